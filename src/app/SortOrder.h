@@ -1,0 +1,16 @@
+#pragma once
+// The order the checklist is shown in.
+#include <QString>
+
+enum class SortMode { Alphabetical, UncheckedFirst, CheckedFirst };
+
+// Compares captions character by character, a to z counting as A to Z and
+// every other character as its own code; the end of a caption counts as 0,
+// so a prefix sorts first. Negative: `a` goes first.
+int compareCaptions(const QString& a, const QString& b);
+
+// The comparison of the list: alphabetical while presorting or in
+// alphabetical mode, otherwise by check state only (the stable sort keeps
+// each group in the order it had).
+int compareItems(SortMode mode, bool presorting, const QString& captionA, bool checkedA,
+                 const QString& captionB, bool checkedB);

@@ -1,0 +1,770 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "DebugLog.h"
+#include "DocumentFormat.h"
+#include "FormSettings.h"
+#include "Icons.h"
+#include "Registry.h"
+#include "Unit2.h"
+#include "dfsMRUFileList.h"
+#include "replace.h"
+
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QThread>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+QString AppDir;
+
+namespace {
+const QString kUntitled = QStringLiteral("Untitled.tkr");
+
+// Removes leading and trailing blanks and control characters.
+QString trimmed(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] <= QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] <= QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+} // namespace
+
+// ---------------------------------------------------------------- StatusBar
+
+StatusBar::StatusBar(QWidget* parent)
+    : QStatusBar(parent)
+{
+    setSizeGripEnabled(true);
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setContentsMargins(3, 0, 3, 0);
+    }
+    addWidget(m_panels[0]);
+    addWidget(m_panels[1], 1); // the last panel reaches the right edge
+    setPanelWidth(0, 50);
+}
+
+void StatusBar::setPanelWidth(int panel, int width) { m_panels[panel]->setFixedWidth(width); }
+
+// ------------------------------------------------------------------- TForm1
+
+TForm1::TForm1(const QStringList& arguments, QWidget* parent)
+    : QWidget(parent), m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("Form1"));
+    markAsForm(this);
+    setWindowIcon(appIcon());
+    // Designed at 120 pixels per inch; scaled to the screen's.
+    const double scale = logicalDpiX() / 120.0;
+    setGeometry(int(194 * scale), int(191 * scale), int(696 * scale), int(480 * scale));
+    createComponents();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    Registry::setDiagnosticSink(nullptr);
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+QToolButton* TForm1::addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves)
+{
+    auto* b = new QToolButton(Toolbar971);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->setFixedSize(25, 25);
+    b->setAutoRaise(true);
+    if (serves)
+        connect(b, &QToolButton::clicked, this, [serves] { serves->trigger(); });
+    Toolbar971->addWidget(b);
+    return b;
+}
+
+void TForm1::createMenus()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> onClick,
+                       QKeySequence shortcut = {}) {
+        auto* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(shortcut);
+        if (onClick)
+            connect(a, &QAction::triggered, this, guarded(a, [onClick](bool) { onClick(); }));
+        m_onClick[a] = std::move(onClick);
+        return a;
+    };
+    auto separator = [](QMenu* menu, const char* name) {
+        QAction* a = menu->addSeparator();
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    New1 = item(File1, "New1", QStringLiteral("&New"), [this] { New1Click(); });
+    Open1 = item(File1, "Open1", QStringLiteral("&Open"), [this] { Open1Click(); });
+    Save1 = item(File1, "Save1", QStringLiteral("&Save"), [this] { Save1Click(); });
+    Saveas1 = item(File1, "Saveas1", QStringLiteral("Save &as"), [this] { Saveas1Click(); });
+    mnubar2Import = separator(File1, "mnubar2Import");
+    Import1 = item(File1, "Import1", QStringLiteral("&Import"), nullptr);
+    mnubar1Import = separator(File1, "mnubar1Import");
+    Print1 = item(File1, "Print1", QStringLiteral("&Print"), nullptr);
+    N2 = separator(File1, "N2");
+    Exit2 = item(File1, "Exit2", QStringLiteral("E&xit"), [this] { Exit1Click(); });
+
+    Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Insertitem1 = item(Edit1, "Insertitem1", QStringLiteral("Insert item"), [this] { Insertitem1Click(); },
+                       QKeySequence(Qt::Key_Insert));
+    Deleteitem1 = item(Edit1, "Deleteitem1", QStringLiteral("Delete item"), [this] { Deleteitem1Click(); },
+                       QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    Change1 = item(Edit1, "Change1", QStringLiteral("&Change item"), [this] { Change1Click(); });
+
+    View1 = MainMenu1->addMenu(QStringLiteral("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    AlphaSort = item(View1, "AlphaSort", QStringLiteral("&Alpha sort"), [this] { AlphaSortClick(); });
+    SortByUnChecked = item(View1, "SortByUnChecked", QStringLiteral("Sort by &unchecked"), [this] { SortByUnCheckedClick(); });
+    SortByChecked = item(View1, "SortByChecked", QStringLiteral("Sort by &checked"), [this] { SortByCheckedClick(); });
+    auto* sortGroup = new QActionGroup(this);
+    sortGroup->setExclusive(true);
+    for (QAction* a : {AlphaSort, SortByUnChecked, SortByChecked}) {
+        a->setCheckable(true);
+        sortGroup->addAction(a);
+    }
+    AlphaSort->setChecked(true);
+    N3 = separator(View1, "N3");
+    Font1 = item(View1, "Font1", QStringLiteral("&Font"), nullptr);
+
+    Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    UncheckAll1 = item(Tools1, "UncheckAll1", QStringLiteral("&Uncheck All"), [this] { UncheckAll1Click(); });
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Viewhelp1 = item(Help1, "Viewhelp1", QStringLiteral("&View help"), nullptr, QKeySequence(Qt::Key_F1));
+    About1 = item(Help1, "About1", QStringLiteral("&About"), [this] { About1Click(); });
+
+    // The context menu's items become copies of the Edit items at the first refresh.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    for (auto [ptr, name, caption] : {std::tuple{&One1, "One1", "One"}, std::tuple{&Two1, "Two1", "Two"},
+                                      std::tuple{&Three1, "Three1", "Three"}}) {
+        QAction* a = PopupMenu1->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, guarded(a, [this, a](bool) {
+            if (auto it = m_onClick.find(a); it != m_onClick.end() && it->second)
+                it->second();
+        }));
+        *ptr = a;
+    }
+    connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(PopupMenu1, [this] { PopupMenu1Popup(); }));
+}
+
+void TForm1::createToolbar()
+{
+    Dock971 = new QWidget(this);
+    Dock971->setObjectName(QStringLiteral("Dock971"));
+    Dock971->setFixedHeight(29);
+    auto* dockLayout = new QHBoxLayout(Dock971);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    Toolbar971 = new QToolBar(Dock971);
+    Toolbar971->setObjectName(QStringLiteral("Toolbar971"));
+    Toolbar971->setMovable(false);
+    Toolbar971->setFloatable(false);
+    Toolbar971->setIconSize(QSize(16, 16));
+    dockLayout->addWidget(Toolbar971);
+
+    auto separator = [this](const char* name) { Toolbar971->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+    btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New), New1);
+    btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"), toolIcon(ToolIcon::Open), Open1);
+    btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"), toolIcon(ToolIcon::Save), Save1);
+    separator("ToolbarSep971");
+    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print), Print1);
+    separator("ToolbarSep972");
+    btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), toolIcon(ToolIcon::Exit), Exit2);
+    separator("ToolbarSep973");
+    separator("ToolbarSep974");
+    btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"), toolIcon(ToolIcon::Insert), Insertitem1);
+    btnInsert->setFixedWidth(19);
+    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"), toolIcon(ToolIcon::Delete), Deleteitem1);
+    btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit), Change1);
+    separator("ToolbarSep976");
+    separator("ToolbarSep975");
+    btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha), nullptr);
+    btnSortByUnChecked = addButton(QStringLiteral("btnSortByUnChecked"), QString(), toolIcon(ToolIcon::SortUnchecked), nullptr);
+    btnSortByChecked = addButton(QStringLiteral("btnSortByChecked"), QString(), toolIcon(ToolIcon::SortChecked), nullptr);
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (QToolButton* b : {btnSortByAlpha, btnSortByUnChecked, btnSortByChecked}) {
+        b->setCheckable(true);
+        group->addButton(b);
+    }
+    btnSortByAlpha->setChecked(true);
+    connect(btnSortByAlpha, &QToolButton::clicked, this, guarded(btnSortByAlpha, [this](bool) { btnSortByAlphaClick(); }));
+    connect(btnSortByUnChecked, &QToolButton::clicked, this, guarded(btnSortByUnChecked, [this](bool) { btnSortByUnCheckedClick(); }));
+    connect(btnSortByChecked, &QToolButton::clicked, this, guarded(btnSortByChecked, [this](bool) { btnSortByCheckedClick(); }));
+
+    auto* blank = new QWidget(Toolbar971);
+    blank->setObjectName(QStringLiteral("ToolbarSep977"));
+    blank->setFixedWidth(16);
+    Toolbar971->addWidget(blank);
+    chkStayOnTop = new QCheckBox(QStringLiteral("Stay on top"), Toolbar971);
+    chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
+    chkStayOnTop->setMinimumSize(97, 17);
+    Toolbar971->addWidget(chkStayOnTop);
+}
+
+void TForm1::createComponents()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createMenus();
+    layout->setMenuBar(MainMenu1);
+    createToolbar();
+    layout->addWidget(Dock971);
+
+    lvMain = new ListView(this);
+    lvMain->setObjectName(QStringLiteral("lvMain"));
+    // Arial Narrow, 20 pixels high at 120 pixels per inch: 12 points.
+    QFont listFont(QStringLiteral("Arial Narrow"));
+    listFont.setPointSize(12);
+    lvMain->setFont(listFont);
+    lvMain->PopupMenu = PopupMenu1;
+    lvMain->Items()->OnCompare = [this](const ListItem* a, const ListItem* b) { return lvMainCompare(a, b); };
+    lvMain->Items()->OnChange = [this](ListItem* item, TItemChange change) {
+        runGuarded(lvMain, [&] { lvMainChange(item, change); });
+    };
+    lvMain->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); };
+    lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
+    layout->addWidget(lvMain, 1);
+
+    StatusBar1 = new StatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    layout->addWidget(StatusBar1);
+
+    OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1, false};
+    SaveDialog1 = {};
+    opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 0, true};
+
+    DebugLog1 = new TDebugLog(this);
+    DebugLog1->setObjectName(QStringLiteral("DebugLog1"));
+    DebugLog1->Loaded();
+    Registry::setDiagnosticSink([this](const QString& message) { runGuarded(DebugLog1, [&] { DebugLog1->Log(message); }); });
+
+    FormSettings1 = new TFormSettings(this);
+    FormSettings1->setObjectName(QStringLiteral("FormSettings1"));
+    FormSettings1->Product = QStringLiteral("Tickora_Manager");
+    FormSettings1->IncludeMetrics = true;
+
+    dfsMRUFileList1 = new TdfsMRUFileList(this);
+    dfsMRUFileList1->setObjectName(QStringLiteral("dfsMRUFileList1"));
+    dfsMRUFileList1->FileMenu = File1;
+    dfsMRUFileList1->InsertSeparator = true;
+    dfsMRUFileList1->UseSubmenu = false;
+    dfsMRUFileList1->SubmenuName = QStringLiteral("Reopen");
+    dfsMRUFileList1->MaxCaptionWidth = 200;
+    dfsMRUFileList1->Maximum = 5;
+    dfsMRUFileList1->AddToTop = true;
+    dfsMRUFileList1->RemoveOnClick = true;
+    dfsMRUFileList1->UseRegistry = true;
+    dfsMRUFileList1->AutoSave = true;
+    dfsMRUFileList1->OnMRUItemClick = [this](const QString& path) { dfsMRUFileList1MRUItemClick(path); };
+
+    tmrRefresh = new Timer(this);
+    tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
+    tmrRefresh->setInterval(1);
+    tmrRefresh->OnTimer = [this] { tmrRefreshTimer(); };
+    fmrStayOnTopUpdate = new Timer(this);
+    fmrStayOnTopUpdate->setObjectName(QStringLiteral("fmrStayOnTopUpdate"));
+    fmrStayOnTopUpdate->setInterval(1);
+    // Switching the window's stay-on-top style comes with the window options.
+    fmrStayOnTopUpdate->OnTimer = [this] { fmrStayOnTopUpdate->setEnabled(false); };
+
+    ssImportDir = new TStorageString(this);
+    ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
+}
+
+// ------------------------------------------------------------ window events
+
+void TForm1::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Tickora"));
+    FLoading = false;
+    btnSortByAlpha->setToolTip(ReplaceAll(QStringLiteral("&"), AlphaSort->text(), QString()));
+    btnSortByChecked->setToolTip(ReplaceAll(QStringLiteral("&"), SortByChecked->text(), QString()));
+    btnSortByUnChecked->setToolTip(ReplaceAll(QStringLiteral("&"), SortByUnChecked->text(), QString()));
+    FModified = false;
+    AppDir = Application::instance().ExeDir();
+    FRestyling = false;
+    FFontWriter = std::make_unique<Registry>();
+    FFontReader = std::make_unique<Registry>();
+}
+
+void TForm1::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) // not a restore from the task bar
+        runGuarded(this, [this] { FormShow(); });
+}
+
+void TForm1::FormShow()
+{
+    if (frmAbout)
+        frmAbout->setCaption(QStringLiteral("Tickora"));
+    Import1->setVisible(false);
+    mnubar1Import->setVisible(Import1->isVisible());
+    mnubar2Import->setVisible(Import1->isVisible());
+    if (FRestyling)
+        return;
+
+    FormSettings1->LoadSettings();
+    dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
+    dfsMRUFileList1->setAutoSaveKey(objectName() + QStringLiteral("_MRU"));
+    // The list font is restored here once the window options exist.
+    SaveDialog1.filter = OpenDialog1.filter;
+    SaveDialog1.defaultExt = OpenDialog1.defaultExt;
+    FCurrentFile = kUntitled;
+
+    const QString argument = trimmed(m_arguments.value(0));
+    if (!argument.isEmpty()) {
+        if (QFileInfo(argument).isFile())
+            LoadDocument(argument);
+        tmrRefresh->setEnabled(true);
+        fmrStayOnTopUpdate->setEnabled(true);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    bool canClose = false;
+    bool failed = true;
+    runGuarded(this, [&] {
+        FormCloseQuery(canClose);
+        failed = false;
+    });
+    if (failed || !canClose) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void TForm1::FormCloseQuery(bool& CanClose)
+{
+    CanClose = false;
+    if (!FModified) {
+        CanClose = true;
+        return;
+    }
+    CanClose = confirmDiscard();
+}
+
+void TForm1::FormClose()
+{
+    // A failed save of the settings is reported, and the window still closes.
+    runGuarded(FormSettings1, [this] { FormSettings1->SaveSettings(); });
+    FFontReader.reset();
+    FFontWriter.reset();
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::About1Click()
+{
+    if (frmAbout)
+        frmAbout->ShowModal();
+}
+
+bool TForm1::confirmDiscard()
+{
+    if (!FModified)
+        return true;
+    const TModalResult answer = MessageDlg(QStringLiteral("The contents of ") + FCurrentFile
+                                               + QStringLiteral(" have changed. Do you want to save the changes?"),
+                                           dkWarning, dbYes | dbNo | dbCancel);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes) {
+        Save1Click();
+        return m_saveWrote;
+    }
+    return true;
+}
+
+// ------------------------------------------------------ items and view state
+
+void TForm1::UpdateView(bool SkipSort)
+{
+    if (FLoading)
+        return;
+    DebugLog1->Log(QStringLiteral("E"));
+    setWindowTitle(FCurrentFile + QStringLiteral(" - ") + (frmAbout ? frmAbout->Caption() : QString()));
+    Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
+    Change1->setEnabled(Deleteitem1->isEnabled());
+    const int checked = lvMain->Items()->CheckedCount();
+    StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", checked, lvMain->Items()->Count()));
+    StatusBar1->setPanelText(0, FModified ? QStringLiteral("Modified") : QString());
+    StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    Save1->setEnabled(FModified);
+    btnSave->setEnabled(Save1->isEnabled());
+    const QList<QAction*> edit{Insertitem1, Deleteitem1, Change1};
+    const QList<QAction*> popup{One1, Two1, Three1};
+    for (int i = 0; i < edit.size(); ++i)
+        copyMenuItem(edit[i], popup[i]);
+    btnSave->setEnabled(Save1->isEnabled());
+    btnOpen->setEnabled(Open1->isEnabled());
+    btnInsert->setEnabled(Insertitem1->isEnabled());
+    btnDelete->setEnabled(Deleteitem1->isEnabled());
+    btnEdit->setEnabled(Change1->isEnabled());
+    if (!SkipSort)
+        resort();
+}
+
+void TForm1::copyMenuItem(QAction* from, QAction* to)
+{
+    to->setText(from->text());
+    to->setCheckable(from->isCheckable());
+    to->setChecked(from->isChecked());
+    to->setEnabled(from->isEnabled());
+    to->setShortcut(from->shortcut());
+    to->setShortcutContext(Qt::WidgetShortcut); // shown, but the main menu's item owns the key
+    to->setProperty("Tag", from->property("Tag"));
+    to->setVisible(from->isVisible());
+    m_onClick[to] = m_onClick[from];
+}
+
+QString TForm1::ItemCaptions(const ListView* List)
+{
+    const ListItems* items = List->Items();
+    qsizetype length = 0;
+    for (int i = 0; i < items->Count(); ++i)
+        length += items->Item(i)->Caption().size() + 2;
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < items->Count(); ++i) {
+        text += items->Item(i)->Caption();
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+void TForm1::resort()
+{
+    DebugLog1->Log(QStringLiteral("S"));
+    ListItems* items = lvMain->Items();
+    items->BeginUpdate();
+    auto sortUntilStable = [&] {
+        QString before, after;
+        do {
+            before = ItemCaptions(lvMain);
+            items->Sort();
+            after = ItemCaptions(lvMain);
+        } while (before != after);
+    };
+    try {
+        FPresorting = true;
+        sortUntilStable();
+        FPresorting = false;
+        sortUntilStable();
+    } catch (...) {
+        FPresorting = false;
+        items->EndUpdate();
+        DebugLog1->Log(QStringLiteral("e"));
+        throw;
+    }
+    items->EndUpdate();
+    DebugLog1->Log(QStringLiteral("e"));
+}
+
+void TForm1::RelayoutList()
+{
+    ListItems* items = lvMain->Items();
+    items->BeginUpdate();
+    try {
+        lvMain->setViewStyle(vsReport);
+        Application::instance().ProcessMessages();
+        lvMain->setViewStyle(vsList);
+    } catch (...) {
+        items->EndUpdate();
+        throw;
+    }
+    items->EndUpdate();
+}
+
+void TForm1::tmrRefreshTimer()
+{
+    tmrRefresh->setEnabled(false);
+    RelayoutList();
+}
+
+void TForm1::Insertitem1Click()
+{
+    ListItem* item = lvMain->Items()->Add();
+    item->setCaption(QStringLiteral("New Item"));
+    RelayoutList();
+    FModified = true;
+    lvMain->MakeVisible(item);
+    lvMain->EditCaption(item);
+}
+
+void TForm1::Deleteitem1Click()
+{
+    ListItem* item = lvMain->Selected();
+    if (!item)
+        return;
+    lvMain->Items()->Delete(item->Index());
+    FModified = true;
+    UpdateView(false);
+}
+
+void TForm1::Change1Click()
+{
+    if (ListItem* item = lvMain->Selected())
+        lvMain->EditCaption(item);
+}
+
+void TForm1::UncheckAll1Click()
+{
+    if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
+                                 dbYes | dbNo) == mrNo)
+        return;
+    ListItems* items = lvMain->Items();
+    // One repaint for the whole list instead of one per item.
+    items->BeginUpdate();
+    for (int i = 0; i < items->Count(); ++i)
+        items->Item(i)->setChecked(false);
+    items->EndUpdate();
+    FModified = true;
+    UpdateView(false);
+}
+
+void TForm1::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    ListItem* item = lvMain->GetItemAt(X, Y);
+    if (!item) {
+        UpdateView(true);
+        return;
+    }
+    if (Button == Qt::RightButton) {
+        lvMain->setSelected(item);
+        FModified = true;
+        Application::instance().ProcessMessages();
+        UpdateView(true);
+        return;
+    }
+    UpdateView(true);
+    if (X < lvMain->LabelRect(item).left()) {
+        FModified = true;
+        if (!AlphaSort->isChecked()) {
+            Application::instance().ProcessMessages();
+            QThread::msleep(CheckMoveDelay);
+            UpdateView(false);
+            return;
+        }
+    }
+    UpdateView(true);
+}
+
+void TForm1::lvMainEdited(ListItem* Item, QString& S)
+{
+    if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
+        lvMain->setItemFocused(other);
+        DebugLog1->LogMessageDlg(QStringLiteral("An item called ") + S + QStringLiteral(" already exists"), dkError, dbOK);
+        S = Item->Caption();
+        return;
+    }
+    FModified = true;
+    UpdateView(false);
+    tmrRefresh->setEnabled(true);
+}
+
+void TForm1::lvMainChange(ListItem*, TItemChange Change)
+{
+    if (Change != ctState)
+        UpdateView(false);
+}
+
+void TForm1::PopupMenu1Popup() { UpdateView(true); }
+
+// ---------------------------------------------------------------- sort modes
+
+int TForm1::lvMainCompare(const ListItem* Item1, const ListItem* Item2) const
+{
+    SortMode mode = SortMode::Alphabetical;
+    if (!btnSortByAlpha->isChecked()) {
+        if (btnSortByUnChecked->isChecked())
+            mode = SortMode::UncheckedFirst;
+        else if (btnSortByChecked->isChecked())
+            mode = SortMode::CheckedFirst;
+    }
+    return compareItems(mode, FPresorting, Item1->Caption(), Item1->Checked(), Item2->Caption(), Item2->Checked());
+}
+
+void TForm1::setSortMode(QAction* menuItem, QToolButton* button)
+{
+    menuItem->setChecked(true);
+    button->setChecked(true);
+    UpdateView(false);
+}
+
+void TForm1::AlphaSortClick() { setSortMode(AlphaSort, btnSortByAlpha); }
+void TForm1::SortByUnCheckedClick() { setSortMode(SortByUnChecked, btnSortByUnChecked); }
+void TForm1::SortByCheckedClick() { setSortMode(SortByChecked, btnSortByChecked); }
+
+void TForm1::btnSortByAlphaClick()
+{
+    AlphaSort->setChecked(btnSortByAlpha->isChecked());
+    UpdateView(false);
+}
+
+void TForm1::btnSortByUnCheckedClick()
+{
+    SortByUnChecked->setChecked(btnSortByUnChecked->isChecked());
+    UpdateView(false);
+}
+
+void TForm1::btnSortByCheckedClick()
+{
+    SortByChecked->setChecked(btnSortByChecked->isChecked());
+    UpdateView(false);
+}
+
+// ----------------------------------------------------------------- documents
+
+void TForm1::LoadDocument(const QString& FileName)
+{
+    std::vector<DocumentLine> lines;
+    try {
+        lines = readDocument(FileName);
+    } catch (...) {
+        // A failed load keeps the document as it was; the path still goes
+        // to the top of the recent files, where the user looked for it.
+        dfsMRUFileList1->AddItem(FileName);
+        throw;
+    }
+    FLoading = true;
+    ListItems* items = lvMain->Items();
+    items->BeginUpdate();
+    try {
+        items->Clear();
+        for (DocumentLine& line : lines) {
+            ListItem* item = items->Add();
+            item->setCaption(std::move(line.caption));
+            item->setChecked(line.checked);
+        }
+    } catch (...) {
+        items->EndUpdate();
+        FLoading = false;
+        throw;
+    }
+    lines = {};
+    items->EndUpdate();
+    FCurrentFile = FileName;
+    dfsMRUFileList1->AddItem(FCurrentFile);
+    FModified = false;
+    FLoading = false;
+    UpdateView(false);
+}
+
+void TForm1::SaveDocument()
+{
+    const ListItems* items = lvMain->Items();
+    std::vector<DocumentLine> lines;
+    lines.reserve(std::size_t(items->Count()));
+    for (int i = 0; i < items->Count(); ++i)
+        lines.push_back({items->Item(i)->Caption(), items->Item(i)->Checked()});
+    try {
+        writeDocument(FCurrentFile, lines);
+    } catch (...) {
+        dfsMRUFileList1->AddItem(FCurrentFile);
+        UpdateView(true);
+        throw;
+    }
+    dfsMRUFileList1->AddItem(FCurrentFile);
+    UpdateView(true);
+}
+
+void TForm1::New1Click()
+{
+    if (!confirmDiscard())
+        return;
+    lvMain->Items()->Clear();
+    FCurrentFile = kUntitled;
+    FModified = false;
+    UpdateView(true);
+}
+
+void TForm1::Open1Click()
+{
+    if (!confirmDiscard())
+        return;
+    FileDialogRequest request;
+    request.filter = OpenDialog1.filter;
+    request.filterIndex = OpenDialog1.filterIndex;
+    request.defaultExt = OpenDialog1.defaultExt;
+    if (!dialogs().openFile(this, request))
+        return;
+    FModified = false; // already asked
+    New1Click();
+    LoadDocument(request.fileName);
+}
+
+void TForm1::Save1Click()
+{
+    m_saveWrote = false;
+    bool wrote = false;
+    if (FCurrentFile != kUntitled) {
+        SaveDocument();
+        wrote = true;
+    } else {
+        Saveas1Click();
+        wrote = m_saveWrote;
+    }
+    // Only a save that wrote the file clears the mark.
+    if (wrote)
+        FModified = false;
+    m_saveWrote = wrote;
+    UpdateView(true);
+}
+
+void TForm1::Saveas1Click()
+{
+    m_saveWrote = false;
+    FileDialogRequest request;
+    request.fileName = FCurrentFile;
+    request.filter = SaveDialog1.filter;
+    request.filterIndex = SaveDialog1.filterIndex;
+    request.defaultExt = SaveDialog1.defaultExt;
+    if (!dialogs().saveFile(this, request))
+        return;
+    const QString path = withDefaultExtension(request.fileName, SaveDialog1.defaultExt);
+    if (QFileInfo::exists(path)
+        && MessageDlg(QStringLiteral("OK to overwrite %1").arg(path), dkConfirmation, dbYes | dbNo | dbCancel) != mrYes)
+        return;
+    FCurrentFile = path;
+    Save1Click();
+}
+
+void TForm1::dfsMRUFileList1MRUItemClick(const QString& AFilename)
+{
+    if (!confirmDiscard()) {
+        dfsMRUFileList1->AddItem(AFilename); // the list took it out when it was chosen
+        return;
+    }
+    LoadDocument(AFilename);
+}

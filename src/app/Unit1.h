@@ -1,0 +1,163 @@
+#pragma once
+// The main window.
+#include "ListView.h"
+#include "MessageDlg.h"
+#include "SortOrder.h"
+#include "Timer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+class TDebugLog;
+class TFormSettings;
+class TStorageString;
+class TdfsMRUFileList;
+class TfrmAbout;
+class Registry;
+
+// The two-panel status bar.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+    QString PanelText(int panel) const { return m_panels[panel]->text(); }
+    void setPanelText(int panel, const QString& text) { m_panels[panel]->setText(text); }
+    int PanelWidth(int panel) const { return m_panels[panel]->width(); }
+    void setPanelWidth(int panel, int width);
+
+private:
+    QLabel* m_panels[2];
+};
+
+// File dialog settings as the form keeps them.
+struct FileDialogSettings {
+    QString filter;
+    QString defaultExt;
+    int filterIndex = 1;
+    bool fileMustExist = false;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // The command line after the program name; the first entry, trimmed,
+    // names the document to open at first show.
+    explicit TForm1(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- components, in the order the window creates them
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction *New1, *Open1, *Save1, *Saveas1, *mnubar2Import, *Import1, *mnubar1Import, *Print1, *N2, *Exit2;
+    QMenu* Edit1;
+    QAction *Insertitem1, *Deleteitem1, *Change1;
+    QMenu* View1;
+    QAction *AlphaSort, *SortByUnChecked, *SortByChecked, *N3, *Font1;
+    QMenu* Tools1;
+    QAction* UncheckAll1;
+    QMenu* Help1;
+    QAction *Viewhelp1, *About1;
+    QMenu* PopupMenu1;
+    QAction *One1, *Two1, *Three1;
+
+    QWidget* Dock971;
+    QToolBar* Toolbar971;
+    QToolButton *btnNew, *btnOpen, *btnSave, *btnPrint, *btnExit, *btnInsert, *btnDelete, *btnEdit;
+    QToolButton *btnSortByAlpha, *btnSortByUnChecked, *btnSortByChecked;
+    QCheckBox* chkStayOnTop;
+    ListView* lvMain;
+    StatusBar* StatusBar1;
+
+    FileDialogSettings OpenDialog1, SaveDialog1, opdImport;
+    TDebugLog* DebugLog1;
+    TFormSettings* FormSettings1;
+    TdfsMRUFileList* dfsMRUFileList1;
+    Timer* tmrRefresh;
+    Timer* fmrStayOnTopUpdate;
+    TStorageString* ssImportDir;
+
+    // ---- state
+    bool FLoading = false;
+    QString FCurrentFile;
+    bool FPresorting = false;
+    bool FRestyling = false;
+    bool FModified = false;
+    std::unique_ptr<Registry> FFontWriter;
+    std::unique_ptr<Registry> FFontReader;
+
+    // ---- window events
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void Exit1Click();
+    void About1Click();
+
+    // ---- items and view state
+    void UpdateView(bool SkipSort);
+    static QString ItemCaptions(const ListView* List);
+    void RelayoutList();
+    void tmrRefreshTimer();
+    void Insertitem1Click();
+    void Deleteitem1Click();
+    void Change1Click();
+    void UncheckAll1Click();
+    void lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void lvMainEdited(ListItem* Item, QString& S);
+    void lvMainChange(ListItem* Item, TItemChange Change);
+    void PopupMenu1Popup();
+
+    // ---- sort modes
+    int lvMainCompare(const ListItem* Item1, const ListItem* Item2) const;
+    void AlphaSortClick();
+    void SortByUnCheckedClick();
+    void SortByCheckedClick();
+    void btnSortByAlphaClick();
+    void btnSortByUnCheckedClick();
+    void btnSortByCheckedClick();
+
+    // ---- documents
+    void LoadDocument(const QString& FileName);
+    void SaveDocument();
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void Saveas1Click();
+    void dfsMRUFileList1MRUItemClick(const QString& AFilename);
+
+    // The wait after a check-box press before the item moves (ms); tests shorten it.
+    int CheckMoveDelay = 250;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void createMenus();
+    void createToolbar();
+    void createComponents();
+    QToolButton* addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves);
+    void copyMenuItem(QAction* from, QAction* to);
+    void setSortMode(QAction* menuItem, QToolButton* button);
+    void resort();
+    // Asks whether to save unsaved changes first; false when the user cancelled
+    // or the save did not write the file.
+    bool confirmDiscard();
+    bool saveWroteFile();
+
+    QStringList m_arguments;
+    std::map<QAction*, std::function<void()>> m_onClick; // OnClick of each menu item
+    bool m_saveWrote = false;
+};
+
+extern TForm1* Form1;
+extern QString AppDir;

@@ -1,0 +1,27 @@
+// The program block: application object, title, main window, About dialog,
+// message loop.
+#include "Application.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Icons.h"
+
+int main(int argc, char** argv)
+{
+    GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarvel Works"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tickora"));
+    Application::instance().Title = QStringLiteral("Tickora");
+    QApplication::setWindowIcon(appIcon());
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    TForm1 form(arguments);
+    Form1 = &form;
+    TfrmAbout about;
+    frmAbout = &about;
+    form.show();
+    const int code = app.exec();
+    frmAbout = nullptr;
+    Form1 = nullptr;
+    return code;
+}

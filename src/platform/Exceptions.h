@@ -1,0 +1,59 @@
+#pragma once
+// The program's own error hierarchy. Every error that a command may raise is
+// one of these; Application::HandleException reports them with ClassName().
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    ~Exception() override = default;
+    virtual QString ClassName() const { return QStringLiteral("Exception"); }
+    const QString& Message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+#define TK_DECLARE_EXCEPTION(Name, Base)                                       \
+    class Name : public Base {                                                 \
+    public:                                                                    \
+        using Base::Base;                                                      \
+        QString ClassName() const override { return QStringLiteral(#Name); }  \
+    };
+
+TK_DECLARE_EXCEPTION(EAbort, Exception)          // silent: never reported
+TK_DECLARE_EXCEPTION(EStreamError, Exception)
+TK_DECLARE_EXCEPTION(EFOpenError, EStreamError)  // "Cannot open file %s"
+TK_DECLARE_EXCEPTION(EFCreateError, EStreamError) // "Cannot create file %s"
+TK_DECLARE_EXCEPTION(EWriteError, EStreamError)  // "Stream write error"
+TK_DECLARE_EXCEPTION(EReadError, EStreamError)
+TK_DECLARE_EXCEPTION(ERegistryException, Exception)
+TK_DECLARE_EXCEPTION(EInvalidCast, Exception)    // "Invalid class typecast"
+TK_DECLARE_EXCEPTION(EConvertError, Exception)
+
+// Input/output error of the file layer; carries the system's error code.
+class EInOutError : public Exception {
+public:
+    EInOutError(QString message, int errorCode) : Exception(std::move(message)), m_errorCode(errorCode) {}
+    QString ClassName() const override { return QStringLiteral("EInOutError"); }
+    int ErrorCode() const { return m_errorCode; }
+
+private:
+    int m_errorCode;
+};
+
+// Standard messages of the file layer.
+inline EFOpenError cannotOpenFile(const QString& path)
+{
+    return EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
+}
+inline EFCreateError cannotCreateFile(const QString& path)
+{
+    return EFCreateError(QStringLiteral("Cannot create file %1").arg(path));
+}
+inline EWriteError streamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
+inline EInvalidCast invalidCast() { return EInvalidCast(QStringLiteral("Invalid class typecast")); }

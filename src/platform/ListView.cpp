@@ -1,0 +1,587 @@
+#include "ListView.h"
+
+#include "Application.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+// ---------------------------------------------------------------- ListItem
+
+void ListItem::setCaption(const QString& caption)
+{
+    if (m_caption == caption && m_caption.isNull() == caption.isNull())
+        return;
+    m_caption = caption;
+    m_owner->itemChanged(this, ctText);
+}
+
+void ListItem::setChecked(bool checked)
+{
+    if (m_checked == checked)
+        return;
+    m_checked = checked;
+    m_owner->m_checkedCount += checked ? 1 : -1;
+    m_owner->itemChanged(this, ctState);
+}
+
+int ListItem::Index() const
+{
+    if (!m_owner->m_indexValid)
+        m_owner->reindex();
+    return m_index;
+}
+
+// --------------------------------------------------------------- ListItems
+
+namespace {
+
+// Stable sort that finds the runs already in order and merges them, so the
+// common cases (already sorted, two sorted groups) cost a single pass.
+// Returns whether the order changed.
+bool stableSortItems(std::vector<ListItem*>& v, const ListItems::Compare& compare)
+{
+    const std::size_t n = v.size();
+    if (n < 2)
+        return false;
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t i = 1; i < n; ++i)
+        if (compare(v[i - 1], v[i]) > 0)
+            bounds.push_back(i);
+    if (bounds.size() == 1)
+        return false;
+    auto less = [&compare](const ListItem* a, const ListItem* b) { return compare(a, b) < 0; };
+    if (bounds.size() > n / 8 + 1) {
+        std::stable_sort(v.begin(), v.end(), less);
+        return true;
+    }
+    bounds.push_back(n);
+    std::vector<ListItem*> buffer(n);
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        std::size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            std::merge(v.begin() + std::ptrdiff_t(bounds[r]), v.begin() + std::ptrdiff_t(bounds[r + 1]),
+                       v.begin() + std::ptrdiff_t(bounds[r + 1]), v.begin() + std::ptrdiff_t(bounds[r + 2]),
+                       buffer.begin() + std::ptrdiff_t(bounds[r]), less);
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r + 1 < bounds.size()) { // an odd run left over
+            std::copy(v.begin() + std::ptrdiff_t(bounds[r]), v.begin() + std::ptrdiff_t(bounds[r + 1]),
+                      buffer.begin() + std::ptrdiff_t(bounds[r]));
+            if (merged.back() != bounds[r + 1])
+                merged.push_back(bounds[r + 1]);
+        }
+        v.swap(buffer);
+        bounds.swap(merged);
+    }
+    return true;
+}
+
+} // namespace
+
+ListItems::ListItems(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+ListItems::~ListItems()
+{
+    for (ListItem* item : m_items)
+        delete item;
+}
+
+ListItem* ListItems::Add()
+{
+    auto* item = new ListItem(this);
+    const int row = Count();
+    item->m_index = row;
+    if (Updating()) {
+        m_items.push_back(item);
+        m_dirty = true;
+    } else {
+        beginInsertRows({}, row, row);
+        m_items.push_back(item);
+        m_published = Count();
+        endInsertRows();
+    }
+    return item;
+}
+
+void ListItems::Delete(int index)
+{
+    ListItem* item = Item(index);
+    emit itemAboutToBeDeleted(item);
+    if (Updating()) {
+        m_items.erase(m_items.begin() + index);
+        m_dirty = true;
+    } else {
+        beginRemoveRows({}, index, index);
+        m_items.erase(m_items.begin() + index);
+        m_published = Count();
+        endRemoveRows();
+    }
+    if (item->m_checked)
+        --m_checkedCount;
+    m_indexValid = false;
+    delete item;
+}
+
+void ListItems::Clear()
+{
+    emit itemAboutToBeDeleted(nullptr);
+    std::vector<ListItem*> old;
+    old.swap(m_items);
+    m_checkedCount = 0;
+    m_indexValid = true;
+    if (Updating())
+        m_dirty = true;
+    else
+        publish();
+    for (ListItem* item : old)
+        delete item;
+}
+
+void ListItems::BeginUpdate() { ++m_updateCount; }
+
+void ListItems::EndUpdate()
+{
+    if (m_updateCount == 0 || --m_updateCount > 0)
+        return;
+    if (OnCompare && stableSortItems(m_items, OnCompare)) {
+        m_indexValid = false;
+        m_dirty = true;
+    }
+    if (m_dirty)
+        publish();
+}
+
+void ListItems::Sort(const Compare& compare)
+{
+    if (!stableSortItems(m_items, compare))
+        return;
+    m_indexValid = false;
+    if (Updating())
+        m_dirty = true;
+    else
+        publish();
+}
+
+void ListItems::Sort()
+{
+    if (OnCompare)
+        Sort(OnCompare);
+}
+
+void ListItems::publish()
+{
+    m_dirty = false;
+    if (OnBeforePublish)
+        OnBeforePublish();
+    beginResetModel();
+    m_published = Count();
+    endResetModel();
+    if (OnAfterPublish)
+        OnAfterPublish();
+}
+
+void ListItems::reindex() const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->m_index = int(i);
+    m_indexValid = true;
+}
+
+void ListItems::itemChanged(ListItem* item, TItemChange change)
+{
+    if (!Updating()) {
+        const QModelIndex idx = index(item->Index());
+        emit dataChanged(idx, idx, change == ctState ? QList<int>{Qt::CheckStateRole} : QList<int>{Qt::DisplayRole});
+    }
+    if (OnChange)
+        OnChange(item, change);
+}
+
+int ListItems::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_published; }
+
+QVariant ListItems::data(const QModelIndex& index, int role) const
+{
+    // While an update is open the view may still ask for rows it knew of.
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    const ListItem* item = m_items[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return item->m_caption;
+    case Qt::CheckStateRole:
+        return item->m_checked ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool ListItems::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= Count() || Updating())
+        return false;
+    ListItem* item = m_items[std::size_t(index.row())];
+    if (role == Qt::CheckStateRole) {
+        item->setChecked(value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (role == Qt::EditRole) {
+        item->setCaption(value.toString());
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags ListItems::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable
+         | Qt::ItemNeverHasChildren;
+}
+
+// ---------------------------------------------------------------- delegate
+
+ListViewDelegate::ListViewDelegate(ListView* view)
+    : QStyledItemDelegate(view), m_view(view)
+{
+}
+
+QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return m_itemSize; }
+
+bool ListViewDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    // Presses on the check box are handled by the view, at the press.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return false;
+    default:
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+}
+
+QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(true);
+    (void)option;
+    (void)index;
+    return editor;
+}
+
+void ListViewDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const
+{
+    // The view stores accepted edits itself, once the editor has closed.
+}
+
+QRect ListViewDelegate::checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
+}
+
+QRect ListViewDelegate::labelRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+}
+
+// -------------------------------------------------------------------- view
+
+ListView::ListView(QWidget* parent)
+    : QListView(parent), m_items(new ListItems(this)), m_delegate(new ListViewDelegate(this))
+{
+    setModel(m_items);
+    setItemDelegate(m_delegate);
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTextElideMode(Qt::ElideNone);
+    m_items->OnBeforePublish = [this] { beforePublish(); };
+    m_items->OnAfterPublish = [this] { afterPublish(); };
+    connect(m_items, &ListItems::itemAboutToBeDeleted, this, [this](ListItem* item) {
+        auto forget = [item](ListItem*& p) { if (!item || p == item) p = nullptr; };
+        forget(m_selected);
+        forget(m_current);
+        forget(m_editing);
+        forget(m_pendingItem);
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_publishing)
+            return;
+        const QModelIndexList rows = selectionModel()->selectedIndexes();
+        m_selected = rows.isEmpty() ? nullptr : itemAt(rows.constFirst());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!m_publishing)
+            m_current = itemAt(current);
+    });
+    Relayout();
+}
+
+QModelIndex ListView::indexOf(const ListItem* item) const
+{
+    if (!item || m_items->Updating())
+        return {};
+    return m_items->index(item->Index());
+}
+
+ListItem* ListView::itemAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= m_items->Count())
+        return nullptr;
+    return m_items->Item(index.row());
+}
+
+void ListView::setSelected(ListItem* item)
+{
+    m_selected = item;
+    if (m_items->Updating())
+        return;
+    if (item)
+        selectionModel()->select(indexOf(item), QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clearSelection();
+}
+
+void ListView::setItemFocused(ListItem* item)
+{
+    m_current = item;
+    if (!m_items->Updating())
+        selectionModel()->setCurrentIndex(indexOf(item), QItemSelectionModel::NoUpdate);
+}
+
+ListItem* ListView::GetItemAt(int x, int y) const { return itemAt(indexAt(QPoint(x, y))); }
+
+QStyleOptionViewItem ListView::optionFor(const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(index);
+    return opt;
+}
+
+QRect ListView::LabelRect(const ListItem* item) const
+{
+    const QModelIndex idx = indexOf(item);
+    return idx.isValid() ? m_delegate->labelRect(optionFor(idx), idx) : QRect();
+}
+
+void ListView::MakeVisible(ListItem* item)
+{
+    const QModelIndex idx = indexOf(item);
+    if (idx.isValid())
+        scrollTo(idx, QAbstractItemView::EnsureVisible);
+}
+
+void ListView::EditCaption(ListItem* item)
+{
+    const QModelIndex idx = indexOf(item);
+    if (!idx.isValid())
+        return;
+    setFocus();
+    edit(idx);
+}
+
+bool ListView::IsEditing() const { return state() == QAbstractItemView::EditingState; }
+
+ListItem* ListView::FindCaption(int startIndex, const QString& value) const
+{
+    const int n = m_items->Count();
+    if (n == 0)
+        return nullptr;
+    const int start = (startIndex >= 0 && startIndex < n) ? startIndex : -1;
+    for (int step = 1; step <= n; ++step) {
+        const int i = (start + step) % n;
+        if (i == start)
+            break; // the start item is not compared with itself
+        ListItem* item = m_items->Item(i);
+        if (item->Caption().compare(value, Qt::CaseInsensitive) == 0)
+            return item;
+    }
+    return nullptr;
+}
+
+void ListView::setViewStyle(TViewStyle style)
+{
+    if (m_viewStyle == style)
+        return;
+    m_viewStyle = style;
+    if (style == vsList)
+        Relayout();
+}
+
+void ListView::Relayout()
+{
+    // Every column is as wide as the widest caption. Measuring a million
+    // captions would take a second, so only the longest ones are measured.
+    const QFontMetrics fm(font());
+    const int n = m_items->Count();
+    qsizetype longest = 0;
+    for (int i = 0; i < n; ++i)
+        longest = std::max(longest, m_items->Item(i)->Caption().size());
+    const qsizetype threshold = longest - longest / 4;
+    int textWidth = fm.horizontalAdvance(QStringLiteral("New Item"));
+    int measured = 0;
+    for (int i = 0; i < n && measured < 512; ++i) {
+        const QString& caption = m_items->Item(i)->Caption();
+        if (caption.size() >= threshold) {
+            textWidth = std::max(textWidth, fm.horizontalAdvance(caption));
+            ++measured;
+        }
+    }
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, this);
+    const int indicatorHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, &opt, this);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, this) + 1;
+    const int height = std::max(fm.height(), indicatorHeight) + 4;
+    m_delegate->m_itemSize = QSize(indicator + textWidth + 6 * margin + 8, height);
+    doItemsLayout();
+}
+
+void ListView::beforePublish()
+{
+    m_publishing = true;
+    m_keepScroll = horizontalScrollBar()->value();
+}
+
+void ListView::afterPublish()
+{
+    Relayout();
+    if (m_selected)
+        selectionModel()->select(indexOf(m_selected), QItemSelectionModel::ClearAndSelect);
+    if (m_current)
+        selectionModel()->setCurrentIndex(indexOf(m_current), QItemSelectionModel::NoUpdate);
+    horizontalScrollBar()->setValue(m_keepScroll);
+    m_publishing = false;
+}
+
+void ListView::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    m_pressOnCheck = false;
+    const QModelIndex idx = indexAt(pos);
+    if (idx.isValid() && e->button() == Qt::LeftButton
+        && m_delegate->checkRect(optionFor(idx), idx).contains(pos)) {
+        m_pressOnCheck = true;
+        if (ListItem* item = itemAt(idx))
+            item->setChecked(!item->Checked());
+    }
+    QListView::mousePressEvent(e);
+    if (OnMouseDown) {
+        const Qt::MouseButton button = e->button();
+        const Qt::KeyboardModifiers modifiers = e->modifiers();
+        runGuarded(this, [&] { OnMouseDown(button, modifiers, pos.x(), pos.y()); });
+    }
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // A quick second press on a check box is a second press, not a double click.
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex idx = indexAt(pos);
+    if (idx.isValid() && e->button() == Qt::LeftButton && m_delegate->checkRect(optionFor(idx), idx).contains(pos)) {
+        mousePressEvent(e);
+        return;
+    }
+    QListView::mouseDoubleClickEvent(e);
+}
+
+bool ListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger == SelectedClicked && m_pressOnCheck)
+        return false;
+    const bool opened = QListView::edit(index, trigger, event);
+    if (opened)
+        m_editing = itemAt(index);
+    return opened;
+}
+
+void ListView::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!PopupMenu) {
+        QListView::contextMenuEvent(e);
+        return;
+    }
+    e->accept();
+    PopupMenu->exec(e->globalPos());
+}
+
+void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Every item has the same size, so a change only needs a repaint; the
+    // list view's own handling would lay out the whole list again.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (bottomRight.row() - topLeft.row() < 64) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            viewport()->update(visualRect(m_items->index(row)));
+    } else {
+        viewport()->update();
+    }
+}
+
+void ListView::commitData(QWidget* editor)
+{
+    // Taken now, stored once the editor is gone: the edited handler may show
+    // a modal message, which must not find the editor still open.
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        m_pendingItem = m_editing;
+        m_pendingText = line->text();
+        m_hasPending = true;
+    }
+}
+
+void ListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QListView::closeEditor(editor, hint);
+    m_editing = nullptr;
+    if (!m_hasPending)
+        return;
+    m_hasPending = false;
+    QString text = std::move(m_pendingText);
+    if (!m_pendingItem)
+        return;
+    runGuarded(this, [&] {
+        if (OnEdited)
+            OnEdited(m_pendingItem, text);
+        // The handler may have deleted the item: the deletion clears the pointer.
+        if (m_pendingItem)
+            m_pendingItem->setCaption(text);
+    });
+    m_pendingItem = nullptr;
+}
+
+void ListView::changeEvent(QEvent* e)
+{
+    QListView::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        Relayout();
+}

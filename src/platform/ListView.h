@@ -1,0 +1,178 @@
+#pragma once
+// A list view with check boxes in list style, over our own model of
+// pointer-stable items: an item keeps its identity through sorts.
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <vector>
+
+class ListItems;
+class ListView;
+class QMenu;
+
+enum TItemChange { ctText, ctImage, ctState };
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+class ListItem {
+public:
+    const QString& Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    bool Checked() const { return m_checked; }
+    void setChecked(bool checked);
+    int Index() const;
+    ListItems* Owner() const { return m_owner; }
+
+private:
+    friend class ListItems;
+    explicit ListItem(ListItems* owner) : m_owner(owner) {}
+    QString m_caption;
+    ListItems* m_owner;
+    mutable int m_index = -1;
+    bool m_checked = false;
+};
+
+// The items, in display order, and the model the view shows.
+class ListItems : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ListItems(QObject* parent = nullptr);
+    ~ListItems() override;
+
+    int Count() const { return int(m_items.size()); }
+    ListItem* Item(int index) const { return m_items.at(std::size_t(index)); }
+    ListItem* operator[](int index) const { return Item(index); }
+
+    ListItem* Add();
+    void Delete(int index);
+    void Clear();
+
+    // Bulk update: while open the view is not told of changes and nothing
+    // sorts by itself; closing the outermost bracket sorts once (when a
+    // comparison is set) and shows the result.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return m_updateCount > 0; }
+
+    // Stable sort with the comparison (negative: first goes before second).
+    using Compare = std::function<int(const ListItem*, const ListItem*)>;
+    void Sort(const Compare& compare);
+    // Sort with OnCompare; nothing happens when none is set.
+    void Sort();
+
+    // Kept as items change, so a refresh never walks the list to count.
+    int CheckedCount() const { return m_checkedCount; }
+
+    Compare OnCompare;
+    std::function<void(ListItem*, TItemChange)> OnChange;
+    // Before/after the view is re-synchronised with the items.
+    std::function<void()> OnBeforePublish, OnAfterPublish;
+
+signals:
+    // nullptr: every item is about to go.
+    void itemAboutToBeDeleted(ListItem* item);
+
+public:
+
+    // QAbstractListModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    friend class ListItem;
+    void itemChanged(ListItem* item, TItemChange change);
+    void publish();
+    void reindex() const;
+    std::vector<ListItem*> m_items;
+    int m_published = 0;       // row count the view knows of
+    int m_updateCount = 0;
+    int m_checkedCount = 0;
+    mutable bool m_indexValid = true;
+    bool m_dirty = false;      // changed while updating
+};
+
+class ListViewDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ListViewDelegate(ListView* view);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    QRect checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    QRect labelRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    QSize m_itemSize;
+
+private:
+    ListView* m_view;
+};
+
+class ListView : public QListView {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+
+    ListItems* Items() const { return m_items; }
+    ListItem* Selected() const { return m_selected; }
+    void setSelected(ListItem* item);
+    ListItem* ItemFocused() const { return m_current; }
+    void setItemFocused(ListItem* item);
+    ListItem* GetItemAt(int x, int y) const;
+    QRect LabelRect(const ListItem* item) const;
+    void MakeVisible(ListItem* item);
+    void EditCaption(ListItem* item);
+    bool IsEditing() const;
+    // Whole-caption search without regard to letter case, from the item
+    // after `startIndex`, wrapping to the first item; the start item itself
+    // is never compared.
+    ListItem* FindCaption(int startIndex, const QString& value) const;
+
+    TViewStyle ViewStyle() const { return m_viewStyle; }
+    void setViewStyle(TViewStyle style);
+    // Measures the column width again for the current captions and font.
+    void Relayout();
+
+    QMenu* PopupMenu = nullptr;
+
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown;
+    // Accepted in-place edit: the handler may change the text to store.
+    std::function<void(ListItem*, QString&)> OnEdited;
+
+    using QListView::edit;
+    QModelIndex indexOf(const ListItem* item) const;
+    ListItem* itemAt(const QModelIndex& index) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void changeEvent(QEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    void pressCheckBox(QMouseEvent* e);
+    void beforePublish();
+    void afterPublish();
+    QStyleOptionViewItem optionFor(const QModelIndex& index) const;
+
+    ListItems* m_items;
+    ListViewDelegate* m_delegate;
+    TViewStyle m_viewStyle = vsList;
+    // Selection and focus belong to items, so they survive sorts.
+    ListItem* m_selected = nullptr;
+    ListItem* m_current = nullptr;
+    ListItem* m_editing = nullptr;     // item whose editor is open
+    ListItem* m_pendingItem = nullptr; // accepted edit waiting for its editor to close
+    QString m_pendingText;
+    bool m_hasPending = false;
+    bool m_publishing = false;
+    bool m_pressOnCheck = false;
+    int m_keepScroll = 0;
+};

@@ -1,0 +1,50 @@
+#include "ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
+ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
+
+TModalResult ScriptedDialogs::messageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons)
+{
+    questions.push_back({message, kind, buttons});
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected dialog: " << message.toStdString();
+        return mrCancel;
+    }
+    TModalResult answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedDialogs::nextFile(FileDialogRequest& request)
+{
+    fileRequests.push_back(request);
+    if (files.empty()) {
+        ADD_FAILURE() << "unexpected file dialog";
+        return false;
+    }
+    auto answer = files.front();
+    files.pop_front();
+    if (!answer)
+        return false;
+    request.fileName = *answer;
+    return true;
+}
+
+bool ScriptedDialogs::openFile(QWidget*, FileDialogRequest& request) { return nextFile(request); }
+bool ScriptedDialogs::saveFile(QWidget*, FileDialogRequest& request) { return nextFile(request); }
+
+bool ScriptedDialogs::chooseFont(QWidget*, QFont& font)
+{
+    if (fonts.empty()) {
+        ADD_FAILURE() << "unexpected font dialog";
+        return false;
+    }
+    auto answer = fonts.front();
+    fonts.pop_front();
+    if (!answer)
+        return false;
+    font = *answer;
+    return true;
+}

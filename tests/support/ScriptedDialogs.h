@@ -1,0 +1,37 @@
+#pragma once
+// A dialog double for tests: records every question and answers from a
+// script the test sets up. An unscripted question fails the test.
+#include "MessageDlg.h"
+
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+struct RecordedQuestion {
+    QString message;
+    TDialogKind kind;
+    TDialogButtons buttons;
+};
+
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs();            // installs itself
+    ~ScriptedDialogs() override;  // puts the real dialogs back
+
+    // Answers for the next message dialogs, in order.
+    std::deque<TModalResult> answers;
+    // Results for the next file dialogs: a path, or nullopt for Cancel.
+    std::deque<std::optional<QString>> files;
+    std::deque<std::optional<QFont>> fonts;
+
+    std::vector<RecordedQuestion> questions;
+    std::vector<FileDialogRequest> fileRequests;
+
+    TModalResult messageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons) override;
+    bool openFile(QWidget* parent, FileDialogRequest& request) override;
+    bool saveFile(QWidget* parent, FileDialogRequest& request) override;
+    bool chooseFont(QWidget* parent, QFont& font) override;
+
+private:
+    bool nextFile(FileDialogRequest& request);
+};
