@@ -393,6 +393,12 @@ QRect ListView::LabelRect(const ListItem* item) const
     return idx.isValid() ? m_delegate->labelRect(optionFor(idx), idx) : QRect();
 }
 
+QRect ListView::CheckRect(const ListItem* item) const
+{
+    const QModelIndex idx = indexOf(item);
+    return idx.isValid() ? m_delegate->checkRect(optionFor(idx), idx) : QRect();
+}
+
 void ListView::MakeVisible(ListItem* item)
 {
     const QModelIndex idx = indexOf(item);
@@ -406,7 +412,7 @@ void ListView::EditCaption(ListItem* item)
     if (!idx.isValid())
         return;
     setFocus();
-    edit(idx);
+    edit(idx, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 bool ListView::IsEditing() const { return state() == QAbstractItemView::EditingState; }

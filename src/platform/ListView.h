@@ -123,6 +123,7 @@ public:
     void setItemFocused(ListItem* item);
     ListItem* GetItemAt(int x, int y) const;
     QRect LabelRect(const ListItem* item) const;
+    QRect CheckRect(const ListItem* item) const;
     void MakeVisible(ListItem* item);
     void EditCaption(ListItem* item);
     bool IsEditing() const;

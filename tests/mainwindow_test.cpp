@@ -1,0 +1,411 @@
+// The main window: layout, items, refresh, sort modes and closing.
+#include "WindowFixture.h"
+
+#include "Application.h"
+#include "replace.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+QStringList namesIn(QWidget* parent)
+{
+    QStringList out;
+    for (QObject* o : parent->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            out << w->objectName();
+    return out;
+}
+
+QStringList actionNames(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << a->objectName();
+    return out;
+}
+
+} // namespace
+
+class MainWindow : public WindowFixture {
+protected:
+    void clickCheckBox(ListItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QRect r = form->lvMain->CheckRect(item);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(form->lvMain->viewport(), button, {}, r.center());
+        QApplication::processEvents();
+    }
+    void clickLabel(ListItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QRect r = form->lvMain->LabelRect(item);
+        QTest::mouseClick(form->lvMain->viewport(), button, {}, QPoint(r.left() + 4, r.center().y()));
+        QApplication::processEvents();
+    }
+    // Selects an item as a press on it would, with the refresh that follows.
+    void select(ListItem* item)
+    {
+        form->lvMain->setSelected(item);
+        form->UpdateView(true);
+    }
+    // Types into the open in-place editor and confirms it.
+    void typeIntoEditor(const QString& text)
+    {
+        auto* editor = form->lvMain->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "no editor open";
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(MainWindow, StartsEmptyInAlphabeticalModeWithImportHidden)
+{
+    start();
+    EXPECT_EQ(form->windowTitle(), "Tickora");
+    EXPECT_EQ(form->lvMain->Items()->Count(), 0);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "");
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "");
+    EXPECT_TRUE(form->btnSortByAlpha->isChecked());
+    EXPECT_FALSE(form->btnSortByChecked->isChecked());
+    EXPECT_TRUE(form->AlphaSort->isChecked());
+    EXPECT_FALSE(form->Import1->isVisible());
+    EXPECT_FALSE(form->mnubar1Import->isVisible());
+    EXPECT_FALSE(form->mnubar2Import->isVisible());
+    EXPECT_EQ(frmAbout->Caption(), "Tickora");
+    EXPECT_EQ(form->FCurrentFile, "Untitled.tkr");
+    EXPECT_FALSE(form->tmrRefresh->Enabled());
+    EXPECT_TRUE(logMessages().isEmpty()) << "nothing is refreshed before the first command";
+}
+
+TEST_F(MainWindow, LayoutFollowsTheDesign)
+{
+    start();
+    // The chain the settings store relies on.
+    EXPECT_EQ(form->chkStayOnTop->parentWidget(), form->Toolbar971);
+    EXPECT_EQ(form->Toolbar971->parentWidget(), form->Dock971);
+    EXPECT_EQ(form->Dock971->parentWidget(), form.get());
+
+    EXPECT_EQ(namesIn(form->Toolbar971),
+              (QStringList{"btnNew", "btnOpen", "btnSave", "btnPrint", "btnExit", "btnInsert", "btnDelete", "btnEdit",
+                           "btnSortByAlpha", "btnSortByUnChecked", "btnSortByChecked", "ToolbarSep977", "chkStayOnTop"}));
+    const struct { QToolButton* button; const char* hint; } hints[] = {
+        {form->btnNew, "New checklist"}, {form->btnOpen, "Open checklist file"}, {form->btnSave, "Save checklist file"},
+        {form->btnPrint, "Print"}, {form->btnExit, "Exit"}, {form->btnInsert, "Insert checklist item"},
+        {form->btnDelete, "Deleted currect item"}, {form->btnEdit, "Edit current item"},
+        {form->btnSortByAlpha, "Alpha sort"}, {form->btnSortByUnChecked, "Sort by unchecked"},
+        {form->btnSortByChecked, "Sort by checked"},
+    };
+    for (const auto& h : hints) {
+        EXPECT_EQ(h.button->toolTip(), h.hint) << h.button->objectName().toStdString();
+        EXPECT_FALSE(h.button->icon().isNull());
+    }
+    EXPECT_EQ(form->chkStayOnTop->text(), "Stay on top");
+
+    EXPECT_EQ(actionNames(form->File1), (QStringList{"New1", "Open1", "Save1", "Saveas1", "mnubar2Import", "Import1",
+                                                     "mnubar1Import", "Print1", "N2", "Exit2"}));
+    const struct { QAction* item; const char* caption; QKeySequence key; } items[] = {
+        {form->New1, "&New", {}}, {form->Open1, "&Open", {}}, {form->Save1, "&Save", {}},
+        {form->Saveas1, "Save &as", {}}, {form->Import1, "&Import", {}}, {form->Print1, "&Print", {}},
+        {form->Exit2, "E&xit", {}}, {form->Insertitem1, "Insert item", QKeySequence(Qt::Key_Insert)},
+        {form->Deleteitem1, "Delete item", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {form->Change1, "&Change item", {}}, {form->AlphaSort, "&Alpha sort", {}},
+        {form->SortByUnChecked, "Sort by &unchecked", {}}, {form->SortByChecked, "Sort by &checked", {}},
+        {form->Font1, "&Font", {}}, {form->UncheckAll1, "&Uncheck All", {}},
+        {form->Viewhelp1, "&View help", QKeySequence(Qt::Key_F1)}, {form->About1, "&About", {}},
+    };
+    for (const auto& i : items) {
+        EXPECT_EQ(i.item->text(), i.caption);
+        EXPECT_EQ(i.item->shortcut(), i.key) << i.caption;
+    }
+    EXPECT_EQ(actionNames(form->PopupMenu1), (QStringList{"One1", "Two1", "Three1"}));
+}
+
+TEST_F(MainWindow, RefreshShowsCaptionCountsAndEnabledStates)
+{
+    start();
+    fill({"[x] a", "b", "[x] c", "d", "e", "f", "g", "[x] h", "i", "j"});
+    EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "3 checked of 10");
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "");
+    EXPECT_FALSE(form->Save1->isEnabled());
+    EXPECT_FALSE(form->btnSave->isEnabled());
+    EXPECT_FALSE(form->Deleteitem1->isEnabled());
+    EXPECT_FALSE(form->btnDelete->isEnabled());
+    EXPECT_EQ(form->StatusBar1->PanelWidth(0),
+              form->StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    // The context menu holds copies of the Edit items.
+    EXPECT_EQ(form->One1->text(), "Insert item");
+    EXPECT_EQ(form->Two1->text(), "Delete item");
+    EXPECT_EQ(form->Three1->text(), "&Change item");
+    EXPECT_EQ(form->Two1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EXPECT_FALSE(form->Two1->isEnabled());
+
+    form->FModified = true;
+    form->lvMain->setSelected(itemCalled("c"));
+    form->UpdateView(true);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+    EXPECT_TRUE(form->btnSave->isEnabled());
+    EXPECT_TRUE(form->btnDelete->isEnabled());
+    EXPECT_TRUE(form->Three1->isEnabled());
+    EXPECT_EQ(logMessages().mid(logMessages().size() - 1), QStringList{"E"});
+
+    form->lvMain->Items()->Clear();
+    form->UpdateView(true);
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 0");
+}
+
+TEST_F(MainWindow, InsertAddsNewItemAtItsPlaceAndOpensTheEditor)
+{
+    start();
+    fill({"Apple", "Zebra"});
+    form->Insertitem1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), (QStringList{"Apple", "New Item", "Zebra"}));
+    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(form->lvMain->IsEditing());
+    typeIntoEditor("Mango");
+    EXPECT_EQ(shown(), (QStringList{"Apple", "Mango", "Zebra"}));
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+}
+
+TEST_F(MainWindow, RenameToAnotherItemsCaptionIsRefused)
+{
+    start();
+    fill({"Apple", "Bread", "Milk"});
+    form->FModified = false;
+    clearLog();
+    dlg->answers = {mrOk};
+    clickLabel(itemCalled("Bread"));
+    form->Change1->trigger();
+    typeIntoEditor("MILK");
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(dlg->questions[0].message, "An item called MILK already exists");
+    EXPECT_EQ(dlg->questions[0].kind, dkError);
+    EXPECT_EQ(dlg->questions[0].buttons, dbOK);
+    EXPECT_EQ(shown(), (QStringList{"Apple", "Bread", "Milk"}));
+    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(form->lvMain->ItemFocused(), itemCalled("Milk"));
+    EXPECT_TRUE(logMessages().contains("Error=\"An item called MILK already exists\""));
+    EXPECT_TRUE(logMessages().contains("OK"));
+}
+
+TEST_F(MainWindow, RenameComparesWithTheOtherItemsOnly)
+{
+    start();
+    fill({"Apple", "Bread"});
+    const struct { const char* from; const char* to; QStringList after; } cases[] = {
+        {"Bread", "Bread", {"Apple", "Bread"}},  // confirmed unchanged
+        {"Bread", "BREAD", {"Apple", "BREAD"}},  // letter case only
+        {"Apple", "", {"", "BREAD"}},            // empty caption
+        {"", "Zucchini", {"BREAD", "Zucchini"}}, // moves to its alphabetical place
+    };
+    for (const auto& c : cases) {
+        select(itemCalled(c.from));
+        form->Change1->trigger();
+        typeIntoEditor(c.to);
+        QApplication::processEvents();
+        EXPECT_TRUE(dlg->questions.empty()) << c.to;
+        EXPECT_EQ(captions(), c.after) << c.to;
+        EXPECT_TRUE(form->FModified);
+    }
+}
+
+TEST_F(MainWindow, DeleteRemovesTheSelectedItemOnly)
+{
+    start();
+    fill({"a", "b", "c"});
+    form->Deleteitem1Click(); // nothing selected
+    EXPECT_EQ(captions(), (QStringList{"a", "b", "c"}));
+    EXPECT_FALSE(form->FModified);
+    clickLabel(itemCalled("b"));
+    QTest::keyClick(form->lvMain, Qt::Key_Delete, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(captions(), (QStringList{"a", "c"}));
+    EXPECT_TRUE(form->FModified);
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 2");
+}
+
+TEST_F(MainWindow, UncheckAllAsksAndLogsTheAnswer)
+{
+    start();
+    fill({"[x] a", "[x] b", "c"});
+    clearLog();
+    dlg->answers = {mrNo, mrYes};
+    form->UncheckAll1->trigger();
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "2 checked of 3");
+    EXPECT_FALSE(form->FModified);
+    form->UncheckAll1->trigger();
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 3");
+    EXPECT_TRUE(form->FModified);
+    ASSERT_EQ(dlg->questions.size(), 2u);
+    EXPECT_EQ(dlg->questions[0].message, "Are you sure you want to clear all the checkboxes?");
+    EXPECT_EQ(dlg->questions[0].kind, dkConfirmation);
+    EXPECT_EQ(dlg->questions[0].buttons, dbYes | dbNo);
+    const QStringList log = logMessages();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(0, 4), (QStringList{"Confirm=\"Are you sure you want to clear all the checkboxes?\"", "No",
+                                          "Confirm=\"Are you sure you want to clear all the checkboxes?\"", "Yes"}));
+    EXPECT_EQ(log.mid(4), (QStringList{"E", "S", "e"}));
+}
+
+TEST_F(MainWindow, CheckBoxPressInAlphabeticalModeCountsAtOnceWithoutMoving)
+{
+    start();
+    fill({"Apple", "Kiwi", "Zebra"});
+    clickCheckBox(itemCalled("Zebra"));
+    EXPECT_EQ(shown(), (QStringList{"Apple", "Kiwi", "[x] Zebra"}));
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "1 checked of 3");
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+}
+
+TEST_F(MainWindow, CheckBoxPressInCheckedFirstModeMovesTheItem)
+{
+    start();
+    fill({"Apple", "Kiwi", "Zebra"});
+    form->SortByChecked->trigger();
+    clearLog();
+    clickCheckBox(itemCalled("Zebra"));
+    EXPECT_EQ(shown(), (QStringList{"[x] Zebra", "Apple", "Kiwi"}));
+    EXPECT_EQ(logMessages(), (QStringList{"E", "E", "S", "e"}));
+}
+
+TEST_F(MainWindow, PressesOnTextAndEmptySpaceOnlyRefresh)
+{
+    start();
+    fill({"Apple", "Kiwi"});
+    clearLog();
+    clickLabel(itemCalled("Kiwi"));
+    QTest::mouseClick(form->lvMain->viewport(), Qt::LeftButton, {}, QPoint(form->lvMain->viewport()->width() - 5,
+                                                                            form->lvMain->viewport()->height() - 5));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(shown(), (QStringList{"Apple", "Kiwi"}));
+    EXPECT_EQ(logMessages(), (QStringList{"E", "E", "E"}));
+}
+
+TEST_F(MainWindow, RightPressSelectsAndMarksModified)
+{
+    start();
+    fill({"Apple", "Kiwi"});
+    ListItem* kiwi = itemCalled("Kiwi");
+    QTimer::singleShot(0, form->PopupMenu1, [this] { form->PopupMenu1->close(); });
+    clickLabel(kiwi, Qt::RightButton);
+    EXPECT_EQ(form->lvMain->Selected(), kiwi);
+    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(form->Two1->isEnabled());
+    EXPECT_TRUE(form->Three1->isEnabled());
+    // The copies run the Edit menu's handlers.
+    form->Two1->trigger();
+    EXPECT_EQ(captions(), QStringList{"Apple"});
+}
+
+TEST_F(MainWindow, SortModesKeepMenuAndToolbarInStep)
+{
+    start();
+    fill({"[x] Zebra", "Apple", "[x] Mango", "Kiwi"});
+    EXPECT_EQ(captions(), (QStringList{"Apple", "Kiwi", "Mango", "Zebra"}));
+    form->SortByChecked->trigger();
+    EXPECT_TRUE(form->btnSortByChecked->isChecked());
+    EXPECT_FALSE(form->btnSortByAlpha->isChecked());
+    EXPECT_EQ(captions(), (QStringList{"Mango", "Zebra", "Apple", "Kiwi"}));
+    form->btnSortByUnChecked->click();
+    EXPECT_TRUE(form->SortByUnChecked->isChecked());
+    EXPECT_FALSE(form->SortByChecked->isChecked());
+    EXPECT_FALSE(form->AlphaSort->isChecked());
+    EXPECT_EQ(captions(), (QStringList{"Apple", "Kiwi", "Mango", "Zebra"}));
+    form->btnSortByUnChecked->click(); // stays down
+    EXPECT_TRUE(form->btnSortByUnChecked->isChecked());
+    form->btnSortByAlpha->click();
+    EXPECT_TRUE(form->AlphaSort->isChecked());
+    EXPECT_EQ(captions(), (QStringList{"Apple", "Kiwi", "Mango", "Zebra"}));
+}
+
+TEST_F(MainWindow, ResortIsStableForCaptionsThatDifferInCaseOnly)
+{
+    start();
+    fill({"b", "[x] APPLE", "apple", "[x] Apple"});
+    EXPECT_EQ(shown(), (QStringList{"[x] APPLE", "apple", "[x] Apple", "b"}));
+    form->SortByChecked->trigger();
+    EXPECT_EQ(shown(), (QStringList{"[x] APPLE", "[x] Apple", "apple", "b"}));
+    for (int i = 0; i < 3; ++i)
+        form->UpdateView(false);
+    EXPECT_EQ(shown(), (QStringList{"[x] APPLE", "[x] Apple", "apple", "b"}));
+}
+
+TEST_F(MainWindow, ClosingWithoutChangesAsksNothing)
+{
+    start();
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(dlg->questions.empty());
+}
+
+TEST_F(MainWindow, CloseQuestionCancelNoAndYes)
+{
+    start();
+    fill({"a"});
+    form->FModified = true;
+    form->FCurrentFile = QStringLiteral("Untitled.tkr");
+    const QString question = "The contents of Untitled.tkr have changed. Do you want to save the changes?";
+
+    dlg->answers = {mrCancel};
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(dlg->questions[0].message, question);
+    EXPECT_EQ(dlg->questions[0].kind, dkWarning);
+    EXPECT_EQ(dlg->questions[0].buttons, dbYes | dbNo | dbCancel);
+    EXPECT_FALSE(logMessages().contains("Warning=\"" + question + "\"")) << "the close question is not logged";
+
+    // Yes on an untitled document leads to Save as; cancelled, the window stays.
+    dlg->answers = {mrYes};
+    dlg->files = {std::nullopt};
+    EXPECT_FALSE(closeWindow());
+    EXPECT_TRUE(form->FModified);
+
+    const QString target = path("list.tkr");
+    dlg->answers = {mrYes};
+    dlg->files = {target};
+    EXPECT_TRUE(closeWindow());
+    EXPECT_EQ(readFile(target), "0a\r\n");
+}
+
+TEST_F(MainWindow, CloseQuestionNoClosesWithoutWriting)
+{
+    start();
+    fill({"a"});
+    form->FModified = true;
+    dlg->answers = {mrNo};
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(dlg->files.empty());
+}
+
+TEST_F(MainWindow, ExceptionsInHandlersAreLoggedAndShown)
+{
+    start();
+    dlg->answers = {mrOk};
+    auto handler = guarded(form->Print1, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+    handler();
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(dlg->questions[0].message, "'x' is not a valid integer value EConvertError in Print1 in Tickora");
+    EXPECT_EQ(dlg->questions[0].kind, dkError);
+    EXPECT_TRUE(logMessages().contains("'x' is not a valid integer value EConvertError in Print1"));
+    // The silent abort is never reported.
+    guarded(nullptr, [] { throw EAbort(QString()); })();
+    EXPECT_EQ(dlg->questions.size(), 1u);
+}
+
+TEST(Replace, ReplaceAllFirstAndAt)
+{
+    const struct { const char* find; const char* text; const char* with; const char* all; } cases[] = {
+        {"&", "a&&b", "", "ab"},          {"&", "&Alpha sort", "", "Alpha sort"},
+        {"x", "abc", "", "abc"},          {"", "abc", "z", "abc"},
+        {"ab", "abab", "c", "cc"},        {"aa", "aaa", "b", "ba"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceAll(c.find, c.text, c.with), c.all) << c.text;
+    EXPECT_EQ(ReplaceFirst("b", "abcb", "X"), "aXcb");
+    EXPECT_EQ(ReplaceAt("XY", "abcdef", 2, 3), "aXYef");
+    EXPECT_EQ(ReplaceAt("", "abc", 3, 5), "ab");
+}

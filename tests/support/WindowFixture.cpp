@@ -1,0 +1,123 @@
+#include "WindowFixture.h"
+
+#include "Application.h"
+#include "Registry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QRegularExpression>
+
+void WindowFixture::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toUtf8());
+    logPath = dir.filePath(QStringLiteral("DebugLog.Txt"));
+    Application::instance().Title = QStringLiteral("Tickora");
+    dlg = std::make_unique<ScriptedDialogs>();
+    about = std::make_unique<TfrmAbout>();
+    frmAbout = about.get();
+}
+
+void WindowFixture::TearDown()
+{
+    if (form) {
+        form->FModified = false; // no close question at the end of a test
+        form.reset();
+    }
+    frmAbout = nullptr;
+    about.reset();
+    dlg.reset();
+}
+
+void WindowFixture::start(const QStringList& arguments)
+{
+    form = std::make_unique<TForm1>(arguments);
+    Form1 = form.get();
+    form->DebugLog1->setLogFile(logPath);
+    form->CheckMoveDelay = 0;
+    form->show();
+    QApplication::processEvents();
+}
+
+QStringList WindowFixture::shown() const
+{
+    QStringList out;
+    ListItems* items = form->lvMain->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        out << (items->Item(i)->Checked() ? QStringLiteral("[x] ") : QString()) + items->Item(i)->Caption();
+    return out;
+}
+
+QStringList WindowFixture::captions() const
+{
+    QStringList out;
+    ListItems* items = form->lvMain->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        out << items->Item(i)->Caption();
+    return out;
+}
+
+void WindowFixture::fill(const QStringList& entries)
+{
+    ListItems* items = form->lvMain->Items();
+    items->BeginUpdate();
+    for (const QString& e : entries) {
+        ListItem* item = items->Add();
+        const bool checked = e.startsWith(QLatin1String("[x] "));
+        item->setCaption(checked ? e.mid(4) : e);
+        item->setChecked(checked);
+    }
+    items->EndUpdate();
+    form->UpdateView(false);
+    QApplication::processEvents();
+}
+
+ListItem* WindowFixture::itemCalled(const QString& caption) const
+{
+    ListItems* items = form->lvMain->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Item(i)->Caption() == caption)
+            return items->Item(i);
+    return nullptr;
+}
+
+QStringList WindowFixture::logMessages() const
+{
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d \\w\\w\\w \\d\\d\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        QString message = line;
+        message.remove(stamp);
+        out << message;
+    }
+    return out;
+}
+
+void WindowFixture::clearLog() { QFile::remove(logPath); }
+
+bool WindowFixture::closeWindow()
+{
+    form->close();
+    QApplication::processEvents();
+    return !form->isVisible();
+}
+
+QString WindowFixture::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    const QString p = dir.filePath(name);
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << p.toStdString();
+    return p;
+}
+
+QByteArray WindowFixture::readFile(const QString& p) const
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
