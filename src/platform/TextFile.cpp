@@ -1,0 +1,338 @@
+#include "TextFile.h"
+
+#include "Exceptions.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Windows-1252 for 0x80..0x9F; the five undefined bytes keep the code point
+// Latin-1 gives them, so every byte still decodes to something.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString decodeCp1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no encoded
+// surrogates, nothing above U+10FFFF. Runs of ASCII are skipped 8 bytes at a time.
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p != end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        if (p[1] < lo || p[1] > hi)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// Where the text proper starts, and whether it is UTF-8.
+struct Encoding {
+    QByteArrayView text;
+    bool utf8;
+};
+
+Encoding detectEncoding(QByteArrayView bytes)
+{
+    QByteArrayView body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    if (isValidUtf8(body))
+        return {body, true};
+    // Not UTF-8: the bytes of a would-be BOM are ordinary characters.
+    return {bytes, false};
+}
+
+// Position of the next CR or LF at or after p, or end.
+const char* findLineEnd(const char* p, const char* end)
+{
+    while (p != end) {
+        if (end - p >= 8) {
+            // Skip 8 bytes at once when none of them can be CR (13) or LF (10):
+            // every byte of CR and LF is below 16.
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (((word - 0x1010101010101010ull) & ~word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        if (*p == '\r' || *p == '\n')
+            return p;
+        ++p;
+    }
+    return end;
+}
+
+// Reads a file in chunks through one reused buffer and splits it into
+// decoded lines, without ever holding the whole file in memory. CR and LF are
+// single bytes in both encodings and never part of a multi-byte UTF-8
+// character, so a file is valid UTF-8 exactly when each of its lines is.
+class LineReader {
+public:
+    LineReader(QFile& file, NulByte nul, bool utf8) : m_file(file), m_nul(nul), m_utf8(utf8) {}
+
+    // False when reading as UTF-8 met a line that is not UTF-8.
+    bool readInto(QStringList& lines)
+    {
+        m_buffer.resize(kChunk);
+        fill();
+        qsizetype start = 0;
+        if (m_utf8 && QByteArrayView(m_buffer.constData(), m_have).startsWith("\xEF\xBB\xBF"))
+            start = 3;
+        for (;;) {
+            const char* const base = m_buffer.constData();
+            const char* p = base + start;
+            const char* const end = base + m_have;
+            while (p != end) {
+                const char* lineEnd = findLineEnd(p, end);
+                // Without the next byte a CR cannot tell whether an LF belongs to it.
+                if (lineEnd == end || (*lineEnd == '\r' && lineEnd + 1 == end && !m_eof))
+                    break;
+                if (!appendLine(lines, p, lineEnd))
+                    return false;
+                p = lineEnd + 1;
+                if (*lineEnd == '\r' && p != end && *p == '\n')
+                    ++p;
+            }
+            if (m_eof) {
+                return p == end || appendLine(lines, p, end);
+            }
+            // Keep the unfinished line at the front and read on after it.
+            const qsizetype carried = end - p;
+            std::memmove(m_buffer.data(), p, size_t(carried));
+            m_have = carried;
+            if (m_buffer.size() - m_have < kChunk / 2)
+                m_buffer.resize(m_buffer.size() * 2);
+            fill();
+            start = 0;
+        }
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+
+    bool appendLine(QStringList& lines, const char* from, const char* to)
+    {
+        const QByteArrayView line(from, to - from);
+        if (!m_utf8) {
+            lines.append(decodeCp1252(line));
+            return true;
+        }
+        if (!isValidUtf8(line))
+            return false;
+        // QString::fromUtf8 drops a leading BOM; inside the file it is a character.
+        if (line.startsWith("\xEF\xBB\xBF"))
+            lines.append(QChar(0xFEFF) + QString::fromUtf8(line.sliced(3)));
+        else
+            lines.append(QString::fromUtf8(line));
+        return true;
+    }
+
+    // Reads until the buffer is full or the text ends.
+    void fill()
+    {
+        while (!m_eof && m_have < m_buffer.size()) {
+            const qint64 n = m_file.read(m_buffer.data() + m_have, m_buffer.size() - m_have);
+            if (n < 0)
+                throw cannotOpenFile(m_file.fileName());
+            if (n == 0) {
+                m_eof = true;
+                break;
+            }
+            if (m_nul == NulByte::EndsText) {
+                const void* nul = std::memchr(m_buffer.constData() + m_have, 0, size_t(n));
+                if (nul) {
+                    m_have = static_cast<const char*>(nul) - m_buffer.constData();
+                    m_eof = true;
+                    break;
+                }
+            }
+            m_have += n;
+        }
+    }
+
+    QFile& m_file;
+    const NulByte m_nul;
+    const bool m_utf8;
+    QByteArray m_buffer;
+    qsizetype m_have = 0;
+    bool m_eof = false;
+};
+
+// Writes in chunks and gives up on the first short write.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(QSaveFile& file) : m_file(file) { m_buffer.reserve(kChunk + kSlack); }
+
+    void append(const QString& line)
+    {
+        const qsizetype need = m_encoder.requiredSpace(line.size()) + 2;
+        if (m_buffer.size() + need > m_buffer.capacity()) {
+            flush();
+            m_buffer.reserve(qMax(need, kChunk + kSlack));
+        }
+        const qsizetype used = m_buffer.size();
+        m_buffer.resize(used + need);
+        char* end = m_encoder.appendToBuffer(m_buffer.data() + used, line);
+        *end++ = '\r';
+        *end++ = '\n';
+        m_buffer.resize(end - m_buffer.constData());
+    }
+
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if (m_file.write(m_buffer) != m_buffer.size()) {
+            m_file.cancelWriting();
+            throw streamWriteError();
+        }
+        m_buffer.resize(0);
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+    static constexpr qsizetype kSlack = 4096;
+    QSaveFile& m_file;
+    QByteArray m_buffer;
+    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+};
+
+} // namespace
+
+QString decodeText(const QByteArray& bytes)
+{
+    const Encoding enc = detectEncoding(bytes);
+    if (!enc.utf8)
+        return decodeCp1252(enc.text);
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(enc.text);
+}
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* lineStart = begin;
+    const char16_t* p = begin;
+    while (p != end) {
+        const char16_t c = *p;
+        if (c != u'\r' && c != u'\n') {
+            ++p;
+            continue;
+        }
+        lines.append(QString(reinterpret_cast<const QChar*>(lineStart), p - lineStart));
+        ++p;
+        if (c == u'\r' && p != end && *p == u'\n')
+            ++p;
+        lineStart = p;
+    }
+    if (lineStart != end)
+        lines.append(QString(reinterpret_cast<const QChar*>(lineStart), end - lineStart));
+    return lines;
+}
+
+QStringList readLines(const QString& path, NulByte nul)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw cannotOpenFile(path);
+    // Optimistically UTF-8; the first line that is not valid UTF-8 means the
+    // file is not, and it is read again as Windows-1252.
+    QStringList lines;
+    if (LineReader(file, nul, true).readInto(lines))
+        return lines;
+    lines.clear();
+    if (!file.seek(0))
+        throw cannotOpenFile(path);
+    LineReader(file, nul, false).readInto(lines);
+    return lines;
+}
+
+QByteArray encodeLines(const QStringList& lines)
+{
+    QByteArray bytes;
+    qsizetype estimate = 0;
+    for (const QString& line : lines)
+        estimate += line.size() + 2;
+    bytes.reserve(estimate);
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    for (const QString& line : lines) {
+        bytes += utf8.encode(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void writeLines(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotCreateFile(path);
+    ChunkWriter writer(file);
+    for (const QString& line : lines)
+        writer.append(line);
+    writer.flush();
+    if (!file.commit())
+        throw streamWriteError();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Text files read whole into lines and written whole from lines.
+//
+// Reading: valid UTF-8 is read as UTF-8 (a leading byte-order mark is
+// skipped); anything else is read as Windows-1252, so files made on Windows
+// open unchanged. Lines end at CR LF, at a lone CR or at a lone LF.
+// Writing: UTF-8, every line followed by CR LF, through QSaveFile, so a
+// failed write leaves the old file exactly as it was.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+enum class NulByte {
+    Keep,      // a NUL byte is an ordinary character
+    EndsText,  // a NUL byte ends the text; what follows it is ignored
+};
+
+// UTF-8 when the bytes are valid UTF-8 (without a leading BOM), else Windows-1252.
+QString decodeText(const QByteArray& bytes);
+
+// Splits text into lines. CR LF, a lone CR and a lone LF each end a line;
+// a final line without a line end counts; a line end at the very end adds
+// no empty line; LF followed by CR is two line ends with an empty line
+// between them. Empty text gives no lines.
+QStringList splitLines(QStringView text);
+
+// Reads the whole file at `path` into lines. Raises EFOpenError
+// ("Cannot open file <path>") when the file cannot be opened or read.
+QStringList readLines(const QString& path, NulByte nul = NulByte::Keep);
+
+// The bytes writeLines() writes: every line in UTF-8 followed by CR LF.
+QByteArray encodeLines(const QStringList& lines);
+
+// Replaces the file at `path` with `lines`. Raises EFCreateError ("Cannot
+// create file <path>") when the file cannot be created, EWriteError when a
+// write or the final replacement fails (a full disk); the old file is then
+// left untouched.
+void writeLines(const QString& path, const QStringList& lines);

@@ -1,0 +1,301 @@
+// Reading text files into lines and writing them back.
+#include "Exceptions.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toPercentEncoding(" !#$&'()*+,-./:;=?@[]_~").toStdString() << '"';
+}
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Runs `body` in a child process and returns what it returned ("" for
+// success). With dropPrivileges the child runs as "nobody", so file
+// permissions apply even when the tests run as root.
+std::string inChild(const std::function<std::string()>& body, bool dropPrivileges)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string result;
+        if (dropPrivileges && geteuid() == 0
+            && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            result = "cannot drop privileges";
+        } else {
+            try {
+                result = body();
+            } catch (const Exception& e) {
+                result = "unexpected " + e.ClassName().toStdString() + ": " + e.Message().toStdString();
+            } catch (...) {
+                result = "unexpected exception";
+            }
+        }
+        const ssize_t n = write(fds[1], result.data(), result.size());
+        (void)n;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        result.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        return "child died";
+    return result;
+}
+
+// What an operation raised, as "ClassName: message", or "" when nothing.
+std::string raised(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.ClassName().toStdString() + ": " + e.Message().toStdString();
+    }
+    return {};
+}
+
+struct SplitCase {
+    const char16_t* text;
+    QStringList lines;
+};
+
+class SplitLinesTable : public ::testing::TestWithParam<SplitCase> {};
+
+// Text in memory and files on disk are split by separate code; both must agree.
+TEST_P(SplitLinesTable, Splits)
+{
+    const QString text = QString::fromUtf16(GetParam().text);
+    EXPECT_EQ(splitLines(text), GetParam().lines) << "text: " << text.toStdString();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, text.toUtf8());
+    EXPECT_EQ(readLines(path), GetParam().lines) << "file: " << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, SplitLinesTable,
+    ::testing::Values(SplitCase{u"", {}},
+                      SplitCase{u"a", {"a"}},
+                      SplitCase{u"a\r\n", {"a"}},
+                      SplitCase{u"a\r\nb", {"a", "b"}},
+                      SplitCase{u"a\r\nb\r\n", {"a", "b"}},
+                      SplitCase{u"a\rb\nc", {"a", "b", "c"}},
+                      SplitCase{u"a\n\rb", {"a", "", "b"}},
+                      SplitCase{u"a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{u"\r\n", {""}},
+                      SplitCase{u"\n\n", {"", ""}},
+                      SplitCase{u"\r", {""}},
+                      SplitCase{u" a \t", {" a \t"}}));
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+};
+
+class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTable, Decodes)
+{
+    EXPECT_EQ(decodeText(GetParam().bytes), GetParam().text) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, DecodeTable,
+    ::testing::Values(
+        DecodeCase{"ascii", "Milk", u"Milk"_qs},
+        DecodeCase{"utf-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", u"Grüße €"_qs},
+        DecodeCase{"utf-8 with BOM", "\xEF\xBB\xBFtea", u"tea"_qs},
+        DecodeCase{"cp1252 euro", "\x80", u"€"_qs},
+        DecodeCase{"cp1252 text", "Caf\xE9 \x93q\x94 \x9F", u"Café “q” Ÿ"_qs},
+        DecodeCase{"cp1252 undefined bytes", QByteArray("\x81\x8D\x8F\x90\x9D", 5), u"\u0081\u008D\u008F\u0090\u009D"_qs},
+        DecodeCase{"truncated sequence", "ab\xC3", u"abÃ"_qs},
+        DecodeCase{"overlong slash", "\xC0\xAF", u"À¯"_qs},
+        DecodeCase{"encoded surrogate", "\xED\xA0\x80", u"í\u00A0€"_qs},
+        // One bad byte makes the whole file Windows-1252, BOM included.
+        DecodeCase{"mixed", "\xEF\xBB\xBF\xC3\xA9\xE9", u"ï»¿Ã©é"_qs},
+        DecodeCase{"nul kept", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)}));
+
+class TextFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(TextFileTest, ReadsMixedLineEnds)
+{
+    writeBytes(path("a.txt"), "one\r\ntwo\rthree\nfour");
+    EXPECT_EQ(readLines(path("a.txt")), QStringList({"one", "two", "three", "four"}));
+}
+
+TEST_F(TextFileTest, NulEndsTheTextOnlyWhenAsked)
+{
+    writeBytes(path("a.txt"), QByteArray("1a\r\n0b\0junk\xFF\r\nmore\r\n", 20));
+    EXPECT_EQ(readLines(path("a.txt"), NulByte::EndsText), QStringList({"1a", "0b"}));
+    EXPECT_EQ(readLines(path("a.txt"), NulByte::Keep),
+              QStringList({"1a", QString::fromUtf16(u"0b\0junkÿ", 8), "more"}));
+}
+
+TEST_F(TextFileTest, EmptyFileHasNoLines)
+{
+    writeBytes(path("a.txt"), "");
+    EXPECT_TRUE(readLines(path("a.txt")).isEmpty());
+}
+
+TEST_F(TextFileTest, ReadFailuresSayCannotOpenFile)
+{
+    const QString missing = path("gone.txt");
+    EXPECT_EQ(raised([&] { readLines(missing); }), "EFOpenError: Cannot open file " + missing.toStdString());
+    const QString vanished = path("sub/x.txt");
+    EXPECT_EQ(raised([&] { readLines(vanished); }), "EFOpenError: Cannot open file " + vanished.toStdString());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QString folder = path("folder");
+    EXPECT_EQ(raised([&] { readLines(folder); }), "EFOpenError: Cannot open file " + folder.toStdString());
+}
+
+TEST_F(TextFileTest, UnreadableFileSaysCannotOpenFile)
+{
+    const QString file = path("secret.txt");
+    writeBytes(file, "x\r\n");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+    QFile::setPermissions(file, QFile::Permissions());
+    const std::string result = inChild(
+        [&] { return raised([&] { readLines(file); }); }, true);
+    EXPECT_EQ(result, "EFOpenError: Cannot open file " + file.toStdString());
+}
+
+TEST_F(TextFileTest, LargeFilesReadLikeTextInMemory)
+{
+    // Files are read in pieces: line ends, characters and invalid bytes
+    // around the piece borders (at any power of two up to some MiB) must
+    // not change the result.
+    QByteArray big;
+    for (int i = 0; big.size() < (3 << 20); ++i)
+        big += QByteArray("line ") + QByteArray::number(i) + (i % 3 ? "\r\n" : i % 2 ? "\n" : "\r");
+    big += QByteArray(1500000, 'x') + "\r\n";  // a line longer than a piece
+
+    struct Variant {
+        const char* name;
+        qsizetype at;
+        QByteArray insert;
+    };
+    const Variant variants[] = {
+        {"crlf split", (1 << 20) - 1, "\r\n"},
+        {"lone cr at border", (1 << 20) - 1, "\r"},
+        {"utf-8 split", (1 << 20) - 1, "\xE2\x82\xAC"},
+        {"utf-8 split later", (2 << 20) - 2, "\xF0\x9F\x98\x80"},
+        {"invalid byte late", (2 << 20) + 7, "\x80"},
+        {"bom inside", (1 << 20), "\r\n\xEF\xBB\xBFx"},
+    };
+    for (const Variant& v : variants) {
+        QByteArray bytes = big;
+        bytes.insert(v.at, v.insert);
+        writeBytes(path("big.txt"), bytes);
+        const QStringList expected = splitLines(decodeText(bytes));
+        const QStringList actual = readLines(path("big.txt"));
+        EXPECT_EQ(actual.size(), expected.size()) << v.name;
+        EXPECT_TRUE(actual == expected) << v.name;
+    }
+}
+
+TEST_F(TextFileTest, WritesUtf8WithCrLfAfterEveryLine)
+{
+    writeLines(path("a.txt"), {"Milk", "", "Grüße €"});
+    EXPECT_EQ(readBytes(path("a.txt")), QByteArray("Milk\r\n\r\nGr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n"));
+    writeLines(path("a.txt"), {});
+    EXPECT_EQ(readBytes(path("a.txt")), QByteArray());
+}
+
+TEST_F(TextFileTest, LargeFileRoundTrip)
+{
+    // Several write chunks, with multi-byte characters across their borders.
+    QStringList lines;
+    for (int i = 0; i < 200000; ++i)
+        lines.append(QStringLiteral("line %1 äöü €").arg(i));
+    writeLines(path("big.txt"), lines);
+    EXPECT_EQ(readBytes(path("big.txt")), encodeLines(lines));
+    EXPECT_EQ(readLines(path("big.txt")), lines);
+}
+
+TEST_F(TextFileTest, ReadOnlyFolderSaysCannotCreateFile)
+{
+    const QString file = path("doc.txt");
+    writeBytes(file, "old\r\n");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const std::string result = inChild([&] { return raised([&] { writeLines(file, {"new"}); }); }, true);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(result, "EFCreateError: Cannot create file " + file.toStdString());
+    EXPECT_EQ(readBytes(file), QByteArray("old\r\n"));
+}
+
+TEST_F(TextFileTest, FullDiskLeavesTheOldFileAsItWas)
+{
+    const QString file = path("doc.txt");
+    const QByteArray old = "1kept\r\n0as it was\r\n";
+    writeBytes(file, old);
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(QStringLiteral("0item number %1").arg(i));
+
+    // A file-size limit makes every write past 64 KiB fail as on a full disk.
+    const std::string result = inChild(
+        [&] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return std::string("setrlimit failed");
+            return raised([&] { writeLines(file, lines); });
+        },
+        false);
+
+    EXPECT_EQ(result, "EWriteError: Stream write error");
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.txt"}) << "temporary file left behind";
+}
+
+} // namespace
