@@ -1,0 +1,97 @@
+// The checklist document format: what is written, and what is read back.
+#include "DocumentFormat.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toPercentEncoding(" !#$&'()*+,-./:;=?@[]_~").toStdString() << '"';
+}
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+std::string describe(const std::vector<DocumentLine>& items)
+{
+    std::string s;
+    for (const DocumentLine& item : items)
+        s += (item.checked ? "[x] " : "[ ] ") + item.caption.toStdString() + "|";
+    return s;
+}
+
+// Files as they may come from disk, and the items they give.
+struct ReadCase {
+    const char* name;
+    QByteArray bytes;
+    std::vector<DocumentLine> items;
+};
+
+class ReadDocumentTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadDocumentTable, Reads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.tkr");
+    writeBytes(path, GetParam().bytes);
+    EXPECT_EQ(describe(readDocument(path)), describe(GetParam().items)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadDocumentTable,
+    ::testing::Values(
+        ReadCase{"as written", "1Milk\r\n0Bread\r\n", {{"Milk", true}, {"Bread", false}}},
+        ReadCase{"lf only, no final line end", "1Milk\n0Bread", {{"Milk", true}, {"Bread", false}}},
+        ReadCase{"lone cr", "1a\r0b\r", {{"a", true}, {"b", false}}},
+        ReadCase{"lf cr gives an empty line", "1a\n\r0b", {{"a", true}, {"", false}, {"b", false}}},
+        ReadCase{"no flag loses the first character", "Apple\r\n", {{"pple", false}}},
+        ReadCase{"other flags are unchecked", "2x\r\n y\r\n", {{"x", false}, {"y", false}}},
+        ReadCase{"empty and one-character lines", "\r\n0\r\n1\r\n", {{"", false}, {"", false}, {"", false}}},
+        ReadCase{"caption keeps its digits and blanks", "112 cups \r\n", {{"12 cups ", true}}},
+        ReadCase{"nul ends the text", QByteArray("1a\r\n0b\0" "1c\r\n", 11), {{"a", true}, {"b", false}}},
+        ReadCase{"windows-1252", "1Caf\xE9 \x80\r\n", {{u"Café €"_qs, true}}},
+        ReadCase{"utf-8", "0Gr\xC3\xBC\xC3\x9F" "e\r\n", {{u"Grüße"_qs, false}}},
+        ReadCase{"empty file", "", {}}));
+
+TEST(DocumentFormat, WritesFlagCaptionCrLfAndReadsItBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.tkr");
+    const std::vector<DocumentLine> items{{"Milk", true}, {"Bread", false}, {"12 cups", false}, {"2 eggs", true}};
+    writeDocument(path, items);
+    EXPECT_EQ(readBytes(path), QByteArray("1Milk\r\n0Bread\r\n012 cups\r\n12 eggs\r\n"));
+    EXPECT_EQ(readDocument(path), items);
+}
+
+TEST(DocumentFormat, EmptyChecklistIsAZeroByteFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.tkr");
+    writeBytes(path, "1old\r\n");
+    writeDocument(path, {});
+    EXPECT_EQ(readBytes(path), QByteArray());
+    EXPECT_TRUE(readDocument(path).empty());
+}
+
+} // namespace
