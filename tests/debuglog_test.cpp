@@ -1,0 +1,613 @@
+// TDebugLog: log lines, the size limit and its trim, logged questions and
+// the application's exception handler.
+#include "DebugLog.h"
+#include "ScriptedDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toPercentEncoding(" !#$&'()*+,-./:;=?@[]_~").toStdString() << '"';
+}
+
+namespace {
+
+const char* const kStamp = "07 Mar 2012 09:05:03 ";  // kNow in the default pattern
+const QDateTime kNow(QDate(2012, 3, 7), QTime(9, 5, 3));
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Runs `body` in a child process as "nobody" when the tests run as root, so
+// file permissions apply; returns what it returned ("" for success).
+std::string asUnprivileged(const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string result;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            result = "cannot drop privileges";
+        } else {
+            try {
+                result = body();
+            } catch (const Exception& e) {
+                result = "unexpected " + e.ClassName().toStdString() + ": " + e.Message().toStdString();
+            } catch (...) {
+                result = "unexpected exception";
+            }
+        }
+        const ssize_t n = write(fds[1], result.data(), result.size());
+        (void)n;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        result.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? result : "child died";
+}
+
+std::string raised(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return "EInOutError " + std::to_string(e.ErrorCode());
+    } catch (const Exception& e) {
+        return e.ClassName().toStdString() + ": " + e.Message().toStdString();
+    }
+    return {};
+}
+
+class DebugLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+        logPath = dir.filePath("log.txt");
+    }
+
+    void TearDown() override
+    {
+        log.reset();
+        app.OnException = savedHandler;
+        app.Halt = savedHalt;
+        app.Title = savedTitle;
+    }
+
+    TDebugLog& makeLog()
+    {
+        log = std::make_unique<TDebugLog>();
+        log->setLogFile(logPath);
+        log->Clock = [this] { return now; };
+        return *log;
+    }
+
+    // One line in the default pattern at kNow: 21 + message + 2 bytes.
+    static QByteArray line(const char* message) { return QByteArray(kStamp) + message + "\r\n"; }
+
+    Application& app = Application::instance();
+    const ExceptionEvent savedHandler = app.OnException;
+    const std::function<void(int)> savedHalt = app.Halt;
+    const QString savedTitle = app.Title;
+    QTemporaryDir dir;
+    QString logPath;
+    QDateTime now = kNow;
+    std::unique_ptr<TDebugLog> log;
+};
+
+TEST_F(DebugLogTest, ConstructionSetsDefaultsAndTakesOverExceptions)
+{
+    int previousCalls = 0;
+    app.OnException = ExceptionEvent{[&](QObject*, const Exception&) { ++previousCalls; }, &previousCalls};
+    TDebugLog fresh;
+    EXPECT_EQ(fresh.Context(), QString());
+    EXPECT_EQ(fresh.LogFile(), QStringLiteral("DebugLog.Txt"));
+    EXPECT_EQ(fresh.DTFormat(), QStringLiteral("dd mmm yyyy hh:mm:ss"));
+    EXPECT_TRUE(fresh.Enabled());
+    EXPECT_TRUE(fresh.LogExceptions());
+    EXPECT_FALSE(fresh.HaltOnException());
+    EXPECT_EQ(fresh.SizeLimit(), 20000);
+    EXPECT_EQ(fresh.MinTrimInterval(), 60);
+    EXPECT_FALSE(fresh.LogLogObjectCreateDestroy());
+    EXPECT_EQ(app.OnException.owner, &fresh);
+
+    fresh.setLogExceptions(false);
+    EXPECT_EQ(app.OnException.owner, &previousCalls);
+    app.HandleException(nullptr, EAbort(QString()));  // never reported
+    app.HandleException(nullptr, EWriteError("x"));
+    EXPECT_EQ(previousCalls, 1);
+}
+
+TEST_F(DebugLogTest, PropertiesAreReachableByName)
+{
+    TDebugLog& l = makeLog();
+    ASSERT_TRUE(l.setProperty("SizeLimit", 123));
+    ASSERT_TRUE(l.setProperty("LogExceptions", false));
+    EXPECT_EQ(l.SizeLimit(), 123);
+    EXPECT_NE(app.OnException.owner, &l);
+    EXPECT_EQ(l.property("DTFormat").toString(), QStringLiteral("dd mmm yyyy hh:mm:ss"));
+}
+
+TEST_F(DebugLogTest, DisabledLogTouchesNothing)
+{
+    TDebugLog& l = makeLog();
+    l.setLogFile(dir.filePath("missing/sub/log.txt"));
+    l.setEnabled(false);
+    EXPECT_NO_THROW(l.Log("x"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+}
+
+struct LineCase {
+    const char* context;
+    const char* message;
+    const char* expected;
+};
+
+class DebugLogLines : public DebugLogTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(DebugLogLines, Format)
+{
+    TDebugLog& l = makeLog();
+    l.setContext(QString::fromUtf8(GetParam().context));
+    l.Log(QString::fromUtf8(GetParam().message));
+    EXPECT_EQ(readBytes(logPath), QByteArray(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DebugLogLines,
+    ::testing::Values(LineCase{"", "Yes", "07 Mar 2012 09:05:03 Yes\r\n"},
+                      LineCase{"X", "Yes", "07 Mar 2012 09:05:03 X Yes\r\n"},
+                      LineCase{"", "", "07 Mar 2012 09:05:03 \r\n"},
+                      LineCase{"", "two\nlines", "07 Mar 2012 09:05:03 two\nlines\r\n"},
+                      LineCase{"", "Gr\xC3\xBC\xC3\x9F" "e", "07 Mar 2012 09:05:03 Gr\xC3\xBC\xC3\x9F" "e\r\n"}));
+
+TEST_F(DebugLogTest, AppendsToWhatIsThere)
+{
+    writeBytes(logPath, "older\r\n");
+    TDebugLog& l = makeLog();
+    l.setDTFormat("yyyy-mm-dd");
+    l.Log("a");
+    l.Log("b");
+    EXPECT_EQ(readBytes(logPath), QByteArray("older\r\n2012-03-07 a\r\n2012-03-07 b\r\n"));
+}
+
+struct LocationCase {
+    const char* logFile;
+    const char* expectedUnderCwd;  // nullptr: beside the executable
+};
+
+class DebugLogLocation : public DebugLogTest, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(DebugLogLocation, PathOrBesideTheExecutable)
+{
+    const QString previousCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("rel"));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    TDebugLog& l = makeLog();
+    l.setLogFile(QString::fromUtf8(GetParam().logFile));
+    const QString exeSide = app.ExeDir() + l.LogFile();
+    if (!GetParam().expectedUnderCwd && !QFileInfo(app.ExeDir()).isWritable()) {
+        QDir::setCurrent(previousCwd);
+        GTEST_SKIP() << "the executable's folder cannot be written";
+    }
+    l.Log("here");
+    QDir::setCurrent(previousCwd);
+    const QString expected = GetParam().expectedUnderCwd ? dir.filePath(GetParam().expectedUnderCwd) : exeSide;
+    EXPECT_EQ(readBytes(expected), line("here"));
+    if (!GetParam().expectedUnderCwd)
+        QFile::remove(exeSide);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, DebugLogLocation,
+                         ::testing::Values(LocationCase{"debuglog_test_location.txt", nullptr},
+                                           LocationCase{"rel/log.txt", "rel/log.txt"},
+                                           LocationCase{"./log.txt", "log.txt"},
+                                           LocationCase{"rel\\log.txt", "rel\\log.txt"}));
+
+TEST_F(DebugLogTest, MissingFolderRaisesInOutError)
+{
+    TDebugLog& l = makeLog();
+    l.setLogFile(dir.filePath("missing/log.txt"));
+    EXPECT_EQ(raised([&] { l.Log("x"); }), "EInOutError 2");
+}
+
+TEST_F(DebugLogTest, ReadOnlyFolderRaisesInOutError)
+{
+    TDebugLog& l = makeLog();
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x5555));
+    const std::string result = asUnprivileged([&] { return raised([&] { l.Log("x"); }); });
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+    EXPECT_EQ(result, "EInOutError 13");
+    EXPECT_FALSE(QFileInfo::exists(logPath));
+}
+
+TEST_F(DebugLogTest, UnwritableExecutableFolderFallsBackToTheStateFolder)
+{
+    const QString exeDir = dir.filePath("installed");
+    const QString state = dir.filePath("state");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("installed"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("state"));
+    QFile::setPermissions(exeDir, QFile::Permissions(0x5555));
+    QFile::setPermissions(state, QFile::Permissions(0x7777));
+    const QByteArray previous = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+
+    const std::string result = asUnprivileged([&]() -> std::string {
+        const QString path = defaultLogPath(exeDir, "DebugLog.Txt");
+        if (path != state + "/Tickora/DebugLog.Txt")
+            return "path " + path.toStdString();
+        if (!QFileInfo(state + "/Tickora").isDir())
+            return "state folder not created";
+        return {};
+    });
+    const QString writable = defaultLogPath(dir.path(), "DebugLog.Txt");
+
+    qputenv("XDG_STATE_HOME", previous);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(writable, dir.filePath("DebugLog.Txt"));
+}
+
+// Trimming. Lines at kNow with a four-letter message are 27 bytes long.
+
+TEST_F(DebugLogTest, SizeLimitBoundary)
+{
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(54);
+    l.Log("aaaa");
+    l.Log("bbbb");
+    EXPECT_EQ(readBytes(logPath), line("aaaa") + line("bbbb")) << "equal to the limit: not trimmed";
+
+    QFile::remove(logPath);
+    TDebugLog& m = makeLog();
+    m.setSizeLimit(53);
+    m.Log("aaaa");
+    m.Log("bbbb");
+    EXPECT_EQ(readBytes(logPath), line("bbbb")) << "one byte over: trimmed";
+}
+
+class DebugLogNoLimit : public DebugLogTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(DebugLogNoLimit, NeverTrims)
+{
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(GetParam().first);
+    l.setMinTrimInterval(GetParam().second);
+    QByteArray expected;
+    for (const char* m : {"aaaa", "bbbb", "cccc", "dddd"}) {
+        l.Log(m);
+        expected += line(m);
+    }
+    EXPECT_EQ(readBytes(logPath), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeLimitOrInterval, DebugLogNoLimit,
+                         ::testing::Values(std::pair{0, 60}, std::pair{-1, 60}, std::pair{30, 0}, std::pair{30, -5}));
+
+TEST_F(DebugLogTest, TrimsAtMostOncePerInterval)
+{
+    TDebugLog& l = makeLog();
+    l.setDTFormat("hh:nn:ss");  // 9 bytes of stamp: lines of 15 bytes
+    l.setSizeLimit(40);
+    l.Log("aaaa");
+    l.Log("bbbb");
+    l.Log("cccc");  // 45 bytes: first trim
+    EXPECT_EQ(readBytes(logPath), "09:05:03 bbbb\r\n09:05:03 cccc\r\n");
+
+    now = kNow.addSecs(59);
+    l.Log("dddd");  // 45 bytes again, within the interval
+    EXPECT_EQ(readBytes(logPath), "09:05:03 bbbb\r\n09:05:03 cccc\r\n09:06:02 dddd\r\n");
+
+    now = kNow.addSecs(61);
+    l.Log("eeee");  // 60 bytes, interval over
+    EXPECT_EQ(readBytes(logPath), "09:06:02 dddd\r\n09:06:04 eeee\r\n");
+}
+
+TEST_F(DebugLogTest, CutAtALineStartStillDropsThatLine)
+{
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(54);
+    l.Log("aaaa");
+    l.Log("bbbb");
+    l.Log("cccc");  // the last 54 bytes are exactly "bbbb" and "cccc"
+    EXPECT_EQ(readBytes(logPath), line("cccc"));
+}
+
+TEST_F(DebugLogTest, NewestLineLongerThanLimitLessTwoEmptiesTheFile)
+{
+    // Newest line with its CR LF: 38 bytes survives a limit of 40, 39 does not.
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(40);
+    l.Log("aaaa");
+    l.Log("fifteen-chars-x");
+    EXPECT_EQ(readBytes(logPath), line("fifteen-chars-x"));
+
+    QFile::remove(logPath);
+    TDebugLog& m = makeLog();
+    m.setSizeLimit(40);
+    m.Log("aaaa");
+    m.Log("sixteen-chars-xy");
+    EXPECT_EQ(readBytes(logPath), QByteArray());
+}
+
+TEST_F(DebugLogTest, SizeLimitOfOneLeavesOneEmptyLine)
+{
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(1);
+    l.Log("aaaa");
+    EXPECT_EQ(readBytes(logPath), QByteArray("\r\n"));
+}
+
+TEST_F(DebugLogTest, TrimRewritesLoneLineEndsAsCrLf)
+{
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(60);
+    l.Log("first");
+    l.Log("a\rb\nc");
+    l.Log("third");  // 84 bytes: the cut falls inside "first"
+    EXPECT_EQ(readBytes(logPath), QByteArray(kStamp) + "a\r\nb\r\nc\r\n" + line("third"));
+}
+
+TEST_F(DebugLogTest, LimitCountsBytesNotCharacters)
+{
+    // Each line: 21 + 15 bytes of euro signs + 2 = 38 bytes, 28 characters.
+    const char* euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(100);
+    l.Log(QString::fromUtf8(euros));
+    l.Log(QString::fromUtf8(euros));
+    l.Log(QString::fromUtf8(euros));  // 114 bytes but only 84 characters
+    EXPECT_EQ(readBytes(logPath), line(euros) + line(euros));
+}
+
+TEST_F(DebugLogTest, CutInsideACharacterKeepsValidText)
+{
+    writeBytes(logPath, "\xC3\xA4\xC3\xA4\xC3\xA4\r\nkeep \xC3\xA4\r\n");
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(line("x").size() + 14);  // the cut lands on the second byte of an ä
+    l.Log("x");
+    EXPECT_EQ(readBytes(logPath), QByteArray("keep \xC3\xA4\r\n") + line("x"));
+}
+
+TEST_F(DebugLogTest, TrimFailures)
+{
+    // Reading fails (a write-only file): the line is in, the trim is not,
+    // and the next line tries again. Rewriting fails (a read-only folder):
+    // the interval counts from the failed trim.
+    writeBytes(logPath, "old line\r\n");
+    QFile::setPermissions(logPath, QFile::Permissions(0x2222));
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(20);
+    const std::string readFailure = asUnprivileged([&]() -> std::string {
+        std::string first = raised([&] { l.Log("x"); });
+        std::string second = raised([&] { l.Log("y"); });
+        return first + " / " + second;
+    });
+    const std::string openError = "EFOpenError: Cannot open file " + logPath.toStdString();
+    EXPECT_EQ(readFailure, openError + " / " + openError);
+    EXPECT_EQ(readBytes(logPath), "old line\r\n" + line("x") + line("y"));
+
+    QFile::setPermissions(logPath, QFile::Permissions(0x6666));
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x5555));
+    const std::string writeFailure = asUnprivileged([&]() -> std::string {
+        std::string first = raised([&] { l.Log("z"); });
+        std::string second = raised([&] { l.Log("w"); });
+        return first + " / " + second;
+    });
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+    EXPECT_EQ(writeFailure, "EFCreateError: Cannot create file " + logPath.toStdString() + " / ");
+    EXPECT_EQ(readBytes(logPath), "old line\r\n" + line("x") + line("y") + line("z") + line("w"));
+}
+
+TEST_F(DebugLogTest, LoadedAndDestroyedLines)
+{
+    TDebugLog& l = makeLog();
+    l.setObjectName("DebugLog1");
+    l.setLogLogObjectCreateDestroy(true);
+    l.Loaded();
+    log.reset();
+    EXPECT_EQ(readBytes(logPath), line("Log object DebugLog1 loaded") + line("Log object DebugLog1 destroyed"));
+
+    QFile::remove(logPath);
+    TDebugLog& quiet = makeLog();
+    quiet.setObjectName("DebugLog1");
+    quiet.Loaded();
+    log.reset();
+    EXPECT_FALSE(QFileInfo::exists(logPath));
+}
+
+// Logged questions.
+
+struct DialogCase {
+    TDialogKind kind;
+    TDialogButtons buttons;
+    TModalResult answer;
+    const char* question;
+    const char* expected;  // both log lines
+};
+
+class DebugLogDialogs : public DebugLogTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(DebugLogDialogs, LogsQuestionAndAnswer)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {GetParam().answer};
+    TDebugLog& l = makeLog();
+    l.setDTFormat("-");
+    EXPECT_EQ(l.LogMessageDlg(QString::fromUtf8(GetParam().question), GetParam().kind, GetParam().buttons),
+              GetParam().answer);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].message, QString::fromUtf8(GetParam().question));
+    EXPECT_EQ(dialogs.questions[0].kind, GetParam().kind);
+    EXPECT_EQ(dialogs.questions[0].buttons, GetParam().buttons);
+    EXPECT_EQ(readBytes(logPath), QByteArray(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DebugLogDialogs,
+    ::testing::Values(
+        DialogCase{dkConfirmation, dbYes | dbNo, mrYes, "Uncheck all items?", "- Confirm=\"Uncheck all items?\"\r\n- Yes\r\n"},
+        DialogCase{dkConfirmation, dbYes | dbNo, mrNo, "Sure?", "- Confirm=\"Sure?\"\r\n- No\r\n"},
+        DialogCase{dkConfirmation, dbYes | dbNo, mrCancel, "Sure?", "- Confirm=\"Sure?\"\r\n- Cancel\r\n"},
+        DialogCase{dkCustom, dbOK, mrOk, "Say \"hi\"", "- =\"Say \"hi\"\"\r\n- OK\r\n"},
+        DialogCase{dkWarning, dbOK, mrOk, "w", "- Warning=\"w\"\r\n- OK\r\n"},
+        DialogCase{dkError, dbOK, mrOk, "e", "- Error=\"e\"\r\n- OK\r\n"},
+        DialogCase{dkInformation, dbYesToAll | dbNoToAll, mrNoToAll, "i", "- Information=\"i\"\r\n- NoToAll\r\n"}));
+
+TEST(DebugLogAnswerNames, Table)
+{
+    const std::pair<TModalResult, const char*> cases[] = {
+        {0, "None"}, {1, "OK"}, {2, "Cancel"}, {3, "Abort"}, {4, "Retry"}, {5, "Ignore"}, {6, "Yes"},
+        {7, "No"}, {8, "All"}, {9, "NoToAll"}, {10, "YesToAll"}, {11, "Help"}, {12, "12"}};
+    for (const auto& [answer, name] : cases)
+        EXPECT_EQ(answerName(answer), QString::fromLatin1(name)) << answer;
+}
+
+TEST_F(DebugLogTest, QuestionNotShownWhenItCannotBeLogged)
+{
+    ScriptedDialogs dialogs;
+    TDebugLog& l = makeLog();
+    l.setLogFile(dir.filePath("missing/log.txt"));
+    EXPECT_THROW(l.LogMessageDlg("Sure?", dkConfirmation, dbYes | dbNo), EInOutError);
+    EXPECT_TRUE(dialogs.questions.empty());
+}
+
+// Unhandled exceptions.
+
+struct SenderCase {
+    const char* name;  // nullptr: no component
+    const char* message;
+    const char* report;
+};
+
+class DebugLogExceptions : public DebugLogTest, public ::testing::WithParamInterface<SenderCase> {};
+
+TEST_P(DebugLogExceptions, ReportsLogsAndShows)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {mrOk};
+    app.Title = "Tickora";
+    TDebugLog& l = makeLog();
+    l.setDTFormat("-");
+    QObject component;
+    if (GetParam().name)
+        component.setObjectName(GetParam().name);
+    app.HandleException(GetParam().name ? &component : nullptr, EFOpenError(QString::fromUtf8(GetParam().message)));
+
+    const QByteArray report = GetParam().report;
+    EXPECT_EQ(readBytes(logPath), "- " + report + "\r\n");
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].message, QString::fromUtf8(report + " in Tickora"));
+    EXPECT_EQ(dialogs.questions[0].kind, dkError);
+    EXPECT_EQ(dialogs.questions[0].buttons, TDialogButtons(dbOK));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders, DebugLogExceptions,
+    ::testing::Values(SenderCase{"btnSave", "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in btnSave"},
+                      SenderCase{"", "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in "},
+                      SenderCase{nullptr, "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in ?"},
+                      SenderCase{nullptr, "", " EFOpenError in ?"}));
+
+TEST_F(DebugLogTest, LogExceptionsFalseLeavesReportingToThePreviousHandler)
+{
+    ScriptedDialogs dialogs;
+    std::vector<QString> previous;
+    app.OnException = ExceptionEvent{[&](QObject*, const Exception& e) { previous.push_back(e.Message()); }, &previous};
+    TDebugLog& l = makeLog();
+    l.setLogExceptions(false);
+    app.HandleException(nullptr, EWriteError("disk full"));
+    EXPECT_EQ(previous, std::vector<QString>{"disk full"});
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_FALSE(QFileInfo::exists(logPath));
+}
+
+TEST_F(DebugLogTest, HaltOnExceptionEndsAfterTheDialog)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {mrOk};
+    std::vector<std::pair<int, size_t>> halts;  // exit code, questions asked by then
+    app.Halt = [&](int code) { halts.emplace_back(code, dialogs.questions.size()); };
+    TDebugLog& l = makeLog();
+    l.setHaltOnException(true);
+    app.HandleException(nullptr, EWriteError("x"));
+    EXPECT_EQ(halts, (std::vector<std::pair<int, size_t>>{{0, 1}}));
+}
+
+TEST_F(DebugLogTest, FailingLogStillShowsTheErrorAndHalts)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {mrOk};
+    std::vector<int> halts;
+    app.Halt = [&](int code) { halts.push_back(code); };
+    TDebugLog& l = makeLog();
+    l.setLogFile(dir.filePath("missing/log.txt"));
+    l.setHaltOnException(true);
+    l.HandleException(nullptr, EWriteError("x"));
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(halts, std::vector<int>{0});
+}
+
+TEST_F(DebugLogTest, DestroyedLogIsNeverCalled)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {mrOk};
+    app.OnException = ExceptionEvent{};
+
+    // Destroyed while installed: the previous handler comes back.
+    makeLog();
+    log.reset();
+    EXPECT_FALSE(app.OnException);
+
+    // Destroyed while a later log keeps its handler as the previous one.
+    auto first = std::make_unique<TDebugLog>();
+    first->setLogFile(logPath);
+    TDebugLog second;
+    second.setLogFile(logPath);
+    first.reset();
+    second.setLogExceptions(false);  // puts the destroyed log's handler back
+    app.HandleException(nullptr, EWriteError("late"));
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_FALSE(dialogs.questions[0].message.contains("EWriteError")) << "reported by the destroyed log";
+    EXPECT_FALSE(QFileInfo::exists(logPath));
+}
+
+} // namespace
