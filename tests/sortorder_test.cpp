@@ -48,3 +48,65 @@ TEST(SortOrder, ModesOrderTheGroupsAndKeepAlphabeticalOrderInside)
     EXPECT_LT(compareItems(SortMode::CheckedFirst, false, "Z", true, "A", false), 0);
     EXPECT_EQ(compareItems(SortMode::CheckedFirst, false, "Z", true, "A", true), 0);
 }
+
+TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
+{
+    const QStringList captions{"", "a", "A", "App", "Apple", "apple pie", "Apple Pie!", "applesauce", "Zebra", "_x",
+                               "9 lives", "ab", "abcdefgh", "abcdefghi", "abcdefgI", "abcdefgh ", "abcdefghijklmnop", "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP",
+                               QString(QChar(0)) + "a", QStringLiteral("a") + QChar(0), "é", "z{", "Z"};
+    for (SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst})
+        for (bool presort : {false, true})
+            for (const QString& a : captions)
+                for (const QString& b : captions)
+                    for (int checks = 0; checks < 4; ++checks) {
+                        const bool ca = checks & 1, cb = checks & 2;
+                        const SortKey ka = sortKey(mode, presort, a, ca), kb = sortKey(mode, presort, b, cb);
+                        const int expected = sign(compareItems(mode, presort, a, ca, b, cb));
+                        int byKey = 0;
+                        for (int w = 0; w < 4 && byKey == 0; ++w)
+                            if (ka.k[w] != kb.k[w])
+                                byKey = ka.k[w] < kb.k[w] ? -1 : 1;
+                        if (byKey != 0 || (ka.exact && kb.exact))
+                            EXPECT_EQ(byKey, expected) << a.toStdString() << " / " << b.toStdString();
+                    }
+}
+
+#include "ListView.h"
+
+#include <random>
+
+// The list's own sort against std::stable_sort, on orders from sorted to random.
+TEST(ListSort, IsStableAndMatchesStdStableSort)
+{
+    std::mt19937 rng(7);
+    ListItems items;
+    for (int n : {0, 1, 2, 5, 24, 25, 100, 1000, 5003}) {
+        for (int shape = 0; shape < 4; ++shape) {
+            items.Clear();
+            std::vector<std::pair<int, int>> expected; // (key, original position)
+            for (int i = 0; i < n; ++i) {
+                int key = shape == 0 ? i : shape == 1 ? n - i : shape == 2 ? int(rng() % 7) : int(rng() % 1000);
+                if (shape == 0 && i % 50 == 49)
+                    key = 0; // nearly sorted
+                ListItem* item = items.Add();
+                item->setCaption(QString::number(key));
+                item->setChecked(i % 2);
+                expected.emplace_back(key, i);
+            }
+            std::vector<std::pair<int, int>> order = expected;
+            std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            items.Sort([](const ListItem* a, const ListItem* b) { return a->Caption().toInt() - b->Caption().toInt(); },
+                       [](const ListItem* a) {
+                           ListItems::Key k;
+                           k.k[0] = quint64(a->Caption().toInt() / 3); // coarser than the comparison
+                           return k;
+                       });
+            ASSERT_EQ(items.Count(), n);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(items.Item(i)->Caption().toInt(), order[std::size_t(i)].first) << n << "/" << shape;
+                EXPECT_EQ(items.Item(i)->Checked(), bool(order[std::size_t(i)].second % 2)) << n << "/" << shape;
+                EXPECT_EQ(items.Item(i)->Index(), i);
+            }
+        }
+    }
+}

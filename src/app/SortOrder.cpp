@@ -1,5 +1,7 @@
 #include "SortOrder.h"
 
+#include <algorithm>
+
 namespace {
 inline int folded(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
 } // namespace
@@ -17,7 +19,8 @@ int compareCaptions(const QString& a, const QString& b)
     }
     if (na == nb)
         return 0;
-    return na < nb ? -folded(pb[n]) : folded(pa[n]);
+    // The shorter caption comes first, even when the longer goes on with a NUL.
+    return na < nb ? -std::max(1, folded(pb[n])) : std::max(1, folded(pa[n]));
 }
 
 int compareItems(SortMode mode, bool presorting, const QString& captionA, bool checkedA,
@@ -28,4 +31,27 @@ int compareItems(SortMode mode, bool presorting, const QString& captionA, bool c
     if (mode == SortMode::CheckedFirst)
         return int(checkedB) - int(checkedA);
     return int(checkedA) - int(checkedB);
+}
+
+SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked)
+{
+    if (presorting || mode == SortMode::Alphabetical) {
+        // The first sixteen characters, folded as compareCaptions folds them,
+        // 16 bits each; a caption's end counts as 0.
+        const char16_t* p = reinterpret_cast<const char16_t*>(caption.constData());
+        const qsizetype n = caption.size();
+        SortKey key;
+        for (int i = 0; i < 16; ++i) {
+            const quint64 c = i < n ? quint64(folded(p[i])) : 0;
+            key.k[i / 4] = (key.k[i / 4] << 16) | c;
+        }
+        // A NUL inside would read as the caption's end.
+        key.exact = n <= 16 && !caption.left(n).contains(QChar(0));
+        return key;
+    }
+    const bool first = mode == SortMode::CheckedFirst ? checked : !checked;
+    SortKey key;
+    key.k[0] = first ? 0 : 1;
+    key.exact = true;
+    return key;
 }

@@ -14,3 +14,12 @@ int compareCaptions(const QString& a, const QString& b);
 // each group in the order it had).
 int compareItems(SortMode mode, bool presorting, const QString& captionA, bool checkedA,
                  const QString& captionB, bool checkedB);
+
+// A prefix of compareItems for fast sorting: when two items' keys differ,
+// the words compare as compareItems does. Equal keys say nothing, unless
+// both are exact: then the items compare as equal.
+struct SortKey {
+    quint64 k[4] = {0, 0, 0, 0};
+    bool exact = false;
+};
+SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked);

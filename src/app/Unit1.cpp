@@ -213,6 +213,9 @@ void TForm1::createToolbar()
         group->addButton(b);
     }
     btnSortByAlpha->setChecked(true);
+    // The mode the buttons show, kept at hand for the comparison's million calls.
+    for (QToolButton* b : {btnSortByAlpha, btnSortByUnChecked, btnSortByChecked})
+        connect(b, &QToolButton::toggled, this, [this] { m_sortMode = buttonSortMode(); });
     connect(btnSortByAlpha, &QToolButton::clicked, this, guarded(btnSortByAlpha, [this](bool) { btnSortByAlphaClick(); }));
     connect(btnSortByUnChecked, &QToolButton::clicked, this, guarded(btnSortByUnChecked, [this](bool) { btnSortByUnCheckedClick(); }));
     connect(btnSortByChecked, &QToolButton::clicked, this, guarded(btnSortByChecked, [this](bool) { btnSortByCheckedClick(); }));
@@ -245,6 +248,10 @@ void TForm1::createComponents()
     lvMain->setFont(listFont);
     lvMain->PopupMenu = PopupMenu1;
     lvMain->Items()->OnCompare = [this](const ListItem* a, const ListItem* b) { return lvMainCompare(a, b); };
+    lvMain->Items()->OnSortKey = [this](const ListItem* item) {
+        const SortKey key = sortKey(sortMode(), FPresorting, item->Caption(), item->Checked());
+        return ListItems::Key{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
+    };
     lvMain->Items()->OnChange = [this](ListItem* item, TItemChange change) {
         runGuarded(lvMain, [&] { lvMainChange(item, change); });
     };
@@ -603,16 +610,23 @@ void TForm1::PopupMenu1Popup() { UpdateView(true); }
 
 // ---------------------------------------------------------------- sort modes
 
+SortMode TForm1::sortMode() const { return m_sortMode; }
+
+SortMode TForm1::buttonSortMode() const
+{
+    // The comparison reads the mode from the toolbar buttons.
+    if (btnSortByAlpha->isChecked())
+        return SortMode::Alphabetical;
+    if (btnSortByUnChecked->isChecked())
+        return SortMode::UncheckedFirst;
+    if (btnSortByChecked->isChecked())
+        return SortMode::CheckedFirst;
+    return SortMode::Alphabetical;
+}
+
 int TForm1::lvMainCompare(const ListItem* Item1, const ListItem* Item2) const
 {
-    SortMode mode = SortMode::Alphabetical;
-    if (!btnSortByAlpha->isChecked()) {
-        if (btnSortByUnChecked->isChecked())
-            mode = SortMode::UncheckedFirst;
-        else if (btnSortByChecked->isChecked())
-            mode = SortMode::CheckedFirst;
-    }
-    return compareItems(mode, FPresorting, Item1->Caption(), Item1->Checked(), Item2->Caption(), Item2->Checked());
+    return compareItems(sortMode(), FPresorting, Item1->Caption(), Item1->Checked(), Item2->Caption(), Item2->Checked());
 }
 
 void TForm1::setSortMode(QAction* menuItem, QToolButton* button)

@@ -149,6 +149,9 @@ private:
     void copyMenuItem(QAction* from, QAction* to);
     void setSortMode(QAction* menuItem, QToolButton* button);
     void resort();
+    SortMode sortMode() const;
+    SortMode buttonSortMode() const;
+    SortMode m_sortMode = SortMode::Alphabetical;
     // Asks whether to save unsaved changes first; false when the user cancelled
     // or the save did not write the file.
     bool confirmDiscard();

@@ -40,47 +40,7 @@ int ListItem::Index() const
 
 namespace {
 
-// Stable sort that finds the runs already in order and merges them, so the
-// common cases (already sorted, two sorted groups) cost a single pass.
-// Returns whether the order changed.
-bool stableSortItems(std::vector<ListItem*>& v, const ListItems::Compare& compare)
-{
-    const std::size_t n = v.size();
-    if (n < 2)
-        return false;
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t i = 1; i < n; ++i)
-        if (compare(v[i - 1], v[i]) > 0)
-            bounds.push_back(i);
-    if (bounds.size() == 1)
-        return false;
-    auto less = [&compare](const ListItem* a, const ListItem* b) { return compare(a, b) < 0; };
-    if (bounds.size() > n / 8 + 1) {
-        std::stable_sort(v.begin(), v.end(), less);
-        return true;
-    }
-    bounds.push_back(n);
-    std::vector<ListItem*> buffer(n);
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged{0};
-        std::size_t r = 0;
-        for (; r + 2 < bounds.size(); r += 2) {
-            std::merge(v.begin() + std::ptrdiff_t(bounds[r]), v.begin() + std::ptrdiff_t(bounds[r + 1]),
-                       v.begin() + std::ptrdiff_t(bounds[r + 1]), v.begin() + std::ptrdiff_t(bounds[r + 2]),
-                       buffer.begin() + std::ptrdiff_t(bounds[r]), less);
-            merged.push_back(bounds[r + 2]);
-        }
-        if (r + 1 < bounds.size()) { // an odd run left over
-            std::copy(v.begin() + std::ptrdiff_t(bounds[r]), v.begin() + std::ptrdiff_t(bounds[r + 1]),
-                      buffer.begin() + std::ptrdiff_t(bounds[r]));
-            if (merged.back() != bounds[r + 1])
-                merged.push_back(bounds[r + 1]);
-        }
-        v.swap(buffer);
-        bounds.swap(merged);
-    }
-    return true;
-}
+constexpr std::size_t kBlockItems = 4096;
 
 } // namespace
 
@@ -89,15 +49,118 @@ ListItems::ListItems(QObject* parent)
 {
 }
 
-ListItems::~ListItems()
+ListItems::~ListItems() { releaseAll(); }
+
+// Stable sort that finds the runs already in order and merges them, so the
+// common cases (already sorted, two sorted groups) cost a single pass.
+// Returns whether the order changed.
+bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf)
+{
+    const std::size_t n = m_items.size();
+    if (n < 2)
+        return false;
+    if (m_sortItems.size() < n) {
+        m_sortItems.resize(n);
+        m_sortBuffer.resize(n);
+    }
+    Keyed* v = m_sortItems.data();
+    Keyed* buffer = m_sortBuffer.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        v[i].key = keyOf ? keyOf(m_items[i]) : Key{};
+        v[i].item = m_items[i];
+    }
+    auto cmp = [&compare](const Keyed& a, const Keyed& b) {
+        for (int w = 0; w < 4; ++w)
+            if (a.key.k[w] != b.key.k[w])
+                return a.key.k[w] < b.key.k[w] ? -1 : 1;
+        if (a.key.exact && b.key.exact)
+            return 0;
+        return compare(a.item, b.item);
+    };
+    auto less = [&cmp](const Keyed& a, const Keyed& b) { return cmp(a, b) < 0; };
+
+    // Runs already in order.
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t i = 1; i < n; ++i)
+        if (cmp(v[i - 1], v[i]) > 0)
+            bounds.push_back(i);
+    if (bounds.size() == 1)
+        return false;
+    if (bounds.size() > n / 16) {
+        // Little order to find: start from short runs made by insertion sort.
+        constexpr std::size_t kRun = 24;
+        bounds.clear();
+        for (std::size_t start = 0; start < n; start += kRun) {
+            const std::size_t end = std::min(n, start + kRun);
+            for (std::size_t i = start + 1; i < end; ++i) {
+                Keyed x = v[i];
+                std::size_t j = i;
+                for (; j > start && less(x, v[j - 1]); --j)
+                    v[j] = v[j - 1];
+                v[j] = x;
+            }
+            bounds.push_back(start);
+        }
+    }
+    bounds.push_back(n);
+    // Merge neighbouring runs until one is left; std::merge keeps equal
+    // items in their order, so the sort is stable.
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        std::size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            std::merge(v + bounds[r], v + bounds[r + 1], v + bounds[r + 1], v + bounds[r + 2], buffer + bounds[r], less);
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r + 1 < bounds.size()) { // an odd run left over
+            std::copy(v + bounds[r], v + bounds[r + 1], buffer + bounds[r]);
+            merged.push_back(bounds[r + 1]);
+        }
+        std::swap(v, buffer);
+        bounds.swap(merged);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        m_items[i] = v[i].item;
+    return true;
+}
+
+ListItem* ListItems::allocate()
+{
+    void* place;
+    if (!m_free.empty()) {
+        place = m_free.back();
+        m_free.pop_back();
+    } else {
+        if (m_blockUsed == kBlockItems) {
+            ++m_block;
+            m_blockUsed = 0;
+        }
+        if (m_block == m_blocks.size())
+            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockItems * sizeof(ListItem)));
+        place = m_blocks[m_block].get() + m_blockUsed++ * sizeof(ListItem);
+    }
+    return new (place) ListItem(this);
+}
+
+void ListItems::release(ListItem* item)
+{
+    item->~ListItem();
+    m_free.push_back(item);
+}
+
+void ListItems::releaseAll()
 {
     for (ListItem* item : m_items)
-        delete item;
+        item->~ListItem();
+    m_items.clear();
+    m_free.clear();
+    m_block = 0;
+    m_blockUsed = 0;
 }
 
 ListItem* ListItems::Add()
 {
-    auto* item = new ListItem(this);
+    ListItem* item = allocate();
     const int row = Count();
     item->m_index = row;
     if (Updating()) {
@@ -128,22 +191,29 @@ void ListItems::Delete(int index)
     if (item->m_checked)
         --m_checkedCount;
     m_indexValid = false;
-    delete item;
+    release(item);
 }
 
 void ListItems::Clear()
 {
     emit itemAboutToBeDeleted(nullptr);
-    std::vector<ListItem*> old;
-    old.swap(m_items);
+    const bool tell = !Updating();
+    if (tell) {
+        if (OnBeforePublish)
+            OnBeforePublish();
+        beginResetModel();
+    }
+    releaseAll();
     m_checkedCount = 0;
     m_indexValid = true;
-    if (Updating())
+    if (tell) {
+        m_published = 0;
+        endResetModel();
+        if (OnAfterPublish)
+            OnAfterPublish();
+    } else {
         m_dirty = true;
-    else
-        publish();
-    for (ListItem* item : old)
-        delete item;
+    }
 }
 
 void ListItems::BeginUpdate() { ++m_updateCount; }
@@ -152,7 +222,7 @@ void ListItems::EndUpdate()
 {
     if (m_updateCount == 0 || --m_updateCount > 0)
         return;
-    if (OnCompare && stableSortItems(m_items, OnCompare)) {
+    if (OnCompare && sortItems(OnCompare, OnSortKey)) {
         m_indexValid = false;
         m_dirty = true;
     }
@@ -160,9 +230,9 @@ void ListItems::EndUpdate()
         publish();
 }
 
-void ListItems::Sort(const Compare& compare)
+void ListItems::Sort(const Compare& compare, const KeyOf& key)
 {
-    if (!stableSortItems(m_items, compare))
+    if (!sortItems(compare, key))
         return;
     m_indexValid = false;
     if (Updating())
@@ -174,7 +244,7 @@ void ListItems::Sort(const Compare& compare)
 void ListItems::Sort()
 {
     if (OnCompare)
-        Sort(OnCompare);
+        Sort(OnCompare, OnSortKey);
 }
 
 void ListItems::publish()

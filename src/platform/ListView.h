@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ListItems;
@@ -56,14 +57,24 @@ public:
 
     // Stable sort with the comparison (negative: first goes before second).
     using Compare = std::function<int(const ListItem*, const ListItem*)>;
-    void Sort(const Compare& compare);
-    // Sort with OnCompare; nothing happens when none is set.
+    // An optional prefix of the comparison: items whose keys differ compare
+    // as their keys do; items with equal keys are compared with Compare.
+    // It turns most comparisons of a large sort into integer compares on
+    // contiguous memory.
+    struct Key {
+        quint64 k[4] = {0, 0, 0, 0};
+        bool exact = false; // both exact and equal: the items compare as equal
+    };
+    using KeyOf = std::function<Key(const ListItem*)>;
+    void Sort(const Compare& compare, const KeyOf& key = {});
+    // Sort with OnCompare (and OnSortKey); nothing happens when none is set.
     void Sort();
 
     // Kept as items change, so a refresh never walks the list to count.
     int CheckedCount() const { return m_checkedCount; }
 
     Compare OnCompare;
+    KeyOf OnSortKey;
     std::function<void(ListItem*, TItemChange)> OnChange;
     // Before/after the view is re-synchronised with the items.
     std::function<void()> OnBeforePublish, OnAfterPublish;
@@ -85,7 +96,22 @@ private:
     void itemChanged(ListItem* item, TItemChange change);
     void publish();
     void reindex() const;
+    ListItem* allocate();
+    void release(ListItem* item);
+    void releaseAll();
     std::vector<ListItem*> m_items;
+    // Items live in blocks, so filling a million of them is not a million allocations.
+    // Blocks are kept when the list is cleared, so refilling it reuses them.
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::size_t m_block = 0;      // block items are handed out from
+    std::size_t m_blockUsed = 0;  // items handed out from it
+    std::vector<ListItem*> m_free;
+    struct Keyed {
+        Key key;
+        ListItem* item;
+    };
+    std::vector<Keyed> m_sortItems, m_sortBuffer; // kept between sorts
+    bool sortItems(const Compare& compare, const KeyOf& keyOf);
     int m_published = 0;       // row count the view knows of
     int m_updateCount = 0;
     int m_checkedCount = 0;

@@ -1,0 +1,138 @@
+// Filling the list and refreshing the main window at large sizes.
+#include "Application.h"
+#include "DebugLog.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace {
+
+// Captions in random order, a fifth of them checked.
+std::vector<std::pair<QString, bool>> makeItems(int count)
+{
+    std::mt19937 rng(42);
+    std::vector<std::pair<QString, bool>> items;
+    items.reserve(std::size_t(count));
+    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
+                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
+    for (int i = 0; i < count; ++i) {
+        QString caption = QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ')
+                        + QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ') + QString::number(rng() % 100000);
+        items.emplace_back(caption, rng() % 5 == 0);
+    }
+    return items;
+}
+
+// Fills the list as a document load does: with the window's refresh held off.
+void fillList(TForm1& form, const std::vector<std::pair<QString, bool>>& data)
+{
+    ListItems* items = form.lvMain->Items();
+    form.FLoading = true;
+    items->BeginUpdate();
+    items->Clear();
+    for (const auto& [caption, checked] : data) {
+        ListItem* item = items->Add();
+        item->setCaption(caption);
+        item->setChecked(checked);
+    }
+    items->EndUpdate();
+    form.FLoading = false;
+}
+
+struct Window {
+    QTemporaryDir dir;
+    TfrmAbout about;
+    TForm1 form;
+    Window()
+    {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        frmAbout = &about;
+        form.DebugLog1->setLogFile(dir.filePath(QStringLiteral("DebugLog.Txt")));
+        form.CheckMoveDelay = 0;
+        form.show();
+        QApplication::processEvents();
+    }
+    ~Window()
+    {
+        form.FModified = false;
+        frmAbout = nullptr;
+    }
+    void setMode(int mode)
+    {
+        QAction* items[] = {form.AlphaSort, form.SortByUnChecked, form.SortByChecked};
+        items[mode]->trigger();
+    }
+};
+
+// Filling a shown window's list inside one bulk update, until it is sorted and laid out.
+void BM_Fill(benchmark::State& state)
+{
+    const auto data = makeItems(int(state.range(0)));
+    Window w;
+    w.setMode(int(state.range(1)));
+    for (auto _ : state) {
+        fillList(w.form, data);
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A refresh with re-sort of a list that was just toggled into a new order.
+void BM_UpdateViewResort(benchmark::State& state)
+{
+    Window w;
+    fillList(w.form, makeItems(int(state.range(0))));
+    w.setMode(int(state.range(1)));
+    ListItems* items = w.form.lvMain->Items();
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ListItem* item = items->Item(next);
+        item->setChecked(!item->Checked());
+        next = (next + 7919) % items->Count();
+        state.ResumeTiming();
+        w.form.UpdateView(false);
+    }
+}
+
+// A press on a check box in alphabetical order: toggle, count, "Modified"; no re-sort.
+void BM_CheckBoxPress(benchmark::State& state)
+{
+    Window w;
+    fillList(w.form, makeItems(int(state.range(0))));
+    w.form.UpdateView(false);
+    QApplication::processEvents();
+    ListItem* first = w.form.lvMain->Items()->Item(0);
+    const QPoint at = w.form.lvMain->CheckRect(first).center();
+    for (auto _ : state) {
+        QTest::mousePress(w.form.lvMain->viewport(), Qt::LeftButton, {}, at);
+        state.PauseTiming();
+        QTest::mouseRelease(w.form.lvMain->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Fill)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_UpdateViewResort)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CheckBoxPress)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    Application::instance().Title = QStringLiteral("Tickora");
+    ScriptedDialogs dialogs; // any unexpected question answers Cancel
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
