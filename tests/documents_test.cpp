@@ -1,0 +1,368 @@
+// Documents in the main window: load, save, the file commands, the
+// recent-file list and the document named on the command line.
+#include "WindowFixture.h"
+
+#include "FormSettings.h"
+#include "Registry.h"
+#include "dfsMRUFileList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QFile>
+
+namespace {
+
+QStringList menuCaptions(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        if (a->isVisible())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QString hiveText()
+{
+    QFile f(Hive::defaultFilePath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class Documents : public WindowFixture {
+protected:
+    // What the error dialog showed last.
+    QString lastError() const
+    {
+        for (auto it = dlg->questions.rbegin(); it != dlg->questions.rend(); ++it)
+            if (it->kind == dkError)
+                return it->message;
+        return {};
+    }
+    QStringList recent() const { return form->dfsMRUFileList1->Items(); }
+    void restart(const QStringList& arguments = {})
+    {
+        form->FModified = false;
+        form.reset();
+        start(arguments);
+    }
+    void modify()
+    {
+        form->FModified = true;
+        form->UpdateView(true);
+    }
+    const QString closeQuestion(const QString& name) const
+    {
+        return "The contents of " + name + " have changed. Do you want to save the changes?";
+    }
+};
+
+TEST_F(Documents, LoadReadsEveryLineAndShowsThemSorted)
+{
+    const QString file = writeFile("mixed.tkr", QByteArray("1Milk\r\n0Bread\n1\r0\n\r") + "Apple\r\n12 cups");
+    start({file});
+    EXPECT_EQ(shown(), (QStringList{"", "", "", "[x] 2 cups", "Bread", "[x] Milk", "pple"}));
+    EXPECT_EQ(form->FCurrentFile, file);
+    EXPECT_EQ(form->windowTitle(), file + " - Tickora");
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "2 checked of 7");
+    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(recent(), QStringList{file});
+}
+
+TEST_F(Documents, SaveWritesTheShownOrder)
+{
+    start();
+    fill({"[x] Milk", "Bread", "[x] 2 cups", "Ünïcödé"});
+    form->SortByChecked->trigger();
+    form->FCurrentFile = path("shop.tkr");
+    modify();
+    form->Save1->trigger();
+    EXPECT_EQ(readFile(path("shop.tkr")), QByteArray("12 cups\r\n1Milk\r\n0Bread\r\n0\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9\r\n"));
+    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(recent(), QStringList{path("shop.tkr")});
+
+    // Reading it back gives the same items; an empty list saves zero bytes.
+    restart({path("shop.tkr")});
+    EXPECT_EQ(shown(), (QStringList{"[x] 2 cups", "Bread", "[x] Milk", "Ünïcödé"}));
+    form->lvMain->Items()->Clear();
+    modify();
+    form->Save1->trigger();
+    EXPECT_EQ(readFile(path("shop.tkr")), QByteArray());
+    restart({path("shop.tkr")});
+    EXPECT_EQ(shown(), QStringList{});
+}
+
+TEST_F(Documents, WindowsFilesOpenUnchanged)
+{
+    // Windows-1252: "Café", "€5", "naïve"; and a NUL ends the text.
+    start({writeFile("win.tkr", QByteArray("0Caf\xe9\r\n1\x80" "5\r\n0na\xefve\r\n0after\0nul\r\n0gone\r\n", 42))});
+    // Characters beyond z sort after the letters.
+    EXPECT_EQ(shown(), (QStringList{"after", "Café", "naïve", "[x] €5"}));
+}
+
+TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
+{
+    start();
+    fill({"a"});
+    modify();
+    dlg->files = {std::nullopt};
+    form->Save1->trigger();
+    ASSERT_EQ(dlg->fileRequests.size(), 1u);
+    EXPECT_EQ(dlg->fileRequests[0].fileName, "Untitled.tkr");
+    EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
+    EXPECT_EQ(dlg->fileRequests[0].defaultExt, ".tkr");
+    EXPECT_TRUE(form->FModified) << "a cancelled Save as keeps the mark";
+    EXPECT_FALSE(QFile::exists(path("Untitled.tkr")));
+
+    dlg->files = {path("named")}; // typed without extension
+    form->Save1->trigger();
+    EXPECT_EQ(readFile(path("named.tkr")), "0a\r\n");
+    EXPECT_EQ(form->FCurrentFile, path("named.tkr"));
+    EXPECT_FALSE(form->FModified);
+}
+
+TEST_F(Documents, SaveAsOntoAnExistingFileAsks)
+{
+    start();
+    fill({"new"});
+    const QString existing = writeFile("old.tkr", "0old\r\n");
+    for (TModalResult answer : {mrNo, mrCancel}) {
+        dlg->files = {existing};
+        dlg->answers = {answer};
+        form->Saveas1->trigger();
+        EXPECT_EQ(readFile(existing), "0old\r\n");
+        EXPECT_EQ(form->FCurrentFile, "Untitled.tkr");
+    }
+    dlg->files = {existing};
+    dlg->answers = {mrYes};
+    form->Saveas1->trigger();
+    EXPECT_EQ(readFile(existing), "0new\r\n");
+    ASSERT_EQ(dlg->questions.size(), 3u);
+    EXPECT_EQ(dlg->questions[0].message, "OK to overwrite " + existing);
+    EXPECT_EQ(dlg->questions[0].kind, dkConfirmation);
+    EXPECT_EQ(dlg->questions[0].buttons, dbYes | dbNo | dbCancel);
+    EXPECT_FALSE(logMessages().contains("Confirm=\"OK to overwrite " + existing + "\"")) << "not logged";
+}
+
+TEST_F(Documents, FailedSaveKeepsTheOldFileAndTheMark)
+{
+    start();
+    const QString target = writeFile("keep.tkr", "1precious\r\n");
+    start({target});
+    fill({"more"});
+    modify();
+    // The folder is replaced by a file, so nothing can be created there.
+    form->FCurrentFile = path("gone/keep.tkr");
+    writeFile("gone", "not a folder");
+    dlg->answers = {mrOk};
+    form->Save1->trigger();
+    EXPECT_EQ(lastError(), "Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1 in Tickora");
+    EXPECT_TRUE(form->FModified);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+    EXPECT_EQ(readFile(target), "1precious\r\n");
+    EXPECT_TRUE(logMessages().contains("Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1"));
+}
+
+TEST_F(Documents, OpenAsksAboutChangesAndCancelLeavesTheDocument)
+{
+    const QString other = writeFile("other.tkr", "0x\r\n");
+    start();
+    fill({"mine"});
+    modify();
+
+    dlg->answers = {mrCancel}; // the changes question
+    form->Open1->trigger();
+    EXPECT_TRUE(dlg->fileRequests.empty());
+    EXPECT_EQ(captions(), QStringList{"mine"});
+
+    dlg->answers = {mrNo};
+    dlg->files = {std::nullopt}; // the dialog cancelled
+    form->Open1->trigger();
+    EXPECT_EQ(captions(), QStringList{"mine"});
+    EXPECT_TRUE(form->FModified);
+    ASSERT_EQ(dlg->questions.size(), 2u);
+    EXPECT_EQ(dlg->questions[0].message, closeQuestion("Untitled.tkr"));
+    EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
+
+    dlg->answers = {mrNo};
+    dlg->files = {other};
+    form->Open1->trigger();
+    EXPECT_EQ(captions(), QStringList{"x"});
+    EXPECT_EQ(form->FCurrentFile, other);
+    EXPECT_FALSE(form->FModified);
+}
+
+TEST_F(Documents, NewAsksAndYesSavesFirst)
+{
+    start({writeFile("a.tkr", "0one\r\n")});
+    fill({"two"});
+    modify();
+    dlg->answers = {mrYes};
+    form->New1->trigger();
+    EXPECT_EQ(readFile(path("a.tkr")), "0one\r\n0two\r\n");
+    EXPECT_EQ(captions(), QStringList{});
+    EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
+    EXPECT_FALSE(form->FModified);
+    form->New1->trigger(); // unmodified: no question
+    EXPECT_EQ(dlg->questions.size(), 1u);
+}
+
+TEST_F(Documents, RecentFilesKeepFiveNewestFirstWithoutDuplicates)
+{
+    start();
+    QStringList files;
+    for (int i = 1; i <= 6; ++i)
+        files << writeFile(QStringLiteral("d%1.tkr").arg(i), "0x\r\n");
+    for (const QString& f : files)
+        form->LoadDocument(f);
+    EXPECT_EQ(recent(), (QStringList{files[5], files[4], files[3], files[2], files[1]}));
+    form->LoadDocument(files[3].toUpper() == files[3] ? files[3] : files[3]); // again: to the top
+    EXPECT_EQ(recent().first(), files[3]);
+    EXPECT_EQ(recent().size(), 5);
+    form->dfsMRUFileList1->AddItem(files[2].toUpper());
+    EXPECT_EQ(recent().size(), 5) << "letter case does not make another entry";
+
+    // The entries stand at the end of the File menu, numbered.
+    const QStringList menu = menuCaptions(form->File1);
+    const qsizetype exit = menu.indexOf("E&xit");
+    ASSERT_GE(exit, 0);
+    EXPECT_EQ(menu.mid(exit + 1, 1), QStringList{"-"});
+    const QFontMetrics metrics(form->File1->font());
+    for (int i = 0; i < 5; ++i) {
+        const QString caption = menu.value(exit + 2 + i);
+        const QString prefix = QStringLiteral("&%1 ").arg(i + 1);
+        EXPECT_TRUE(caption.startsWith(prefix)) << caption.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(caption.mid(prefix.size())), 200) << "shortened to 200 pixels";
+        EXPECT_TRUE(caption.contains(QChar(0x2026))) << "long paths show an ellipsis";
+    }
+    EXPECT_EQ(menu.size(), exit + 1 + 1 + 5);
+
+    // Stored under the window's key when the window goes, read at the next start.
+    const QStringList before = recent();
+    restart();
+    EXPECT_EQ(recent(), before);
+    EXPECT_TRUE(hiveText().contains("[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1_MRU]"));
+    EXPECT_TRUE(hiveText().contains("\"F0\"=\"" + before[0] + "\""));
+}
+
+TEST_F(Documents, ChoosingARecentFileLoadsIt)
+{
+    const QString a = writeFile("a.tkr", "0from a\r\n");
+    const QString b = writeFile("b.tkr", "0from b\r\n");
+    start({a});
+    form->LoadDocument(b);
+    QAction* entryA = form->dfsMRUFileList1->MenuItems().at(2); // separator, b, a
+    ASSERT_TRUE(entryA->text().endsWith("a.tkr"));
+    entryA->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(captions(), QStringList{"from a"});
+    EXPECT_EQ(recent(), (QStringList{a, b}));
+
+    // A vanished file: the error, the entry back on top, the items kept.
+    QFile::remove(b);
+    dlg->answers = {mrOk};
+    form->dfsMRUFileList1->MenuItems().at(2)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(lastError().left(QString("Cannot open file " + b).size()), "Cannot open file " + b);
+    EXPECT_EQ(recent(), (QStringList{b, a}));
+    EXPECT_EQ(captions(), QStringList{"from a"});
+    EXPECT_EQ(form->FCurrentFile, a);
+}
+
+TEST_F(Documents, ChoosingARecentFileAsksAboutChanges)
+{
+    const QString a = writeFile("a.tkr", "0from a\r\n");
+    const QString b = writeFile("b.tkr", "0from b\r\n");
+    start({a});
+    form->LoadDocument(b);
+    modify();
+    dlg->answers = {mrCancel};
+    form->dfsMRUFileList1->MenuItems().at(2)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(captions(), QStringList{"from b"});
+    EXPECT_EQ(recent().size(), 2) << "a cancelled choice keeps its entry";
+    EXPECT_EQ(dlg->questions.at(0).message, closeQuestion(b));
+}
+
+TEST_F(Documents, CommandLineArgument)
+{
+    const QString spaced = writeFile("my list.tkr", "0spaced\r\n");
+    const struct { QString argument; QStringList items; QString current; } cases[] = {
+        {"  " + spaced + "\t ", {"spaced"}, spaced},          // trimmed, blanks inside kept
+        {path("missing.tkr"), {}, "Untitled.tkr"},           // ignored without a message
+        {dir.path(), {}, "Untitled.tkr"},                     // a folder is no document
+    };
+    for (const auto& c : cases) {
+        form.reset();
+        form = std::make_unique<TForm1>(QStringList{c.argument});
+        form->DebugLog1->setLogFile(logPath);
+        form->show(); // the timers are started by the first show and run later
+        EXPECT_TRUE(form->tmrRefresh->Enabled());
+        EXPECT_TRUE(form->fmrStayOnTopUpdate->Enabled());
+        QApplication::processEvents();
+        QTest::qWait(20);
+        EXPECT_FALSE(form->tmrRefresh->Enabled()) << "one-shot";
+        EXPECT_EQ(captions(), c.items);
+        EXPECT_EQ(form->FCurrentFile, c.current);
+        EXPECT_TRUE(dlg->questions.empty());
+    }
+}
+
+TEST_F(Documents, BinaryAndHugeFilesLoadByTheRules)
+{
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 7 + 1) % 256 == 0 ? 1 : (i * 7 + 1) % 256);
+    start({writeFile("binary.bin", binary)});
+    EXPECT_GT(form->lvMain->Items()->Count(), 0);
+    EXPECT_TRUE(dlg->questions.empty());
+
+    // About 100 MB in 4 million lines.
+    QByteArray line("0an item of the big list\r\n");
+    QByteArray big;
+    big.reserve(line.size() * 4'000'000);
+    for (int i = 0; i < 4'000'000; ++i)
+        big += line;
+    form->LoadDocument(writeFile("big.tkr", big));
+    EXPECT_EQ(form->lvMain->Items()->Count(), 4'000'000);
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 4000000");
+}
+
+TEST_F(Documents, SettingsLandInTheWindowsKeys)
+{
+    start();
+    form->setGeometry(120, 90, 640, 420);
+    form->ssImportDir->setTheString(QStringLiteral("/home/x/imports"));
+    form->chkStayOnTop->setChecked(true);
+    EXPECT_TRUE(closeWindow());
+    const QString hive = hiveText();
+    const QString key = "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]";
+    const QString bar = "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1.Dock971.Toolbar971]";
+    ASSERT_TRUE(hive.contains(key)) << hive.toStdString();
+    EXPECT_TRUE(hive.contains("\"ssImportDir\"=\"/home/x/imports\""));
+    EXPECT_TRUE(hive.contains(bar + "\r\n\"chkStayOnTop\"=\"1\"") || hive.contains(bar + "\n\"chkStayOnTop\"=\"1\""))
+        << hive.toStdString();
+    for (const char* v : {"_Top", "_Left", "_Height", "_Width"})
+        EXPECT_TRUE(hive.contains(QStringLiteral("\"%1\"=").arg(v))) << v;
+    // No other section holds values.
+    EXPECT_EQ(hive.count("[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\"), 2) << hive.toStdString();
+    EXPECT_EQ(form->FormSettings1->RegistryPath(), "Software\\Quarvel Works\\Tickora_Manager");
+
+    const QRect placed = form->geometry();
+    restart();
+    EXPECT_EQ(form->geometry().size(), placed.size());
+    EXPECT_TRUE(form->chkStayOnTop->isChecked());
+    EXPECT_EQ(form->ssImportDir->TheString(), "/home/x/imports");
+}
+
+TEST_F(Documents, UnwritableSettingsAreReportedAndTheWindowStillCloses)
+{
+    start();
+    // A file where the maker's folder should be: nothing can be stored.
+    QDir(dir.filePath("config/Quarvel Works")).removeRecursively();
+    writeFile("config/Quarvel Works", "in the way");
+    dlg->answers = {mrOk};
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(lastError().startsWith("Failed to create key")) << lastError().toStdString();
+}
