@@ -1,0 +1,130 @@
+// Opening and saving a large checklist, against a plain C++ baseline that
+// reads, decodes, splits and stable-sorts the same lines.
+#include "Application.h"
+#include "DebugLog.h"
+#include "ScriptedDialogs.h"
+#include "SortOrder.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+QString documentOf(int count)
+{
+    const QString path = g_dir->filePath(QStringLiteral("list%1.tkr").arg(count));
+    if (QFile::exists(path))
+        return path;
+    std::mt19937 rng(1);
+    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
+                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += rng() % 5 == 0 ? '1' : '0';
+        bytes += words[rng() % 19];
+        bytes += ' ';
+        bytes += words[rng() % 19];
+        bytes += ' ';
+        bytes += QByteArray::number(rng() % 100000);
+        bytes += "\r\n";
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
+struct Window {
+    TfrmAbout about;
+    TForm1 form;
+    Window()
+    {
+        frmAbout = &about;
+        form.DebugLog1->setLogFile(g_dir->filePath(QStringLiteral("DebugLog.Txt")));
+        form.show();
+        QApplication::processEvents();
+    }
+    ~Window()
+    {
+        form.FModified = false;
+        frmAbout = nullptr;
+    }
+};
+
+// Open: from the file to the sorted list on screen.
+void BM_OpenDocument(benchmark::State& state)
+{
+    const QString path = documentOf(int(state.range(0)));
+    Window w;
+    for (auto _ : state) {
+        w.form.LoadDocument(path);
+        QApplication::processEvents();
+    }
+}
+
+void BM_SaveDocument(benchmark::State& state)
+{
+    const QString path = documentOf(int(state.range(0)));
+    Window w;
+    w.form.LoadDocument(path);
+    w.form.FCurrentFile = g_dir->filePath(QStringLiteral("saved.tkr"));
+    for (auto _ : state)
+        w.form.SaveDocument();
+}
+
+// The same work in plain C++: read, decode UTF-8, split at line ends, sort
+// stably by the caption comparison.
+void BM_PlainBaseline(benchmark::State& state)
+{
+    const std::string path = documentOf(int(state.range(0))).toStdString();
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string bytes = buffer.str();
+        const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        std::vector<std::pair<QString, bool>> items;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) {
+                if (i > start)
+                    items.emplace_back(text.mid(start + 1, i - start - 1), text[start] == QLatin1Char('1'));
+                start = i + 1;
+            }
+        }
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return compareCaptions(a.first, b.first) < 0; });
+        benchmark::DoNotOptimize(items.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_SaveDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_PlainBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    Application::instance().Title = QStringLiteral("Tickora");
+    ScriptedDialogs dialogs;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
