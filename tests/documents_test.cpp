@@ -96,7 +96,8 @@ TEST_F(Documents, SaveWritesTheShownOrder)
 TEST_F(Documents, WindowsFilesOpenUnchanged)
 {
     // Windows-1252: "Café", "€5", "naïve"; and a NUL ends the text.
-    start({writeFile("win.tkr", QByteArray("0Caf\xe9\r\n1\x80" "5\r\n0na\xefve\r\n0after\0nul\r\n0gone\r\n", 42))});
+    static const char bytes[] = "0Caf\xe9\r\n1\x80" "5\r\n0na\xef" "ve\r\n0after\0nul\r\n0gone\r\n";
+    start({writeFile("win.tkr", QByteArray(bytes, sizeof bytes - 1))});
     // Characters beyond z sort after the letters.
     EXPECT_EQ(shown(), (QStringList{"after", "Café", "naïve", "[x] €5"}));
 }
