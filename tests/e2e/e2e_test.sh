@@ -1,0 +1,599 @@
+#!/usr/bin/env bash
+# End-to-end test of the real executable: runs it under its own Xvfb and
+# drives it with xdotool the way a user would (keyboard only), then checks
+# the files it writes: the document, the registry hive and the log.
+#
+# Usage: e2e_test.sh <path to tickora>
+set -u
+
+EXE=${1:?usage: e2e_test.sh <path to tickora>}
+[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+for tool in Xvfb xdotool xdpyinfo xwininfo import timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
+done
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-e2e.XXXXXX")
+PASSED=0
+FAILED=0
+XVFB_PID=
+APP_PID=
+SHOT=0
+
+cleanup() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        sleep 0.2
+        kill -9 "$APP_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    if [ "$FAILED" -eq 0 ]; then
+        rm -rf "$TMP"
+    else
+        rm -f "$TMP"/*.rgb
+        echo "Files of the failed run are kept in $TMP"
+    fi
+}
+trap cleanup EXIT
+trap 'echo "interrupted (SIGINT)"; exit 130' INT
+trap 'echo "terminated (SIGTERM)"; exit 143' TERM
+
+# ------------------------------------------------------------------ checks
+
+screenshot() {
+    SHOT=$((SHOT + 1))
+    local f="$TMP/failure-$SHOT.png"
+    if [ -n "${DISPLAY:-}" ] && import -silent -window root "$f" 2>/dev/null; then
+        echo "      screenshot: $f"
+    fi
+}
+
+pass() {
+    PASSED=$((PASSED + 1))
+    echo "ok   - $1"
+}
+
+fail() {
+    FAILED=$((FAILED + 1))
+    echo "FAIL - $1"
+    shift
+    local line
+    for line in "$@"; do echo "      $line"; done
+    screenshot
+}
+
+# check_eq <description> <expected> <actual>
+check_eq() {
+    if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi
+}
+
+# require <description> <expected> <actual>: a precondition of the test
+# itself; reported only when it does not hold.
+require() {
+    [ "$2" == "$3" ] || fail "$1" "expected: '$2'" "actual:   '$3'"
+}
+
+# check_near <description> <expected> <actual> <tolerance>
+check_near() {
+    if [[ "$2" =~ ^-?[0-9]+$ && "$3" =~ ^-?[0-9]+$ ]] && [ $(($3 - $2)) -le "$4" ] && [ $(($2 - $3)) -le "$4" ]; then
+        pass "$1"
+    else
+        fail "$1" "expected: $2 (within $4)" "actual:   $3"
+    fi
+}
+
+# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while :; do
+        "$@" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# ------------------------------------------------------------------ X server
+
+start_xvfb() {
+    local n
+    for n in $(seq 90 120); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb-$n.log" 2>&1 &
+        XVFB_PID=$!
+        if poll 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            if kill -0 "$XVFB_PID" 2>/dev/null; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+        fi
+        # Another server took the display in the meantime: try the next one.
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    done
+    return 1
+}
+
+# ------------------------------------------------------------------ the program
+
+export HOME="$TMP/home"
+export XDG_CONFIG_HOME="$TMP/config"
+export XDG_STATE_HOME="$TMP/state"
+export XDG_RUNTIME_DIR="$TMP/runtime"
+export QT_QPA_PLATFORM=xcb
+export LC_ALL=C.UTF-8
+export NO_AT_BRIDGE=1
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMP/cwd"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+HIVE="$XDG_CONFIG_HOME/Quarvel Works/registry.reg"
+PRODUCT_KEY='HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager'
+
+# launch [argument...]: starts the program in an empty working folder.
+launch() {
+    (cd "$TMP/cwd" && exec "$EXE" "$@") >>"$TMP/program-output.txt" 2>&1 &
+    APP_PID=$!
+}
+
+# The visible top-level windows of the program (menus and dialogs included).
+app_windows() {
+    xdotool search --onlyvisible --class tickora 2>/dev/null
+}
+
+is_popup() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
+}
+
+# Prints the main window's id: the visible, non-popup window titled
+# "Tickora" or "... - Tickora".
+main_window() {
+    local w name
+    for w in $(app_windows); do
+        name=$(xdotool getwindowname "$w" 2>/dev/null) || continue
+        case "$name" in
+        Tickora | *" - Tickora")
+            is_popup "$w" || { echo "$w"; return 0; }
+            ;;
+        esac
+    done
+    return 1
+}
+
+# Prints the id of the visible window whose title is exactly $1.
+window_titled() {
+    local w
+    for w in $(app_windows); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+has_window_titled() { window_titled "$1" >/dev/null; }
+has_main_window() { main_window >/dev/null; }
+no_window_titled() { ! has_window_titled "$1"; }
+title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]; }
+app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+focus() {
+    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1
+}
+
+snap() {
+    import -silent -window "$1" "rgb:$2" 2>/dev/null
+}
+
+differs_from() {
+    snap "$1" "$TMP/now.rgb" && ! cmp -s "$TMP/now.rgb" "$2"
+}
+
+# Two captures of the window a moment apart are the same.
+is_still() {
+    snap "$1" "$TMP/still-a.rgb" || return 1
+    sleep 0.15
+    snap "$1" "$TMP/still-b.rgb" && cmp -s "$TMP/still-a.rgb" "$TMP/still-b.rgb"
+}
+
+# wait_settled <window>: waits until the window stops repainting.
+wait_settled() {
+    poll 10 is_still "$1"
+}
+
+# start_app <description> [argument...]: launches the program and waits for
+# its main window. Leaves its id in W.
+W=
+start_app() {
+    local what=$1
+    shift
+    launch "$@"
+    if poll 20 has_main_window; then
+        W=$(main_window)
+        wait_settled "$W"
+        pass "$what: the main window appears"
+        return 0
+    fi
+    W=
+    fail "$what: the main window appears" "no window titled Tickora within 20 s"
+    return 1
+}
+
+# stop_app: ends a program that a failed check left running.
+stop_app() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        poll 5 app_gone || kill -9 "$APP_PID" 2>/dev/null
+    fi
+    [ -n "$APP_PID" ] && wait "$APP_PID" 2>/dev/null
+    APP_PID=
+}
+
+# expect_exit <description>: the program ends by itself, with status 0.
+expect_exit() {
+    if poll 15 app_gone; then
+        local rc=0
+        wait "$APP_PID" || rc=$?
+        APP_PID=
+        check_eq "$1: the program ends with status 0" 0 "$rc"
+    else
+        fail "$1: the program ends" "still running 15 s later"
+        stop_app
+    fi
+}
+
+# menu <key>: opens the File menu with Alt+F and chooses the entry with the
+# mnemonic <key>.
+menu() {
+    W=$(main_window) || { fail "File menu: main window missing"; return 1; }
+    focus "$W"
+    local before
+    before=$(app_windows | wc -l)
+    xdotool key alt+f
+    if ! poll 10 more_windows_than "$before"; then
+        fail "File menu opens with Alt+F"
+        return 1
+    fi
+    xdotool key "$1"
+}
+dialog_or_warning() { has_window_titled "$1" || has_window_titled "Warning"; }
+exited_or_asked() { app_gone || has_window_titled "Warning"; }
+more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
+
+# add_item <caption>: Insert adds "New Item" and opens its editor; the
+# caption replaces the text, Return ends the edit.
+add_item() {
+    W=$(main_window) || { fail "add item $1: main window missing"; return 1; }
+    focus "$W"
+    snap "$W" "$TMP/before-insert.rgb"
+    xdotool key Insert
+    # The typed text must reach the editor, not the list: wait until the
+    # window shows the new item and has finished repainting.
+    if ! poll 10 differs_from "$W" "$TMP/before-insert.rgb"; then
+        fail "Insert adds an item" "the window did not change"
+        return 1
+    fi
+    wait_settled "$W"
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    wait_settled "$W"
+}
+
+# wait_dialog <title>: waits for the dialog and gives it the keyboard.
+D=
+wait_dialog() {
+    if poll 10 has_window_titled "$1"; then
+        D=$(window_titled "$1")
+        focus "$D"
+        wait_settled "$D"
+        return 0
+    fi
+    D=
+    return 1
+}
+
+# save_as <path>: fills in the save dialog, which is already on its way.
+save_as() {
+    if ! wait_dialog "Save As"; then
+        fail "the save dialog appears" "no window titled 'Save As'"
+        return 1
+    fi
+    pass "the save dialog appears"
+    # The file name field has the focus with the proposed name selected.
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    poll 10 no_window_titled "Save As" || fail "the save dialog closes after Return"
+}
+
+# reg_value <subkey of the product key> <value name>: the string value as
+# stored in the hive, unescaped; empty when absent.
+reg_value() {
+    [ -f "$HIVE" ] || return 0
+    SECTION="[$PRODUCT_KEY\\$1]" NAME="\"$2\"=\"" awk '
+        BEGIN { sec = ENVIRON["SECTION"]; name = ENVIRON["NAME"] }
+        { sub(/\r$/, "") }
+        /^\[/ { inside = ($0 == sec); next }
+        inside && index($0, name) == 1 && /"$/ {
+            v = substr($0, length(name) + 1)
+            v = substr(v, 1, length(v) - 1)
+            out = ""
+            for (i = 1; i <= length(v); i++) {
+                c = substr(v, i, 1)
+                if (c == "\\") { i++; c = substr(v, i, 1) }
+                out = out c
+            }
+            print out
+            exit
+        }' "$HIVE"
+}
+
+# The bytes of a file, or of the printf format $1 with bytes_of_text, as
+# od shows them.
+bytes_shown() { od -An -c | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+bytes_of() { bytes_shown 2>/dev/null <"$1"; }
+bytes_of_text() { printf "$1" | bytes_shown; }
+
+# The geometry of a window as "x y width height".
+geometry_of() {
+    local G_X= G_Y= G_WIDTH= G_HEIGHT=
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/G_&/p')"
+    echo "${G_X:-?} ${G_Y:-?} ${G_WIDTH:-?} ${G_HEIGHT:-?}"
+}
+
+# ------------------------------------------------------------------ run
+
+if ! start_xvfb; then
+    FAILED=1
+    echo "FAIL - no free display between :90 and :120 for Xvfb"
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+echo "# Xvfb on $DISPLAY, files in $TMP"
+STARTED=$SECONDS
+touch "$TMP/start-marker"
+
+DOC="$TMP/shop.tkr"
+# The placement set in scenario 2, as the window reported it.
+GX=213 GY=131 GW=643 GH=421
+BLANK_DOC="$TMP/my list.tkr"
+
+# --- 1. New document, two items, Save through the save dialog.
+echo "# 1. create and save a document"
+if start_app "start without arguments"; then
+    check_eq "title at start" "Tickora" "$(xdotool getwindowname "$W")"
+    add_item "Milk"
+    # The first edit refreshes the view, which names the untitled document.
+    poll 10 title_is "$W" "Untitled.tkr - Tickora"
+    check_eq "title after the first edit" "Untitled.tkr - Tickora" "$(xdotool getwindowname "$W")"
+    add_item "Bread"
+    menu s && save_as "$DOC"
+    poll 10 title_is "$W" "$DOC - Tickora"
+    check_eq "title after Save" "$DOC - Tickora" "$(xdotool getwindowname "$W")"
+    check_eq "document bytes: items in alphabetical order, CR LF line ends" \
+        "$(bytes_of_text '0Bread\r\n0Milk\r\n')" \
+        "$(bytes_of "$DOC")"
+
+    # The log goes beside the executable, or to the state folder when that
+    # folder is not writable; each refresh writes a time-stamped "E".
+    if [ -w "$(dirname "$EXE")" ]; then LOG="$(dirname "$EXE")/DebugLog.Txt"; else LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"; fi
+    if [ -n "$(find "$LOG" -newer "$TMP/start-marker" 2>/dev/null)" ] &&
+        grep -Eq '^[0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} E'$'\r''?$' "$LOG"; then
+        pass "the log $LOG receives time-stamped refresh lines"
+    else
+        fail "the log $LOG receives time-stamped refresh lines" "$(tail -n 3 "$LOG" 2>&1)"
+    fi
+
+    # --- 2. Placement and recent files are stored when the window closes.
+    echo "# 2. placement stored at exit"
+    xdotool windowmove --sync "$W" "$GX" "$GY" >/dev/null 2>&1
+    xdotool windowsize --sync "$W" "$GW" "$GH" >/dev/null 2>&1
+    wait_settled "$W"
+    read -r GX GY GW GH <<<"$(geometry_of "$W")"
+    require "the window took the new placement" "213 131 643 421" "$GX $GY $GW $GH"
+    menu x
+    expect_exit "File > Exit"
+    check_near "hive _Left" "$GX" "$(reg_value Form1 _Left)" 30
+    check_near "hive _Top" "$GY" "$(reg_value Form1 _Top)" 30
+    check_near "hive _Width" "$GW" "$(reg_value Form1 _Width)" 4
+    check_near "hive _Height" "$GH" "$(reg_value Form1 _Height)" 4
+    check_eq "hive chkStayOnTop in the toolbar's section" "0" "$(reg_value Form1.Dock971.Toolbar971 chkStayOnTop)"
+    check_eq "chkStayOnTop is not in the window's own section" "" "$(reg_value Form1 chkStayOnTop)"
+    check_eq "recent files F0 is the saved document" "$DOC" "$(reg_value Form1_MRU F0)"
+fi
+stop_app
+
+# --- 3. The document on the command line, placement restored.
+echo "# 3. start with the document as argument"
+if start_app "start with $DOC" "$DOC"; then
+    poll 10 title_is "$W" "$DOC - Tickora"
+    check_eq "title names the document" "$DOC - Tickora" "$(xdotool getwindowname "$W")"
+    read -r X Y WD HT <<<"$(geometry_of "$W")"
+    check_near "restored left" "$GX" "$X" 3
+    check_near "restored top" "$GY" "$Y" 3
+    check_near "restored width" "$GW" "$WD" 3
+    check_near "restored height" "$GH" "$HT" 3
+    menu x
+    expect_exit "exit after a load"
+    check_eq "the document is unchanged by loading and closing" \
+        "$(bytes_of_text '0Bread\r\n0Milk\r\n')" "$(bytes_of "$DOC")"
+fi
+stop_app
+
+# --- 4. The recent-file entry opens the document.
+echo "# 4. recent-file entry"
+if start_app "start without arguments"; then
+    check_eq "title before choosing the entry" "Tickora" "$(xdotool getwindowname "$W")"
+    menu 1
+    poll 10 title_is "$W" "$DOC - Tickora"
+    check_eq "File > 1 opens the recent document" "$DOC - Tickora" "$(xdotool getwindowname "$W")"
+    menu x
+    expect_exit "exit after a recent-file open"
+    check_eq "the chosen entry is back at the top" "$DOC" "$(reg_value Form1_MRU F0)"
+    check_eq "and is listed once" "" "$(reg_value Form1_MRU F1)"
+fi
+stop_app
+
+# --- 5. The stay-on-top box is restored and stored again; a path with a blank.
+echo "# 5. stay on top restored; a document path with a blank"
+if grep -q '^"chkStayOnTop"="0"' "$HIVE" 2>/dev/null; then
+    sed -i 's/^"chkStayOnTop"="0"/"chkStayOnTop"="1"/' "$HIVE"
+    require "hive edited by hand to tick the box" "1" "$(reg_value Form1.Dock971.Toolbar971 chkStayOnTop)"
+else
+    fail "the hive holds chkStayOnTop \"0\" to edit" "$(cat "$HIVE" 2>&1)"
+fi
+if start_app "start with the box ticked in the hive"; then
+    menu x
+    expect_exit "exit with the box ticked"
+    check_eq "the restored box is stored again" "1" "$(reg_value Form1.Dock971.Toolbar971 chkStayOnTop)"
+fi
+stop_app
+cp "$DOC" "$BLANK_DOC"
+if start_app "start with a path holding a blank" "$BLANK_DOC"; then
+    poll 10 title_is "$W" "$BLANK_DOC - Tickora"
+    check_eq "title names the whole path" "$BLANK_DOC - Tickora" "$(xdotool getwindowname "$W")"
+    menu x
+    expect_exit "exit after loading the path with a blank"
+    check_eq "recent files: the newest document first" "$BLANK_DOC" "$(reg_value Form1_MRU F0)"
+    check_eq "recent files: the older document second" "$DOC" "$(reg_value Form1_MRU F1)"
+fi
+stop_app
+if start_app "start with a missing document" "$TMP/missing.tkr"; then
+    # No message: Exit reaches the main window and ends the program.
+    check_eq "title stays the program's name" "Tickora" "$(xdotool getwindowname "$W")"
+    menu x
+    expect_exit "exit after a missing document"
+    check_eq "a missing document does not enter the recent files" "$BLANK_DOC" "$(reg_value Form1_MRU F0)"
+fi
+stop_app
+
+# --- 6. Unsaved changes: Cancel keeps the window, No closes without writing.
+echo "# 6. close with unsaved changes"
+cp "$DOC" "$TMP/shop.before"
+cp "$BLANK_DOC" "$TMP/blank.before"
+if start_app "start without arguments"; then
+    add_item "Eggs"
+    menu x
+    if wait_dialog "Warning"; then
+        pass "Exit with unsaved changes asks first (dialog 'Warning')"
+        xdotool key Escape
+        if poll 10 no_window_titled "Warning"; then
+            pass "Escape closes the question"
+        else
+            fail "Escape closes the question"
+        fi
+        wait_settled "$W"
+        if kill -0 "$APP_PID" 2>/dev/null && has_main_window; then
+            pass "after Escape (Cancel) the program and its window are still there"
+        else
+            fail "after Escape (Cancel) the program and its window are still there"
+        fi
+        check_eq "title unchanged after Cancel" "Untitled.tkr - Tickora" "$(xdotool getwindowname "$W" 2>/dev/null)"
+        menu x
+        if wait_dialog "Warning"; then
+            pass "Exit asks again"
+            xdotool key alt+n
+            expect_exit "answer No"
+        else
+            fail "Exit asks again" "no window titled 'Warning'"
+        fi
+    else
+        fail "Exit with unsaved changes asks first (dialog 'Warning')" "no window titled 'Warning'"
+    fi
+    check_eq "No writes no document" "" \
+        "$(find "$TMP" "$HOME" -name '*.tkr' ! -path "$DOC" ! -path "$BLANK_DOC" 2>/dev/null)"
+    if cmp -s "$DOC" "$TMP/shop.before" && cmp -s "$BLANK_DOC" "$TMP/blank.before"; then
+        pass "the earlier documents are untouched"
+    else
+        fail "the earlier documents are untouched"
+    fi
+fi
+stop_app
+
+# --- 7. Unsaved changes: Yes saves the untitled document through the dialog.
+echo "# 7. close with unsaved changes, answer Yes"
+EGGS="$TMP/eggs.tkr"
+if start_app "start without arguments"; then
+    add_item "Eggs"
+    menu x
+    if wait_dialog "Warning"; then
+        xdotool key alt+y
+        save_as "$EGGS"
+        expect_exit "answer Yes and save"
+        check_eq "Yes wrote the document" "$(bytes_of_text '0Eggs\r\n')" "$(bytes_of "$EGGS")"
+        check_eq "the saved document heads the recent files" "$EGGS" "$(reg_value Form1_MRU F0)"
+    else
+        fail "Exit with unsaved changes asks first (dialog 'Warning')" "no window titled 'Warning'"
+    fi
+fi
+stop_app
+
+# --- 8. Yes, then the save dialog cancelled: the window closes all the same.
+echo "# 8. close with unsaved changes, answer Yes, cancel the save dialog"
+if start_app "start without arguments"; then
+    add_item "Tea"
+    menu x
+    if wait_dialog "Warning"; then
+        xdotool key alt+y
+        if wait_dialog "Save As"; then
+            xdotool key Escape
+            poll 10 no_window_titled "Save As" || fail "Escape closes the save dialog"
+            expect_exit "answer Yes, then cancel the save"
+        else
+            fail "Yes leads to the save dialog" "no window titled 'Save As'"
+        fi
+    else
+        fail "Exit with unsaved changes asks first (dialog 'Warning')" "no window titled 'Warning'"
+    fi
+    check_eq "the cancelled save wrote no document" "" \
+        "$(find "$TMP" "$HOME" -name '*.tkr' ! -path "$DOC" ! -path "$BLANK_DOC" ! -path "$EGGS" 2>/dev/null)"
+fi
+stop_app
+
+# --- 9. Commands that drop unsaved changes or the modified mark without a
+# question: the Exit that follows then asks nothing either.
+echo "# 9. commands that leave nothing to ask about at exit"
+# drops_changes <description> <File menu key> [<dialog to cancel>]
+drops_changes() {
+    start_app "start without arguments" || return
+    add_item "Jam"
+    menu "$2" || return
+    if [ -n "${3:-}" ]; then
+        if ! poll 10 dialog_or_warning "$3" || has_window_titled "Warning"; then
+            fail "$1: no question, the '$3' dialog opens" \
+                "$(has_window_titled Warning && echo "a 'Warning' question came first" || echo "no '$3' dialog")"
+            return
+        fi
+        D=$(window_titled "$3")
+        focus "$D"
+        wait_settled "$D"
+        xdotool key Escape
+        poll 10 no_window_titled "$3" || { fail "$1: Escape closes the '$3' dialog"; return; }
+    fi
+    wait_settled "$(main_window)"
+    if has_window_titled "Warning"; then
+        fail "$1: no question about unsaved changes" "a 'Warning' question appeared"
+        return
+    fi
+    menu x || return
+    if poll 15 exited_or_asked && app_gone; then
+        pass "$1: the Exit that follows asks nothing"
+        expect_exit "$1, then Exit"
+    else
+        fail "$1: the Exit that follows asks nothing" "a 'Warning' question appeared at Exit"
+    fi
+}
+drops_changes "New" n
+stop_app
+drops_changes "Save of an untitled document, dialog cancelled" s "Save As"
+stop_app
+drops_changes "Open, dialog cancelled" o "Open"
+stop_app
+drops_changes "Recent-file entry 1" 1
+stop_app
+
+echo "# run time $((SECONDS - STARTED)) s"
+[ -s "$TMP/program-output.txt" ] && { echo "# program output:"; sed 's/^/#   /' "$TMP/program-output.txt"; }
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]
