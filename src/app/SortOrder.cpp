@@ -33,25 +33,35 @@ int compareItems(SortMode mode, bool presorting, const QString& captionA, bool c
     return int(checkedA) - int(checkedB);
 }
 
-SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked)
+SortKey captionSortKey(const QString& caption)
 {
-    if (presorting || mode == SortMode::Alphabetical) {
-        // The first sixteen characters, folded as compareCaptions folds them,
-        // 16 bits each; a caption's end counts as 0.
-        const char16_t* p = reinterpret_cast<const char16_t*>(caption.constData());
-        const qsizetype n = caption.size();
-        SortKey key;
-        for (int i = 0; i < 16; ++i) {
-            const quint64 c = i < n ? quint64(folded(p[i])) : 0;
-            key.k[i / 4] = (key.k[i / 4] << 16) | c;
-        }
-        // A NUL inside would read as the caption's end.
-        key.exact = n <= 16 && !caption.left(n).contains(QChar(0));
-        return key;
+    // The first sixteen characters, folded as compareCaptions folds them,
+    // 16 bits each; a caption's end counts as 0.
+    const char16_t* p = reinterpret_cast<const char16_t*>(caption.constData());
+    const qsizetype n = caption.size();
+    SortKey key;
+    for (int i = 0; i < 16; ++i) {
+        const quint64 c = i < n ? quint64(folded(p[i])) : 0;
+        key.k[i / 4] = (key.k[i / 4] << 16) | c;
     }
+    // A NUL inside would read as the caption's end.
+    key.exact = n <= 16 && !caption.contains(QChar(0));
+    return key;
+}
+
+SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked)
+{
+    if (presorting || mode == SortMode::Alphabetical)
+        return captionKey;
     const bool first = mode == SortMode::CheckedFirst ? checked : !checked;
     SortKey key;
     key.k[0] = first ? 0 : 1;
     key.exact = true;
     return key;
+}
+
+SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked)
+{
+    const bool byCaption = presorting || mode == SortMode::Alphabetical;
+    return sortKey(mode, presorting, byCaption ? captionSortKey(caption) : SortKey{}, checked);
 }

@@ -23,3 +23,7 @@ struct SortKey {
     bool exact = false;
 };
 SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked);
+// The part of sortKey that depends on the caption only (alphabetical order).
+SortKey captionSortKey(const QString& caption);
+// sortKey from a caption's key computed before.
+SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked);

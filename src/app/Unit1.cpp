@@ -248,9 +248,18 @@ void TForm1::createComponents()
     lvMain->setFont(listFont);
     lvMain->PopupMenu = PopupMenu1;
     lvMain->Items()->OnCompare = [this](const ListItem* a, const ListItem* b) { return lvMainCompare(a, b); };
+    lvMain->Items()->CaptionKey = [](const QString& caption) {
+        const SortKey key = captionSortKey(caption);
+        return ListSortKey{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
+    };
+    lvMain->Items()->OnSortStamp = [this] {
+        return FPresorting ? int(SortMode::Alphabetical) : int(m_sortMode);
+    };
     lvMain->Items()->OnSortKey = [this](const ListItem* item) {
-        const SortKey key = sortKey(sortMode(), FPresorting, item->Caption(), item->Checked());
-        return ListItems::Key{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
+        const ListSortKey& c = item->CaptionKey();
+        const SortKey key = sortKey(m_sortMode, FPresorting, SortKey{{c.k[0], c.k[1], c.k[2], c.k[3]}, c.exact},
+                                    item->Checked());
+        return ListSortKey{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
     };
     lvMain->Items()->OnChange = [this](ListItem* item, TItemChange change) {
         runGuarded(lvMain, [&] { lvMainChange(item, change); });
@@ -475,13 +484,13 @@ void TForm1::resort()
     DebugLog1->Log(QStringLiteral("S"));
     ListItems* items = lvMain->Items();
     items->BeginUpdate();
+    // Each pass sorts until the order stops changing. The sort is stable,
+    // so that is after the second sort at the latest; the sort itself tells
+    // whether it changed anything, which spares joining all captions twice
+    // per sort to find out.
     auto sortUntilStable = [&] {
-        QString before, after;
-        do {
-            before = ItemCaptions(lvMain);
-            items->Sort();
-            after = ItemCaptions(lvMain);
-        } while (before != after);
+        while (items->Sort()) {
+        }
     };
     try {
         FPresorting = true;

@@ -17,6 +17,8 @@ void ListItem::setCaption(const QString& caption)
     if (m_caption == caption && m_caption.isNull() == caption.isNull())
         return;
     m_caption = caption;
+    if (m_owner->CaptionKey)
+        m_captionKey = m_owner->CaptionKey(m_caption);
     m_owner->itemChanged(this, ctText);
 }
 
@@ -54,11 +56,12 @@ ListItems::~ListItems() { releaseAll(); }
 // Stable sort that finds the runs already in order and merges them, so the
 // common cases (already sorted, two sorted groups) cost a single pass.
 // Returns whether the order changed.
-bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf)
+bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
 {
     const std::size_t n = m_items.size();
-    if (n < 2)
+    if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
         return false;
+    m_sortedStamp = stamp;
     if (m_sortItems.size() < n) {
         m_sortItems.resize(n);
         m_sortBuffer.resize(n);
@@ -161,6 +164,7 @@ void ListItems::releaseAll()
 ListItem* ListItems::Add()
 {
     ListItem* item = allocate();
+    m_sortedStamp = -1;
     const int row = Count();
     item->m_index = row;
     if (Updating()) {
@@ -179,6 +183,7 @@ void ListItems::Delete(int index)
 {
     ListItem* item = Item(index);
     emit itemAboutToBeDeleted(item);
+    m_sortedStamp = -1;
     if (Updating()) {
         m_items.erase(m_items.begin() + index);
         m_dirty = true;
@@ -204,6 +209,7 @@ void ListItems::Clear()
         beginResetModel();
     }
     releaseAll();
+    m_sortedStamp = -1;
     m_checkedCount = 0;
     m_indexValid = true;
     if (tell) {
@@ -222,7 +228,7 @@ void ListItems::EndUpdate()
 {
     if (m_updateCount == 0 || --m_updateCount > 0)
         return;
-    if (OnCompare && sortItems(OnCompare, OnSortKey)) {
+    if (OnCompare && sortItems(OnCompare, OnSortKey, OnSortStamp ? OnSortStamp() : -1)) {
         m_indexValid = false;
         m_dirty = true;
     }
@@ -230,22 +236,21 @@ void ListItems::EndUpdate()
         publish();
 }
 
-void ListItems::Sort(const Compare& compare, const KeyOf& key)
+bool ListItems::Sort(const Compare& compare, const KeyOf& key) { return sortWith(compare, key, -1); }
+
+bool ListItems::sortWith(const Compare& compare, const KeyOf& key, int stamp)
 {
-    if (!sortItems(compare, key))
-        return;
+    if (!sortItems(compare, key, stamp))
+        return false;
     m_indexValid = false;
     if (Updating())
         m_dirty = true;
     else
         publish();
+    return true;
 }
 
-void ListItems::Sort()
-{
-    if (OnCompare)
-        Sort(OnCompare, OnSortKey);
-}
+bool ListItems::Sort() { return OnCompare && sortWith(OnCompare, OnSortKey, OnSortStamp ? OnSortStamp() : -1); }
 
 void ListItems::publish()
 {
@@ -268,6 +273,7 @@ void ListItems::reindex() const
 
 void ListItems::itemChanged(ListItem* item, TItemChange change)
 {
+    m_sortedStamp = -1;
     if (!Updating()) {
         const QModelIndex idx = index(item->Index());
         emit dataChanged(idx, idx, change == ctState ? QList<int>{Qt::CheckStateRole} : QList<int>{Qt::DisplayRole});

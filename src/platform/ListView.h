@@ -13,6 +13,15 @@ class ListView;
 class QMenu;
 
 enum TItemChange { ctText, ctImage, ctState };
+
+// An optional prefix of a list's comparison: items whose keys differ
+// compare as their keys do; items with equal keys are compared in full,
+// unless both keys are exact, which makes them equal. It turns most
+// comparisons of a large sort into integer compares on contiguous memory.
+struct ListSortKey {
+    quint64 k[4] = {0, 0, 0, 0};
+    bool exact = false;
+};
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
 class ListItem {
@@ -23,11 +32,14 @@ public:
     void setChecked(bool checked);
     int Index() const;
     ListItems* Owner() const { return m_owner; }
+    // The key the list's CaptionKey gave for the current caption.
+    const ListSortKey& CaptionKey() const { return m_captionKey; }
 
 private:
     friend class ListItems;
     explicit ListItem(ListItems* owner) : m_owner(owner) {}
     QString m_caption;
+    ListSortKey m_captionKey;
     ListItems* m_owner;
     mutable int m_index = -1;
     bool m_checked = false;
@@ -57,24 +69,24 @@ public:
 
     // Stable sort with the comparison (negative: first goes before second).
     using Compare = std::function<int(const ListItem*, const ListItem*)>;
-    // An optional prefix of the comparison: items whose keys differ compare
-    // as their keys do; items with equal keys are compared with Compare.
-    // It turns most comparisons of a large sort into integer compares on
-    // contiguous memory.
-    struct Key {
-        quint64 k[4] = {0, 0, 0, 0};
-        bool exact = false; // both exact and equal: the items compare as equal
-    };
+    using Key = ListSortKey;
     using KeyOf = std::function<Key(const ListItem*)>;
-    void Sort(const Compare& compare, const KeyOf& key = {});
+    // Both return whether the order changed.
+    bool Sort(const Compare& compare, const KeyOf& key = {});
     // Sort with OnCompare (and OnSortKey); nothing happens when none is set.
-    void Sort();
+    bool Sort();
 
     // Kept as items change, so a refresh never walks the list to count.
     int CheckedCount() const { return m_checkedCount; }
 
     Compare OnCompare;
     KeyOf OnSortKey;
+    // Names the order OnCompare gives right now (the same number for the same
+    // order). A sort with OnCompare is skipped when nothing changed since the
+    // list was last sorted in that order.
+    std::function<int()> OnSortStamp;
+    // Computed once for each caption as it is set, for OnSortKey to use.
+    std::function<Key(const QString&)> CaptionKey;
     std::function<void(ListItem*, TItemChange)> OnChange;
     // Before/after the view is re-synchronised with the items.
     std::function<void()> OnBeforePublish, OnAfterPublish;
@@ -111,7 +123,9 @@ private:
         ListItem* item;
     };
     std::vector<Keyed> m_sortItems, m_sortBuffer; // kept between sorts
-    bool sortItems(const Compare& compare, const KeyOf& keyOf);
+    bool sortItems(const Compare& compare, const KeyOf& keyOf, int stamp);
+    bool sortWith(const Compare& compare, const KeyOf& keyOf, int stamp);
+    int m_sortedStamp = -1; // order the list is known to be in; -1: none
     int m_published = 0;       // row count the view knows of
     int m_updateCount = 0;
     int m_checkedCount = 0;

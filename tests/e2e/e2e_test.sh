@@ -529,7 +529,8 @@ if start_app "start without arguments"; then
 fi
 stop_app
 
-# --- 8. Yes, then the save dialog cancelled: the window closes all the same.
+# --- 8. Yes, then the save dialog cancelled: nothing was saved, so the
+# window stays open with its changes; No then closes it.
 echo "# 8. close with unsaved changes, answer Yes, cancel the save dialog"
 if start_app "start without arguments"; then
     add_item "Tea"
@@ -539,7 +540,19 @@ if start_app "start without arguments"; then
         if wait_dialog "Save As"; then
             xdotool key Escape
             poll 10 no_window_titled "Save As" || fail "Escape closes the save dialog"
-            expect_exit "answer Yes, then cancel the save"
+            if app_gone; then
+                fail "a cancelled save keeps the window open"
+            else
+                pass "a cancelled save keeps the window open"
+                menu x
+                if wait_dialog "Warning"; then
+                    pass "the changes are still unsaved: Exit asks again"
+                    xdotool key alt+n
+                    expect_exit "answer No"
+                else
+                    fail "the changes are still unsaved: Exit asks again" "no window titled 'Warning'"
+                fi
+            fi
         else
             fail "Yes leads to the save dialog" "no window titled 'Save As'"
         fi
@@ -551,46 +564,44 @@ if start_app "start without arguments"; then
 fi
 stop_app
 
-# --- 9. Commands that drop unsaved changes or the modified mark without a
-# question: the Exit that follows then asks nothing either.
-echo "# 9. commands that leave nothing to ask about at exit"
-# drops_changes <description> <File menu key> [<dialog to cancel>]
-drops_changes() {
+# --- 9. Commands that would drop unsaved changes ask first; cancelled, the
+# changes stay, and the Exit that follows asks again.
+echo "# 9. commands that ask about unsaved changes first"
+# keeps_changes <description> <File menu key> <first window> [<dialog after No>]
+keeps_changes() {
     start_app "start without arguments" || return
     add_item "Jam"
     menu "$2" || return
-    if [ -n "${3:-}" ]; then
-        if ! poll 10 dialog_or_warning "$3" || has_window_titled "Warning"; then
-            fail "$1: no question, the '$3' dialog opens" \
-                "$(has_window_titled Warning && echo "a 'Warning' question came first" || echo "no '$3' dialog")"
-            return
-        fi
-        D=$(window_titled "$3")
-        focus "$D"
-        wait_settled "$D"
-        xdotool key Escape
-        poll 10 no_window_titled "$3" || { fail "$1: Escape closes the '$3' dialog"; return; }
-    fi
-    wait_settled "$(main_window)"
-    if has_window_titled "Warning"; then
-        fail "$1: no question about unsaved changes" "a 'Warning' question appeared"
+    if ! wait_dialog "$3"; then
+        fail "$1: the '$3' window opens" "no window titled '$3'"
         return
     fi
+    pass "$1: the '$3' window opens"
+    if [ -n "${4:-}" ]; then
+        xdotool key alt+n
+        if ! wait_dialog "$4"; then
+            fail "$1: No leads to the '$4' dialog" "no window titled '$4'"
+            return
+        fi
+    fi
+    xdotool key Escape
+    wait_settled "$(main_window)"
     menu x || return
-    if poll 15 exited_or_asked && app_gone; then
-        pass "$1: the Exit that follows asks nothing"
-        expect_exit "$1, then Exit"
+    if wait_dialog "Warning"; then
+        pass "$1: the changes are kept, Exit asks"
+        xdotool key alt+n
+        expect_exit "$1, then Exit and No"
     else
-        fail "$1: the Exit that follows asks nothing" "a 'Warning' question appeared at Exit"
+        fail "$1: the changes are kept, Exit asks" "no window titled 'Warning'"
     fi
 }
-drops_changes "New" n
+keeps_changes "New" n "Warning"
 stop_app
-drops_changes "Save of an untitled document, dialog cancelled" s "Save As"
+keeps_changes "Save of an untitled document, dialog cancelled" s "Save As"
 stop_app
-drops_changes "Open, dialog cancelled" o "Open"
+keeps_changes "Open, then No and the dialog cancelled" o "Warning" "Open"
 stop_app
-drops_changes "Recent-file entry 1" 1
+keeps_changes "Recent-file entry 1" 1 "Warning"
 stop_app
 
 echo "# run time $((SECONDS - STARTED)) s"
