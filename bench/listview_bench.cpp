@@ -36,6 +36,7 @@ void fillList(TForm1& form, const std::vector<std::pair<QString, bool>>& data)
     form.FLoading = true;
     items->BeginUpdate();
     items->Clear();
+    items->Reserve(int(data.size()));
     for (const auto& [caption, checked] : data) {
         ListItem* item = items->Add();
         item->setCaption(caption);
@@ -121,7 +122,7 @@ void BM_CheckBoxPress(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Fill)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Fill)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_UpdateViewResort)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CheckBoxPress)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 

@@ -409,3 +409,11 @@ TEST(Replace, ReplaceAllFirstAndAt)
     EXPECT_EQ(ReplaceAt("XY", "abcdef", 2, 3), "aXYef");
     EXPECT_EQ(ReplaceAt("", "abc", 3, 5), "ab");
 }
+
+TEST_F(MainWindow, ItemCaptionsJoinsCaptionsInDisplayOrder)
+{
+    start();
+    EXPECT_EQ(TForm1::ItemCaptions(form->lvMain), "");
+    fill({"b", "[x] a", ""});
+    EXPECT_EQ(TForm1::ItemCaptions(form->lvMain), "\r\na\r\nb\r\n");
+}

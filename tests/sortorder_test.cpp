@@ -53,7 +53,10 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
 {
     const QStringList captions{"", "a", "A", "App", "Apple", "apple pie", "Apple Pie!", "applesauce", "Zebra", "_x",
                                "9 lives", "ab", "abcdefgh", "abcdefghi", "abcdefgI", "abcdefgh ", "abcdefghijklmnop", "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP",
-                               QString(QChar(0)) + "a", QStringLiteral("a") + QChar(0), "é", "z{", "Z"};
+                               QString(QChar(0)) + "a", QStringLiteral("a") + QChar(0),
+                               "a very long caption that goes on", "a very long caption that goes on and on",
+                               "A VERY LONG CAPTION THAT GOES ON!", "€uro", "Ωmega", "\u00FF", "\u00FEx", "\u0100",
+                               "abcdefghijklmnopqrstuvwxyz01234Ω", "abcdefghijklmnopqrstuvwxyz01234\u00FF", "é", "z{", "Z"};
     for (SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst})
         for (bool presort : {false, true})
             for (const QString& a : captions)

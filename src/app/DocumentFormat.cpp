@@ -32,7 +32,20 @@ std::vector<DocumentLine> readDocument(const QString& path)
     return parseDocument(readLines(path, NulByte::EndsText));
 }
 
+void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt)
+{
+    static const QString flags[2] = {QStringLiteral("0"), QStringLiteral("1")};
+    TextFileWriter writer(path);
+    for (qsizetype i = 0; i < count; ++i) {
+        const DocumentItem item = itemAt(i);
+        writer.writeLine(flags[item.checked], item.caption);
+    }
+    writer.commit();
+}
+
 void writeDocument(const QString& path, const std::vector<DocumentLine>& items)
 {
-    writeLines(path, formatDocument(items));
+    writeDocument(path, qsizetype(items.size()), [&items](qsizetype i) {
+        return DocumentItem{items[std::size_t(i)].caption, items[std::size_t(i)].checked};
+    });
 }

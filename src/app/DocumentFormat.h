@@ -6,6 +6,7 @@
 // without a proper flag.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 struct DocumentLine {
@@ -27,3 +28,9 @@ QStringList formatDocument(const std::vector<DocumentLine>& items);
 std::vector<DocumentLine> readDocument(const QString& path);
 // Writes the document to `path`; a failed write leaves the old file as it was.
 void writeDocument(const QString& path, const std::vector<DocumentLine>& items);
+// The same, asking for each of `count` items in turn.
+struct DocumentItem {
+    QStringView caption;
+    bool checked;
+};
+void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt);

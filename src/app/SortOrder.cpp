@@ -35,17 +35,34 @@ int compareItems(SortMode mode, bool presorting, const QString& captionA, bool c
 
 SortKey captionSortKey(const QString& caption)
 {
-    // The first sixteen characters, folded as compareCaptions folds them,
-    // 16 bits each; a caption's end counts as 0.
+    // The folded characters as bytes that sort the same way: a character
+    // below 0xFF is its own byte, any other is 0xFF and its two bytes. A
+    // caption's end counts as 0. The first 32 bytes make the key.
+    unsigned char bytes[32] = {};
+    int used = 0;
     const char16_t* p = reinterpret_cast<const char16_t*>(caption.constData());
     const qsizetype n = caption.size();
-    SortKey key;
-    for (int i = 0; i < 16; ++i) {
-        const quint64 c = i < n ? quint64(folded(p[i])) : 0;
-        key.k[i / 4] = (key.k[i / 4] << 16) | c;
+    qsizetype i = 0;
+    bool whole = true;
+    for (; i < n && used < 32; ++i) {
+        const int c = folded(p[i]);
+        if (c < 0xFF) {
+            bytes[used++] = static_cast<unsigned char>(c);
+        } else {
+            for (int b : {0xFF, c >> 8, c & 0xFF}) {
+                if (used < 32)
+                    bytes[used++] = static_cast<unsigned char>(b);
+                else
+                    whole = false;
+            }
+        }
     }
-    // A NUL inside would read as the caption's end.
-    key.exact = n <= 16 && !caption.contains(QChar(0));
+    SortKey key;
+    for (int w = 0; w < 4; ++w)
+        for (int b = 0; b < 8; ++b)
+            key.k[w] = (key.k[w] << 8) | bytes[w * 8 + b];
+    // Whole captions only; a NUL inside would read as the caption's end.
+    key.exact = whole && i == n && !caption.contains(QChar(0));
     return key;
 }
 

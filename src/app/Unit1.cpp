@@ -685,6 +685,7 @@ void TForm1::LoadDocument(const QString& FileName)
     items->BeginUpdate();
     try {
         items->Clear();
+        items->Reserve(int(lines.size()));
         for (DocumentLine& line : lines) {
             ListItem* item = items->Add();
             item->setCaption(std::move(line.caption));
@@ -707,12 +708,11 @@ void TForm1::LoadDocument(const QString& FileName)
 void TForm1::SaveDocument()
 {
     const ListItems* items = lvMain->Items();
-    std::vector<DocumentLine> lines;
-    lines.reserve(std::size_t(items->Count()));
-    for (int i = 0; i < items->Count(); ++i)
-        lines.push_back({items->Item(i)->Caption(), items->Item(i)->Checked()});
     try {
-        writeDocument(FCurrentFile, lines);
+        writeDocument(FCurrentFile, items->Count(), [items](qsizetype i) {
+            const ListItem* item = items->Item(int(i));
+            return DocumentItem{item->Caption(), item->Checked()};
+        });
     } catch (...) {
         dfsMRUFileList1->AddItem(FCurrentFile);
         UpdateView(true);

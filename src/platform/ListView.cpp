@@ -62,12 +62,15 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
         return false;
     m_sortedStamp = stamp;
-    if (m_sortItems.size() < n) {
-        m_sortItems.resize(n);
-        m_sortBuffer.resize(n);
+    if (m_sortCapacity < n) {
+        m_sortItems.reset();
+        m_sortBuffer.reset();
+        m_sortItems = std::make_unique_for_overwrite<Keyed[]>(n);
+        m_sortBuffer = std::make_unique_for_overwrite<Keyed[]>(n);
+        m_sortCapacity = n;
     }
-    Keyed* v = m_sortItems.data();
-    Keyed* buffer = m_sortBuffer.data();
+    Keyed* v = m_sortItems.get();
+    Keyed* buffer = m_sortBuffer.get();
     for (std::size_t i = 0; i < n; ++i) {
         v[i].key = keyOf ? keyOf(m_items[i]) : Key{};
         v[i].item = m_items[i];

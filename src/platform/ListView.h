@@ -57,6 +57,8 @@ public:
     ListItem* operator[](int index) const { return Item(index); }
 
     ListItem* Add();
+    // Makes room for `count` items, so a known number of Adds does not regrow.
+    void Reserve(int count) { m_items.reserve(std::size_t(count)); }
     void Delete(int index);
     void Clear();
 
@@ -122,7 +124,9 @@ private:
         Key key;
         ListItem* item;
     };
-    std::vector<Keyed> m_sortItems, m_sortBuffer; // kept between sorts
+    // Kept between sorts: a large list sorts often, and fresh memory is slow.
+    std::unique_ptr<Keyed[]> m_sortItems, m_sortBuffer;
+    std::size_t m_sortCapacity = 0;
     bool sortItems(const Compare& compare, const KeyOf& keyOf, int stamp);
     bool sortWith(const Compare& compare, const KeyOf& keyOf, int stamp);
     int m_sortedStamp = -1; // order the list is known to be in; -1: none

@@ -218,44 +218,6 @@ private:
 };
 
 // Writes in chunks and gives up on the first short write.
-class ChunkWriter {
-public:
-    explicit ChunkWriter(QSaveFile& file) : m_file(file) { m_buffer.reserve(kChunk + kSlack); }
-
-    void append(const QString& line)
-    {
-        const qsizetype need = m_encoder.requiredSpace(line.size()) + 2;
-        if (m_buffer.size() + need > m_buffer.capacity()) {
-            flush();
-            m_buffer.reserve(qMax(need, kChunk + kSlack));
-        }
-        const qsizetype used = m_buffer.size();
-        m_buffer.resize(used + need);
-        char* end = m_encoder.appendToBuffer(m_buffer.data() + used, line);
-        *end++ = '\r';
-        *end++ = '\n';
-        m_buffer.resize(end - m_buffer.constData());
-    }
-
-    void flush()
-    {
-        if (m_buffer.isEmpty())
-            return;
-        if (m_file.write(m_buffer) != m_buffer.size()) {
-            m_file.cancelWriting();
-            throw streamWriteError();
-        }
-        m_buffer.resize(0);
-    }
-
-private:
-    static constexpr qsizetype kChunk = 1 << 20;
-    static constexpr qsizetype kSlack = 4096;
-    QSaveFile& m_file;
-    QByteArray m_buffer;
-    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-};
-
 } // namespace
 
 QString decodeText(const QByteArray& bytes)
@@ -324,15 +286,61 @@ QByteArray encodeLines(const QStringList& lines)
     return bytes;
 }
 
+TextFileWriter::TextFileWriter(const QString& path)
+    : m_file(path)
+{
+    if (!m_file.open(QIODevice::WriteOnly))
+        throw cannotCreateFile(path);
+    m_buffer.reserve(kChunk + kSlack);
+}
+
+void TextFileWriter::writeLine(QStringView first, QStringView second)
+{
+    const qsizetype need = m_encoder.requiredSpace(first.size() + second.size()) + 2;
+    if (m_buffer.size() + need > m_buffer.capacity()) {
+        flush();
+        m_buffer.reserve(qMax(need, kChunk + kSlack));
+    }
+    const qsizetype used = m_buffer.size();
+    m_buffer.resize(used + need);
+    // Most text is ASCII: copied straight, it spares the encoder's per-call cost.
+    auto append = [this](char* out, QStringView text) {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n && p[i] < 0x80)
+            *out++ = char(p[i++]);
+        return i == n ? out : m_encoder.appendToBuffer(out, text.mid(i));
+    };
+    char* end = append(m_buffer.data() + used, first);
+    end = append(end, second);
+    *end++ = '\r';
+    *end++ = '\n';
+    m_buffer.resize(end - m_buffer.constData());
+}
+
+void TextFileWriter::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_file.write(m_buffer) != m_buffer.size()) {
+        m_file.cancelWriting();
+        throw streamWriteError();
+    }
+    m_buffer.resize(0);
+}
+
+void TextFileWriter::commit()
+{
+    flush();
+    if (!m_file.commit())
+        throw streamWriteError();
+}
+
 void writeLines(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreateFile(path);
-    ChunkWriter writer(file);
+    TextFileWriter writer(path);
     for (const QString& line : lines)
-        writer.append(line);
-    writer.flush();
-    if (!file.commit())
-        throw streamWriteError();
+        writer.writeLine(line);
+    writer.commit();
 }

@@ -7,6 +7,8 @@
 // Writing: UTF-8, every line followed by CR LF, through QSaveFile, so a
 // failed write leaves the old file exactly as it was.
 #include <QByteArray>
+#include <QSaveFile>
+#include <QStringEncoder>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -31,6 +33,27 @@ QStringList readLines(const QString& path, NulByte nul = NulByte::Keep);
 
 // The bytes writeLines() writes: every line in UTF-8 followed by CR LF.
 QByteArray encodeLines(const QStringList& lines);
+
+// Writes a file line by line in UTF-8, each line followed by CR LF, into a
+// temporary file that replaces the file at `path` only at commit(), so a
+// failure leaves the old file as it was. Raises EFCreateError when the file
+// cannot be created and EWriteError when a write or the replacement fails
+// (a full disk).
+class TextFileWriter {
+public:
+    explicit TextFileWriter(const QString& path);
+    // Writes `first` directly followed by `second`, then CR LF.
+    void writeLine(QStringView first, QStringView second = {});
+    void commit();
+
+private:
+    void flush();
+    static constexpr qsizetype kChunk = 1 << 20;
+    static constexpr qsizetype kSlack = 4096;
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+};
 
 // Replaces the file at `path` with `lines`. Raises EFCreateError ("Cannot
 // create file <path>") when the file cannot be created, EWriteError when a
