@@ -1,6 +1,7 @@
 // TDebugLog: log lines, the size limit and its trim, logged questions and
 // the application's exception handler.
 #include "DebugLog.h"
+#include "TestFiles.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
@@ -17,72 +18,10 @@
 #include <unistd.h>
 
 // Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-void PrintTo(const QByteArray& b, std::ostream* os)
-{
-    *os << '"' << b.toPercentEncoding(" !#$&'()*+,-./:;=?@[]_~").toStdString() << '"';
-}
-
 namespace {
 
 const char* const kStamp = "07 Mar 2012 09:05:03 ";  // kNow in the default pattern
 const QDateTime kNow(QDate(2012, 3, 7), QTime(9, 5, 3));
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Runs `body` in a child process as "nobody" when the tests run as root, so
-// file permissions apply; returns what it returned ("" for success).
-std::string asUnprivileged(const std::function<std::string()>& body)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string result;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-            result = "cannot drop privileges";
-        } else {
-            try {
-                result = body();
-            } catch (const Exception& e) {
-                result = "unexpected " + e.ClassName().toStdString() + ": " + e.Message().toStdString();
-            } catch (...) {
-                result = "unexpected exception";
-            }
-        }
-        const ssize_t n = write(fds[1], result.data(), result.size());
-        (void)n;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        result.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? result : "child died";
-}
 
 std::string raised(const std::function<void()>& f)
 {
@@ -254,7 +193,7 @@ TEST_F(DebugLogTest, ReadOnlyFolderRaisesInOutError)
 {
     TDebugLog& l = makeLog();
     QFile::setPermissions(dir.path(), QFile::Permissions(0x5555));
-    const std::string result = asUnprivileged([&] { return raised([&] { l.Log("x"); }); });
+    const std::string result = inChild([&] { return raised([&] { l.Log("x"); }); });
     QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
     EXPECT_EQ(result, "EInOutError 13");
     EXPECT_FALSE(QFileInfo::exists(logPath));
@@ -271,7 +210,7 @@ TEST_F(DebugLogTest, UnwritableExecutableFolderFallsBackToTheStateFolder)
     const QByteArray previous = qgetenv("XDG_STATE_HOME");
     qputenv("XDG_STATE_HOME", state.toUtf8());
 
-    const std::string result = asUnprivileged([&]() -> std::string {
+    const std::string result = inChild([&]() -> std::string {
         const QString path = defaultLogPath(exeDir, "DebugLog.Txt");
         if (path != state + "/Tickora/DebugLog.Txt")
             return "path " + path.toStdString();
@@ -416,7 +355,7 @@ TEST_F(DebugLogTest, TrimFailures)
     QFile::setPermissions(logPath, QFile::Permissions(0x2222));
     TDebugLog& l = makeLog();
     l.setSizeLimit(20);
-    const std::string readFailure = asUnprivileged([&]() -> std::string {
+    const std::string readFailure = inChild([&]() -> std::string {
         std::string first = raised([&] { l.Log("x"); });
         std::string second = raised([&] { l.Log("y"); });
         return first + " / " + second;
@@ -427,7 +366,7 @@ TEST_F(DebugLogTest, TrimFailures)
 
     QFile::setPermissions(logPath, QFile::Permissions(0x6666));
     QFile::setPermissions(dir.path(), QFile::Permissions(0x5555));
-    const std::string writeFailure = asUnprivileged([&]() -> std::string {
+    const std::string writeFailure = inChild([&]() -> std::string {
         std::string first = raised([&] { l.Log("z"); });
         std::string second = raised([&] { l.Log("w"); });
         return first + " / " + second;

@@ -1,5 +1,6 @@
 // Reading text files into lines and writing them back.
 #include "Exceptions.h"
+#include "TestFiles.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -17,75 +18,7 @@
 #include <unistd.h>
 
 // Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-void PrintTo(const QByteArray& b, std::ostream* os)
-{
-    *os << '"' << b.toPercentEncoding(" !#$&'()*+,-./:;=?@[]_~").toStdString() << '"';
-}
-
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Runs `body` in a child process and returns what it returned ("" for
-// success). With dropPrivileges the child runs as "nobody", so file
-// permissions apply even when the tests run as root.
-std::string inChild(const std::function<std::string()>& body, bool dropPrivileges)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string result;
-        if (dropPrivileges && geteuid() == 0
-            && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-            result = "cannot drop privileges";
-        } else {
-            try {
-                result = body();
-            } catch (const Exception& e) {
-                result = "unexpected " + e.ClassName().toStdString() + ": " + e.Message().toStdString();
-            } catch (...) {
-                result = "unexpected exception";
-            }
-        }
-        const ssize_t n = write(fds[1], result.data(), result.size());
-        (void)n;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        result.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status))
-        return "child died";
-    return result;
-}
 
 // What an operation raised, as "ClassName: message", or "" when nothing.
 std::string raised(const std::function<void()>& f)
