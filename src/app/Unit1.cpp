@@ -709,7 +709,14 @@ void TForm1::SaveDocument()
 {
     const ListItems* items = lvMain->Items();
     try {
-        writeDocument(FCurrentFile, items->Count(), [items](qsizetype i) {
+        const int count = items->Count();
+        writeDocument(FCurrentFile, count, [items, count](qsizetype i) {
+            // Sorted items lie scattered in memory: fetch ahead, the item
+            // first and its caption once the item has arrived.
+            if (i + 16 < count)
+                __builtin_prefetch(items->Item(int(i) + 16));
+            if (i + 8 < count)
+                __builtin_prefetch(items->Item(int(i) + 8)->Caption().constData());
             const ListItem* item = items->Item(int(i));
             return DocumentItem{item->Caption(), item->Checked()};
         });

@@ -72,6 +72,9 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     Keyed* v = m_sortItems.get();
     Keyed* buffer = m_sortBuffer.get();
     for (std::size_t i = 0; i < n; ++i) {
+        // Items of a sorted list lie scattered in memory: fetch ahead.
+        if (i + 16 < n)
+            __builtin_prefetch(m_items[i + 16]);
         v[i].key = keyOf ? keyOf(m_items[i]) : Key{};
         v[i].item = m_items[i];
     }
@@ -529,8 +532,11 @@ void ListView::Relayout()
     const QFontMetrics fm(font());
     const int n = m_items->Count();
     qsizetype longest = 0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(m_items->Item(i + 16));
         longest = std::max(longest, m_items->Item(i)->Caption().size());
+    }
     const qsizetype threshold = longest - longest / 4;
     int textWidth = fm.horizontalAdvance(QStringLiteral("New Item"));
     int measured = 0;
