@@ -69,8 +69,9 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                         for (int w = 0; w < 4 && byKey == 0; ++w)
                             if (ka.k[w] != kb.k[w])
                                 byKey = ka.k[w] < kb.k[w] ? -1 : 1;
-                        if (byKey != 0 || (ka.exact && kb.exact))
+                        if (byKey != 0 || (ka.exact && kb.exact)) {
                             EXPECT_EQ(byKey, expected) << a.toStdString() << " / " << b.toStdString();
+                        }
                     }
 }
 

@@ -73,7 +73,7 @@ qint64 fileSize(const QString& path)
 
 QString stateFolder()
 {
-    // The base directory specification asks for an absolute path; a
+    // XDG base directory rules want an absolute path; a
     // relative one is ignored.
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))

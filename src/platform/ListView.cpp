@@ -316,11 +316,7 @@ bool ListItems::setData(const QModelIndex& index, const QVariant& value, int rol
         item->setChecked(value.toInt() == Qt::Checked);
         return true;
     }
-    if (role == Qt::EditRole) {
-        item->setCaption(value.toString());
-        return true;
-    }
-    return false;
+    return false; // captions are stored by the view once its editor has closed
 }
 
 Qt::ItemFlags ListItems::flags(const QModelIndex& index) const
@@ -363,11 +359,6 @@ QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     (void)option;
     (void)index;
     return editor;
-}
-
-void ListViewDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const
-{
-    // The view stores accepted edits itself, once the editor has closed.
 }
 
 QRect ListViewDelegate::checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const

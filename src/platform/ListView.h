@@ -145,7 +145,6 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     QRect checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     QRect labelRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
