@@ -114,3 +114,55 @@ TEST(ListSort, IsStableAndMatchesStdStableSort)
         }
     }
 }
+
+// Long captions over a two-letter alphabet share long prefixes, so their keys
+// tie in every word and many are not exact: the comparison has the last word.
+TEST(ListSort, LargeListsWithLongSharedPrefixes)
+{
+    std::mt19937 rng(11);
+    ListItems items;
+    for (int n : {3000, 60000}) {
+        items.Clear();
+        std::vector<QString> captions;
+        for (int i = 0; i < n; ++i) {
+            QString caption(int(rng() % 40), QLatin1Char('a'));
+            for (QChar& c : caption)
+                if (rng() % 8 == 0)
+                    c = QLatin1Char('b');
+            captions.push_back(caption);
+            ListItem* item = items.Add();
+            item->setCaption(caption);
+            item->setChecked(i % 3 == 0);
+        }
+        const auto keyOf = [](const ListItem* a) {
+            ListItems::Key k; // the first 32 characters, a byte each
+            const QString& c = a->Caption();
+            for (int i = 0; i < 32; ++i)
+                k.k[i / 8] = (k.k[i / 8] << 8) | (i < c.size() ? c[i].unicode() : 0);
+            k.exact = c.size() <= 32;
+            return k;
+        };
+        const auto byCaption = [](const ListItem* a, const ListItem* b) { return a->Caption().compare(b->Caption()); };
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[std::size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return captions[std::size_t(a)] < captions[std::size_t(b)]; });
+        items.Sort(byCaption, keyOf);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(items.Item(i)->Caption(), captions[std::size_t(order[std::size_t(i)])]) << n << " at " << i;
+            ASSERT_EQ(items.Item(i)->Checked(), order[std::size_t(i)] % 3 == 0) << n << " at " << i;
+        }
+
+        // Then by check mark only, keeping the caption order within each group.
+        items.Sort([](const ListItem* a, const ListItem* b) { return int(b->Checked()) - int(a->Checked()); },
+                   [](const ListItem* a) {
+                       ListItems::Key k;
+                       k.k[0] = a->Checked() ? 0 : 1;
+                       k.exact = true;
+                       return k;
+                   });
+        std::stable_partition(order.begin(), order.end(), [](int i) { return i % 3 == 0; });
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(items.Item(i)->Caption(), captions[std::size_t(order[std::size_t(i)])]) << n << " at " << i;
+    }
+}

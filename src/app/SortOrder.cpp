@@ -38,31 +38,34 @@ SortKey captionSortKey(const QString& caption)
     // The folded characters as bytes that sort the same way: a character
     // below 0xFF is its own byte, any other is 0xFF and its two bytes. A
     // caption's end counts as 0. The first 32 bytes make the key.
-    unsigned char bytes[32] = {};
+    SortKey key;
     int used = 0;
+    bool whole = true;
+    const auto put = [&](unsigned byte) {
+        if (used == 32) {
+            whole = false;
+            return;
+        }
+        key.k[used >> 3] |= quint64(byte) << (56 - 8 * (used & 7));
+        ++used;
+    };
     const char16_t* p = reinterpret_cast<const char16_t*>(caption.constData());
     const qsizetype n = caption.size();
     qsizetype i = 0;
-    bool whole = true;
+    bool nul = false;
     for (; i < n && used < 32; ++i) {
         const int c = folded(p[i]);
+        nul |= c == 0;
         if (c < 0xFF) {
-            bytes[used++] = static_cast<unsigned char>(c);
+            put(unsigned(c));
         } else {
-            for (int b : {0xFF, c >> 8, c & 0xFF}) {
-                if (used < 32)
-                    bytes[used++] = static_cast<unsigned char>(b);
-                else
-                    whole = false;
-            }
+            put(0xFF);
+            put(unsigned(c) >> 8);
+            put(unsigned(c) & 0xFF);
         }
     }
-    SortKey key;
-    for (int w = 0; w < 4; ++w)
-        for (int b = 0; b < 8; ++b)
-            key.k[w] = (key.k[w] << 8) | bytes[w * 8 + b];
     // Whole captions only; a NUL inside would read as the caption's end.
-    key.exact = whole && i == n && !caption.contains(QChar(0));
+    key.exact = whole && i == n && !nul;
     return key;
 }
 

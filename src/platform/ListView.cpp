@@ -53,9 +53,128 @@ ListItems::ListItems(QObject* parent)
 
 ListItems::~ListItems() { releaseAll(); }
 
-// Stable sort that finds the runs already in order and merges them, so the
-// common cases (already sorted, two sorted groups) cost a single pass.
-// Returns whether the order changed.
+namespace {
+
+using Keyed = ListItems::Keyed;
+
+// Key order first; equal keys that are not exact fall to the comparison.
+struct KeyedOrder {
+    const ListItems::Compare& compare;
+    int operator()(const Keyed& a, const Keyed& b) const
+    {
+        for (int w = 0; w < 4; ++w)
+            if (a.key.k[w] != b.key.k[w])
+                return a.key.k[w] < b.key.k[w] ? -1 : 1;
+        if (a.key.exact && b.key.exact)
+            return 0;
+        return compare(a.item, b.item);
+    }
+};
+
+// Merges the neighbouring runs between bounds until one is left, moving
+// between v and buffer. std::merge keeps equal items in their order, so
+// the sort is stable. Returns where the result is.
+Keyed* mergeRuns(Keyed* v, Keyed* buffer, std::vector<std::size_t>& bounds, const KeyedOrder& order)
+{
+    auto less = [&order](const Keyed& a, const Keyed& b) { return order(a, b) < 0; };
+    std::vector<std::size_t> merged;
+    while (bounds.size() > 2) {
+        merged.assign(1, bounds.front());
+        std::size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            std::merge(v + bounds[r], v + bounds[r + 1], v + bounds[r + 1], v + bounds[r + 2], buffer + bounds[r], less);
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r + 1 < bounds.size()) { // an odd run left over
+            std::copy(v + bounds[r], v + bounds[r + 1], buffer + bounds[r]);
+            merged.push_back(bounds[r + 1]);
+        }
+        std::swap(v, buffer);
+        bounds.swap(merged);
+    }
+    return v;
+}
+
+// Sorts v[0, n) by insertion into short runs and merging them; the result
+// ends in v.
+void mergeSort(Keyed* v, Keyed* buffer, std::size_t n, const KeyedOrder& order)
+{
+    constexpr std::size_t kRun = 24;
+    std::vector<std::size_t> bounds;
+    for (std::size_t start = 0; start < n; start += kRun) {
+        const std::size_t end = std::min(n, start + kRun);
+        for (std::size_t i = start + 1; i < end; ++i) {
+            Keyed x = v[i];
+            std::size_t j = i;
+            for (; j > start && order(x, v[j - 1]) < 0; --j)
+                v[j] = v[j - 1];
+            v[j] = x;
+        }
+        bounds.push_back(start);
+    }
+    bounds.push_back(n);
+    if (mergeRuns(v, buffer, bounds, order) != v)
+        std::copy(buffer, buffer + n, v);
+}
+
+// Stable sort of the items in v[0, n); the result ends in buffer when
+// intoBuffer is set, otherwise in v. Large ranges are first spread into
+// buckets by the highest key bits in which their keys differ, so each bucket
+// is sorted on its own while it still fits in the cache, and keys that take
+// only a few values (a check mark) cost a single pass.
+void radixSort(Keyed* v, Keyed* buffer, std::size_t n, const KeyedOrder& order, bool intoBuffer = false)
+{
+    constexpr std::size_t kSmall = 2048;
+    constexpr int kBits = 10;
+    const auto done = [&] {
+        if (intoBuffer)
+            std::copy(v, v + n, buffer);
+    };
+    if (n <= kSmall) {
+        mergeSort(v, buffer, n, order);
+        return done();
+    }
+    int word = 0;
+    quint64 differ = 0;
+    for (; word < 4; ++word) {
+        const quint64 first = v[0].key.k[word];
+        for (std::size_t i = 1; i < n; ++i)
+            differ |= v[i].key.k[word] ^ first;
+        if (differ)
+            break;
+    }
+    if (!differ) { // the same key throughout
+        bool exact = true;
+        for (std::size_t i = 0; i < n && exact; ++i)
+            exact = v[i].key.exact;
+        if (!exact)
+            mergeSort(v, buffer, n, order);
+        return done();
+    }
+    const int top = 63 - __builtin_clzll(differ);
+    const int shift = std::max(0, top - kBits + 1);
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    auto bucketOf = [word, shift](const Keyed& x) { return std::size_t(x.key.k[word] >> shift) & (kBuckets - 1); };
+    std::vector<std::size_t> start(kBuckets + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[bucketOf(v[i]) + 1];
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        start[b + 1] += start[b];
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        buffer[next[bucketOf(v[i])]++] = v[i];
+    // The buckets are in buffer now: each is sorted from there, with v as
+    // its spare room, so that it ends where the whole range must end.
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        if (start[b + 1] > start[b])
+            radixSort(buffer + start[b], v + start[b], start[b + 1] - start[b], order, !intoBuffer);
+}
+
+} // namespace
+
+// Stable sort. Lists already in order or made of a few sorted runs (an item
+// added to a sorted list) are merged in a pass or two; any other order goes
+// through the bucket sort. Returns whether the order changed.
 bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
 {
     const std::size_t n = m_items.size();
@@ -78,55 +197,20 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
         v[i].key = keyOf ? keyOf(m_items[i]) : Key{};
         v[i].item = m_items[i];
     }
-    auto cmp = [&compare](const Keyed& a, const Keyed& b) {
-        for (int w = 0; w < 4; ++w)
-            if (a.key.k[w] != b.key.k[w])
-                return a.key.k[w] < b.key.k[w] ? -1 : 1;
-        if (a.key.exact && b.key.exact)
-            return 0;
-        return compare(a.item, b.item);
-    };
-    auto less = [&cmp](const Keyed& a, const Keyed& b) { return cmp(a, b) < 0; };
+    const KeyedOrder order{compare};
 
     // Runs already in order.
     std::vector<std::size_t> bounds{0};
     for (std::size_t i = 1; i < n; ++i)
-        if (cmp(v[i - 1], v[i]) > 0)
+        if (order(v[i - 1], v[i]) > 0)
             bounds.push_back(i);
     if (bounds.size() == 1)
         return false;
-    if (bounds.size() > n / 16) {
-        // Little order to find: start from short runs made by insertion sort.
-        constexpr std::size_t kRun = 24;
-        bounds.clear();
-        for (std::size_t start = 0; start < n; start += kRun) {
-            const std::size_t end = std::min(n, start + kRun);
-            for (std::size_t i = start + 1; i < end; ++i) {
-                Keyed x = v[i];
-                std::size_t j = i;
-                for (; j > start && less(x, v[j - 1]); --j)
-                    v[j] = v[j - 1];
-                v[j] = x;
-            }
-            bounds.push_back(start);
-        }
-    }
-    bounds.push_back(n);
-    // Merge neighbouring runs until one is left; std::merge keeps equal
-    // items in their order, so the sort is stable.
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged{0};
-        std::size_t r = 0;
-        for (; r + 2 < bounds.size(); r += 2) {
-            std::merge(v + bounds[r], v + bounds[r + 1], v + bounds[r + 1], v + bounds[r + 2], buffer + bounds[r], less);
-            merged.push_back(bounds[r + 2]);
-        }
-        if (r + 1 < bounds.size()) { // an odd run left over
-            std::copy(v + bounds[r], v + bounds[r + 1], buffer + bounds[r]);
-            merged.push_back(bounds[r + 1]);
-        }
-        std::swap(v, buffer);
-        bounds.swap(merged);
+    if (bounds.size() <= 16) {
+        bounds.push_back(n);
+        v = mergeRuns(v, buffer, bounds, order);
+    } else {
+        radixSort(v, buffer, n, order);
     }
     for (std::size_t i = 0; i < n; ++i)
         m_items[i] = v[i].item;
@@ -159,8 +243,16 @@ void ListItems::release(ListItem* item)
 
 void ListItems::releaseAll()
 {
-    for (ListItem* item : m_items)
-        item->~ListItem();
+    // Dropping a caption touches its text, which lies elsewhere again:
+    // fetch the items well ahead, and the texts of those a little ahead.
+    const std::size_t n = m_items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 32 < n)
+            __builtin_prefetch(m_items[i + 32]);
+        if (i + 16 < n)
+            __builtin_prefetch(m_items[i + 16]->m_caption.data_ptr().d_ptr(), 1);
+        m_items[i]->~ListItem();
+    }
     m_items.clear();
     m_free.clear();
     m_block = 0;

@@ -105,6 +105,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // An item with its key, as the sort moves them.
+    struct Keyed {
+        Key key;
+        ListItem* item;
+    };
+
 private:
     friend class ListItem;
     void itemChanged(ListItem* item, TItemChange change);
@@ -120,10 +126,6 @@ private:
     std::size_t m_block = 0;      // block items are handed out from
     std::size_t m_blockUsed = 0;  // items handed out from it
     std::vector<ListItem*> m_free;
-    struct Keyed {
-        Key key;
-        ListItem* item;
-    };
     // Kept between sorts: a large list sorts often, and fresh memory is slow.
     std::unique_ptr<Keyed[]> m_sortItems, m_sortBuffer;
     std::size_t m_sortCapacity = 0;

@@ -213,7 +213,7 @@ QString dialogButtonCaption(int member)
 
 TModalResult dialogButtonAnswer(int member)
 {
-    return member >= 0 && member < int(kButtons.size()) ? kButtons[member].answer : mrNone;
+    return member >= 0 && member < int(kButtons.size()) ? kButtons[member].answer : TModalResult(mrNone);
 }
 
 int defaultButtonMember(TDialogButtons buttons) { return firstPresent(buttons, {dbOK, dbYes, dbRetry}); }
