@@ -16,6 +16,12 @@ void ListItem::setCaption(const QString& caption)
 {
     if (m_caption == caption && m_caption.isNull() == caption.isNull())
         return;
+    if (m_owner->m_longestValid) {
+        if (caption.size() >= m_owner->m_longest)
+            m_owner->m_longest = caption.size();
+        else if (m_caption.size() == m_owner->m_longest)
+            m_owner->m_longestValid = false; // the longest may be gone
+    }
     m_caption = caption;
     if (m_owner->CaptionKey)
         m_captionKey = m_owner->CaptionKey(m_caption);
@@ -293,6 +299,8 @@ void ListItems::Delete(int index)
     }
     if (item->m_checked)
         --m_checkedCount;
+    if (item->m_caption.size() == m_longest)
+        m_longestValid = false;
     m_indexValid = false;
     release(item);
 }
@@ -309,6 +317,8 @@ void ListItems::Clear()
     releaseAll();
     m_sortedStamp = -1;
     m_checkedCount = 0;
+    m_longest = 0;
+    m_longestValid = true;
     m_indexValid = true;
     if (tell) {
         m_published = 0;
@@ -318,6 +328,22 @@ void ListItems::Clear()
     } else {
         m_dirty = true;
     }
+}
+
+qsizetype ListItems::LongestCaption() const
+{
+    if (!m_longestValid) {
+        qsizetype longest = 0;
+        const std::size_t n = m_items.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 16 < n)
+                __builtin_prefetch(m_items[i + 16]);
+            longest = std::max(longest, m_items[i]->m_caption.size());
+        }
+        m_longest = longest;
+        m_longestValid = true;
+    }
+    return m_longest;
 }
 
 void ListItems::BeginUpdate() { ++m_updateCount; }
@@ -614,12 +640,7 @@ void ListView::Relayout()
     // captions would take a second, so only the longest ones are measured.
     const QFontMetrics fm(font());
     const int n = m_items->Count();
-    qsizetype longest = 0;
-    for (int i = 0; i < n; ++i) {
-        if (i + 16 < n)
-            __builtin_prefetch(m_items->Item(i + 16));
-        longest = std::max(longest, m_items->Item(i)->Caption().size());
-    }
+    const qsizetype longest = m_items->LongestCaption();
     const qsizetype threshold = longest - longest / 4;
     int textWidth = fm.horizontalAdvance(QStringLiteral("New Item"));
     int measured = 0;
