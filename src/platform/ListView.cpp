@@ -101,21 +101,27 @@ Keyed* mergeRuns(Keyed* v, Keyed* buffer, std::vector<std::size_t>& bounds, cons
     return v;
 }
 
+void insertionSort(Keyed* v, std::size_t n, const KeyedOrder& order)
+{
+    for (std::size_t i = 1; i < n; ++i) {
+        Keyed x = v[i];
+        std::size_t j = i;
+        for (; j > 0 && order(x, v[j - 1]) < 0; --j)
+            v[j] = v[j - 1];
+        v[j] = x;
+    }
+}
+
 // Sorts v[0, n) by insertion into short runs and merging them; the result
 // ends in v.
 void mergeSort(Keyed* v, Keyed* buffer, std::size_t n, const KeyedOrder& order)
 {
     constexpr std::size_t kRun = 24;
+    if (n <= kRun)
+        return insertionSort(v, n, order);
     std::vector<std::size_t> bounds;
     for (std::size_t start = 0; start < n; start += kRun) {
-        const std::size_t end = std::min(n, start + kRun);
-        for (std::size_t i = start + 1; i < end; ++i) {
-            Keyed x = v[i];
-            std::size_t j = i;
-            for (; j > start && order(x, v[j - 1]) < 0; --j)
-                v[j] = v[j - 1];
-            v[j] = x;
-        }
+        insertionSort(v + start, std::min(kRun, n - start), order);
         bounds.push_back(start);
     }
     bounds.push_back(n);
