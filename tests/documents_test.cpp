@@ -310,7 +310,7 @@ TEST_F(Documents, CommandLineArgument)
     }
 }
 
-TEST_F(Documents, BinaryAndHugeFilesLoadByTheRules)
+TEST_F(Documents, SlowBinaryAndHugeFilesLoadByTheRules)
 {
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
