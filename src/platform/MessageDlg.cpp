@@ -46,6 +46,21 @@ int firstPresent(TDialogButtons buttons, std::initializer_list<TDialogButton> or
     return -1;
 }
 
+// The key of the letter a caption underlines ("N&o to All": Key_O), or 0.
+int mnemonicKey(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper().unicode();
+    }
+    return 0;
+}
+
 // The modal message dialog: icon, wrapped message, buttons in member order.
 class MessageDialog : public QDialog {
 public:
@@ -87,7 +102,9 @@ public:
                 continue;
             auto* b = new QPushButton(QString::fromLatin1(kButtons[n].caption));
             b->setObjectName(QStringLiteral("button%1").arg(n));
-            b->setAutoDefault(false);
+            // A focused button is the one Enter presses; the default takes
+            // Enter back while no other button has the focus.
+            b->setAutoDefault(true);
             if (n == def) {
                 b->setDefault(true);
                 b->setFocus();
@@ -125,6 +142,18 @@ protected:
             if (m_cancelMember >= 0)
                 m_buttons[m_cancelMember]->click();
             return; // no cancel button: Escape does nothing
+        }
+        // The underlined letter presses its button: alone while a button has
+        // the focus, as in the desktop's own message boxes, and with Alt.
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        const bool plain = mods == Qt::NoModifier && qobject_cast<QPushButton*>(focusWidget());
+        if ((plain || mods == Qt::AltModifier) && e->key() >= Qt::Key_0 && e->key() <= Qt::Key_Z) {
+            for (QPushButton* b : m_buttons) {
+                if (b && b->isEnabled() && mnemonicKey(b->text()) == e->key()) {
+                    b->click();
+                    return;
+                }
+            }
         }
         QDialog::keyPressEvent(e);
     }
