@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "Application.h"
+#include "dfsMRUFileList.h"
 #include "replace.h"
 
 #include <QApplication>
@@ -416,4 +417,33 @@ TEST_F(MainWindow, ItemCaptionsJoinsCaptionsInDisplayOrder)
     EXPECT_EQ(TForm1::ItemCaptions(form->lvMain), "");
     fill({"b", "[x] a", ""});
     EXPECT_EQ(TForm1::ItemCaptions(form->lvMain), "\r\na\r\nb\r\n");
+}
+
+TEST_F(MainWindow, ErrorReportOverAStayOnTopWindowKeepsTheSession)
+{
+    const QString doc = writeFile("list.tkr", "0b\r\n1a\r\n");
+    start({doc});
+    form->Insertitem1Click();
+    typeIntoEditor(QStringLiteral("c"));
+    const QStringList before = shown();
+    const QString title = form->windowTitle();
+    ASSERT_TRUE(form->FModified);
+    const QStringList recentBefore = form->dfsMRUFileList1->Items();
+    // Something outside changes the stored document and settings meanwhile.
+    writeFile("list.tkr", "0other\r\n");
+    form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    form->show();
+    QApplication::processEvents();
+
+    dlg->answers = {mrOk};
+    guarded(form->Print1, [] { throw EConvertError(QStringLiteral("boom")); })();
+    QApplication::processEvents();
+
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(form->FModified);
+    EXPECT_EQ(form->FCurrentFile, doc);
+    EXPECT_EQ(form->windowTitle(), title);
+    EXPECT_EQ(form->dfsMRUFileList1->Items(), recentBefore);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 }

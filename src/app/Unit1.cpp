@@ -344,8 +344,12 @@ void TForm1::FormShow()
     Import1->setVisible(false);
     mnubar1Import->setVisible(Import1->isVisible());
     mnubar2Import->setVisible(Import1->isVisible());
-    if (FRestyling)
+    // The first-show sequence runs once per window: later shows (a restyle,
+    // the error report lifting a stay-on-top window) must not reload the
+    // settings, the recent files or the document over the user's edits.
+    if (FRestyling || m_firstShown)
         return;
+    m_firstShown = true;
 
     FormSettings1->LoadSettings();
     dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());

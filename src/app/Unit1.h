@@ -160,6 +160,7 @@ private:
     QStringList m_arguments;
     std::map<QAction*, std::function<void()>> m_onClick; // OnClick of each menu item
     bool m_saveWrote = false;
+    bool m_firstShown = false; // the first-show sequence has run
 };
 
 extern TForm1* Form1;
