@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdint>
 
 // ---------------------------------------------------------------- ListItem
 
@@ -23,6 +24,7 @@ void ListItem::setCaption(const QString& caption)
             m_owner->m_longestValid = false; // the longest may be gone
     }
     m_caption = caption;
+    ++m_owner->m_captionGeneration;
     if (m_owner->CaptionKey)
         m_captionKey = m_owner->CaptionKey(m_caption);
     m_owner->itemChanged(this, ctText);
@@ -307,6 +309,7 @@ void ListItems::Delete(int index)
         --m_checkedCount;
     if (item->m_caption.size() == m_longest)
         m_longestValid = false;
+    ++m_captionGeneration;
     m_indexValid = false;
     release(item);
 }
@@ -325,6 +328,7 @@ void ListItems::Clear()
     m_checkedCount = 0;
     m_longest = 0;
     m_longestValid = true;
+    ++m_captionGeneration;
     m_indexValid = true;
     if (tell) {
         m_published = 0;
@@ -362,8 +366,13 @@ void ListItems::EndUpdate()
         m_indexValid = false;
         m_dirty = true;
     }
-    if (m_dirty)
+    if (m_dirty) {
         publish();
+    } else if (m_touched && Count() > 0) {
+        // Nothing moved, but items changed inside the bracket: show them.
+        m_touched = false;
+        emit dataChanged(index(0), index(Count() - 1));
+    }
 }
 
 bool ListItems::Sort(const Compare& compare, const KeyOf& key) { return sortWith(compare, key, -1); }
@@ -385,6 +394,7 @@ bool ListItems::Sort() { return OnCompare && sortWith(OnCompare, OnSortKey, OnSo
 void ListItems::publish()
 {
     m_dirty = false;
+    m_touched = false;
     if (OnBeforePublish)
         OnBeforePublish();
     beginResetModel();
@@ -404,7 +414,9 @@ void ListItems::reindex() const
 void ListItems::itemChanged(ListItem* item, TItemChange change)
 {
     m_sortedStamp = -1;
-    if (!Updating()) {
+    if (Updating()) {
+        m_touched = true;
+    } else {
         const QModelIndex idx = index(item->Index());
         emit dataChanged(idx, idx, change == ctState ? QList<int>{Qt::CheckStateRole} : QList<int>{Qt::DisplayRole});
     }
@@ -640,23 +652,81 @@ void ListView::setViewStyle(TViewStyle style)
         Relayout();
 }
 
+namespace {
+
+// Width of a caption as the sum of its characters' advances, each measured
+// once. Kerning only narrows a line, so this is never short of the drawn
+// width for the usual scripts, and a million captions take a table lookup
+// per character instead of a text layout each.
+class AdvanceCache {
+public:
+    explicit AdvanceCache(const QFontMetrics& fm) : m_fm(fm), m_advance(0x10000, -1)
+    {
+        for (char16_t c = 0; c < 128; ++c)
+            m_ascii[c] = std::int16_t(fm.horizontalAdvance(QChar(c)));
+    }
+    int width(const QString& text)
+    {
+        int w = 0;
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = p[i];
+            if (c < 128) {
+                w += m_ascii[c];
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                w += m_fm.horizontalAdvance(QString(text.constData() + i, 2));
+                ++i;
+                continue;
+            }
+            std::int16_t& a = m_advance[c];
+            if (a < 0)
+                a = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
+            w += a;
+        }
+        return w;
+    }
+
+private:
+    const QFontMetrics& m_fm;
+    std::int16_t m_ascii[128];
+    std::vector<std::int16_t> m_advance;
+};
+
+} // namespace
+
 void ListView::Relayout()
 {
-    // Every column is as wide as the widest caption. Measuring a million
-    // captions would take a second, so only the longest ones are measured.
+    // Every column is as wide as the widest caption. The width is measured
+    // again only when a caption or the font changed, not for every sort.
     const QFontMetrics fm(font());
-    const int n = m_items->Count();
-    const qsizetype longest = m_items->LongestCaption();
-    const qsizetype threshold = longest - longest / 4;
-    int textWidth = fm.horizontalAdvance(QStringLiteral("New Item"));
-    int measured = 0;
-    for (int i = 0; i < n && measured < 512; ++i) {
-        const QString& caption = m_items->Item(i)->Caption();
-        if (caption.size() >= threshold) {
-            textWidth = std::max(textWidth, fm.horizontalAdvance(caption));
-            ++measured;
+    if (m_measuredGeneration != m_items->CaptionGeneration() || m_measuredFont != font()) {
+                AdvanceCache advances(fm);
+        const int n = m_items->Count();
+        int widest = -1;
+        int estimate = 0;
+        for (int i = 0; i < n; ++i) {
+            // Sorted items lie scattered: fetch the item, then its caption, ahead.
+            if (i + 16 < n)
+                __builtin_prefetch(m_items->Item(i + 16));
+            if (i + 8 < n)
+                __builtin_prefetch(m_items->Item(i + 8)->Caption().constData());
+            const int w = advances.width(m_items->Item(i)->Caption());
+            if (w > estimate) {
+                estimate = w;
+                widest = i;
+            }
         }
+        // The widest caption laid out for real, in case its shaping is wider
+        // than its characters (combining marks, ligatures of other scripts).
+        m_textWidth = std::max({fm.horizontalAdvance(QStringLiteral("New Item")), estimate,
+                                widest >= 0 ? fm.horizontalAdvance(m_items->Item(widest)->Caption()) : 0});
+        m_measuredGeneration = m_items->CaptionGeneration();
+        m_measuredFont = font();
     }
+    const int textWidth = m_textWidth;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
     opt.features |= QStyleOptionViewItem::HasCheckIndicator;

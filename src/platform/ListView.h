@@ -82,6 +82,9 @@ public:
     int CheckedCount() const { return m_checkedCount; }
     // Length of the longest caption, in characters.
     qsizetype LongestCaption() const;
+    // Changes whenever a caption is set, added or removed, so measurements of
+    // the captions can be kept until then.
+    quint64 CaptionGeneration() const { return m_captionGeneration; }
 
     Compare OnCompare;
     KeyOf OnSortKey;
@@ -141,6 +144,8 @@ private:
     mutable bool m_longestValid = true;
     mutable bool m_indexValid = true;
     bool m_dirty = false;      // changed while updating
+    bool m_touched = false;    // an item's text or state changed while updating
+    quint64 m_captionGeneration = 0;
 };
 
 class ListViewDelegate : public QStyledItemDelegate {
@@ -225,4 +230,8 @@ private:
     bool m_publishing = false;
     bool m_pressOnCheck = false;
     int m_keepScroll = 0;
+    // The widest caption's width, kept until the captions or the font change.
+    int m_textWidth = 0;
+    quint64 m_measuredGeneration = ~quint64(0);
+    QFont m_measuredFont;
 };

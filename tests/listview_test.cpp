@@ -1,0 +1,84 @@
+// The list view over its items: column width and what reaches the screen.
+#include "ListView.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(ListViewWidth, TheWidestCaptionAlwaysFits)
+{
+    // Many long captions of narrow letters, and one shorter caption of wide
+    // letters at the end: the widest is not among the longest.
+    struct Case {
+        int narrowCount;
+        int narrowLength;
+        QString widest;
+    };
+    const Case cases[] = {
+        {10, 40, QString(35, QLatin1Char('W'))},
+        {2000, 40, QString(35, QLatin1Char('W'))},
+        {2000, 40, QString(20, QLatin1Char('W'))},
+        {3, 10, QStringLiteral("\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9 wide \u4e2d\u6587\u5b57")},
+    };
+    for (const Case& c : cases) {
+        ListView view;
+        view.resize(400, 300);
+        ListItems* items = view.Items();
+        items->BeginUpdate();
+        for (int i = 0; i < c.narrowCount; ++i)
+            items->Add()->setCaption(QString(c.narrowLength, QLatin1Char('i')));
+        ListItem* wide = items->Add();
+        wide->setCaption(c.widest);
+        items->EndUpdate();
+        view.Relayout();
+        const int needed = view.fontMetrics().horizontalAdvance(c.widest);
+        EXPECT_GE(view.LabelRect(wide).width(), needed) << c.narrowCount << " " << c.widest.toStdString();
+        // A caption that grows wider later widens the columns too.
+        ListItem* first = items->Item(0);
+        first->setCaption(c.widest + c.widest);
+        view.Relayout();
+        EXPECT_GE(view.LabelRect(first).width(), view.fontMetrics().horizontalAdvance(c.widest + c.widest));
+    }
+}
+
+TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
+{
+    ListView view;
+    view.resize(400, 300);
+    ListItems* items = view.Items();
+    for (const char* caption : {"a", "b", "c"})
+        items->Add()->setCaption(QString::fromLatin1(caption));
+    for (int i = 0; i < items->Count(); ++i)
+        items->Item(i)->setChecked(true);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::processEvents();
+
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    // Clearing every box in one bulk update moves nothing, so the list is
+    // not laid out again; the boxes must be repainted all the same.
+    items->BeginUpdate();
+    for (int i = 0; i < items->Count(); ++i)
+        items->Item(i)->setChecked(false);
+    items->EndUpdate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 1000));
+    EXPECT_EQ(items->CheckedCount(), 0);
+}
+
+} // namespace
