@@ -49,6 +49,8 @@ StatusBar::StatusBar(QWidget* parent)
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setContentsMargins(3, 0, 3, 0);
     }
+    m_panels[0]->setAccessibleDescription(QStringLiteral("Document state"));
+    m_panels[1]->setAccessibleDescription(QStringLiteral("Checked items"));
     addWidget(m_panels[0]);
     addWidget(m_panels[1], 1); // the last panel reaches the right edge
     setPanelWidth(0, 50);
@@ -78,11 +80,19 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
+void TForm1::setHint(QToolButton* button, const QString& hint)
+{
+    button->setToolTip(hint);
+    button->setAccessibleName(hint); // what a screen reader says for the picture
+}
+
 QToolButton* TForm1::addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves)
 {
     auto* b = new QToolButton(Toolbar971);
     b->setObjectName(name);
-    b->setToolTip(hint);
+    setHint(b, hint);
+    // Tool bar buttons leave the keyboard focus where it is, on the list.
+    b->setFocusPolicy(Qt::NoFocus);
     b->setIcon(icon);
     b->setIconSize(QSize(16, 16));
     b->setFixedSize(25, 25);
@@ -272,6 +282,10 @@ void TForm1::createComponents()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     layout->addWidget(StatusBar1);
 
+    // The keyboard works in the list; Tab goes to "Stay on top" and back.
+    lvMain->setFocus();
+    setTabOrder(lvMain, chkStayOnTop);
+
     OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1, false};
     SaveDialog1 = {};
     opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 0, true};
@@ -320,9 +334,9 @@ void TForm1::FormCreate()
 {
     setWindowTitle(QStringLiteral("Tickora"));
     FLoading = false;
-    btnSortByAlpha->setToolTip(ReplaceAll(QStringLiteral("&"), AlphaSort->text(), QString()));
-    btnSortByChecked->setToolTip(ReplaceAll(QStringLiteral("&"), SortByChecked->text(), QString()));
-    btnSortByUnChecked->setToolTip(ReplaceAll(QStringLiteral("&"), SortByUnChecked->text(), QString()));
+    setHint(btnSortByAlpha, ReplaceAll(QStringLiteral("&"), AlphaSort->text(), QString()));
+    setHint(btnSortByChecked, ReplaceAll(QStringLiteral("&"), SortByChecked->text(), QString()));
+    setHint(btnSortByUnChecked, ReplaceAll(QStringLiteral("&"), SortByUnChecked->text(), QString()));
     FModified = false;
     AppDir = Application::instance().ExeDir();
     FRestyling = false;

@@ -145,6 +145,7 @@ private:
     void createMenus();
     void createToolbar();
     void createComponents();
+    static void setHint(QToolButton* button, const QString& hint);
     QToolButton* addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves);
     void copyMenuItem(QAction* from, QAction* to);
     void setSortMode(QAction* menuItem, QToolButton* button);

@@ -497,6 +497,23 @@ QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     return editor;
 }
 
+void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    // The item with the keyboard focus always shows the focus mark, selected
+    // or not; some styles draw it only after a Tab.
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.backgroundColor = option.palette.color(
+            (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Base);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+}
+
 QRect ListViewDelegate::checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
@@ -817,6 +834,16 @@ void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     } else {
         viewport()->update();
     }
+}
+
+void ListView::focusInEvent(QFocusEvent* e)
+{
+    const bool hadCurrent = currentIndex().isValid();
+    QListView::focusInEvent(e);
+    // No item takes the focus by itself when the list gets it: the first
+    // Down goes to the first item, as in the desktop's own lists.
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void ListView::commitData(QWidget* editor)

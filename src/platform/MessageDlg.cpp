@@ -169,7 +169,9 @@ public:
     TModalResult messageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons) override
     {
         MessageDialog dlg(message, kind, buttons);
-        return TModalResult(dlg.exec());
+        const auto answer = TModalResult(dlg.exec());
+        giveBackFocus(dlg.parentWidget());
+        return answer;
     }
 
     bool openFile(QWidget* parent, FileDialogRequest& r) override { return run(parent, r, QFileDialog::AcceptOpen); }
@@ -185,6 +187,14 @@ public:
     }
 
 private:
+    // The window the dialog came from is active again, so its focused
+    // control (the list) takes the keys, whatever the window manager does.
+    static void giveBackFocus(QWidget* owner)
+    {
+        if (owner && owner->isVisible())
+            owner->window()->activateWindow();
+    }
+
     static bool run(QWidget* parent, FileDialogRequest& r, QFileDialog::AcceptMode mode)
     {
         QFileDialog dlg(parent, r.title);
@@ -206,7 +216,9 @@ private:
             dlg.setDirectory(proposed.absolutePath());
         if (!r.fileName.isEmpty())
             dlg.selectFile(proposed.fileName());
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        const bool accepted = dlg.exec() == QDialog::Accepted;
+        giveBackFocus(parent);
+        if (!accepted || dlg.selectedFiles().isEmpty())
             return false;
         r.fileName = dlg.selectedFiles().constFirst();
         return true;
