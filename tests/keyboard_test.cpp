@@ -120,3 +120,21 @@ TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
 }
 
 } // namespace
+
+namespace {
+
+// A tick from the keyboard is a change of the document: closing asks.
+TEST_F(Keyboard, AKeyboardTickMarksTheDocumentModified)
+{
+    startActive({writeFile("list.tkr", "0b\r\n0a\r\n")});
+    ASSERT_FALSE(form->FModified);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(form->FModified);
+    dlg->answers = {mrCancel};
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_TRUE(dlg->questions[0].message.startsWith("The contents of "));
+}
+
+} // namespace

@@ -629,8 +629,14 @@ void TForm1::lvMainEdited(ListItem* Item, QString& S)
 
 void TForm1::lvMainChange(ListItem*, TItemChange Change)
 {
-    if (Change != ctState)
+    if (Change != ctState) {
         UpdateView(false);
+        return;
+    }
+    // A tick from the keyboard changes the document too; without the mark,
+    // closing would drop it without asking. The mark shows at the next refresh.
+    if (!FLoading)
+        FModified = true;
 }
 
 void TForm1::PopupMenu1Popup() { UpdateView(true); }

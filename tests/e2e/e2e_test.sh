@@ -604,6 +604,37 @@ stop_app
 keeps_changes "Recent-file entry 1" 1 "Warning"
 stop_app
 
+# --- 10. Right after start the keyboard works in the list: Down goes to the
+# first item and Space ticks it; no tool bar button takes the keys.
+echo "# 10. tick the first item from the keyboard right after start"
+KEYS_DOC="$TMP/keys.tkr"
+printf '0Bread\r\n0Milk\r\n' >"$KEYS_DOC"
+other_windows() {
+    local w
+    for w in $(app_windows); do
+        [ "$w" != "$W" ] && ! is_popup "$w" && echo "$w"
+    done
+}
+keys_doc_is() { [ "$(bytes_of "$KEYS_DOC")" == "$1" ]; }
+if start_app "start with a document" "$KEYS_DOC"; then
+    focus "$W"
+    xdotool key Down space
+    wait_settled "$W"
+    check_eq "Down and Space open no dialog" "" "$(other_windows)"
+    # The tick changed the document: Exit asks, and Yes saves it.
+    menu x
+    if wait_dialog "Warning"; then
+        pass "Exit after a keyboard tick asks about the changes"
+        xdotool key alt+y
+    else
+        fail "Exit after a keyboard tick asks about the changes" "no window titled 'Warning'"
+    fi
+    poll 5 keys_doc_is "$(bytes_of_text '1Bread\r\n0Milk\r\n')"
+    check_eq "the first item is ticked and saved" "$(bytes_of_text '1Bread\r\n0Milk\r\n')" "$(bytes_of "$KEYS_DOC")"
+    expect_exit "exit after the keyboard tick"
+fi
+stop_app
+
 echo "# run time $((SECONDS - STARTED)) s"
 [ -s "$TMP/program-output.txt" ] && { echo "# program output:"; sed 's/^/#   /' "$TMP/program-output.txt"; }
 echo "$PASSED passed, $FAILED failed"

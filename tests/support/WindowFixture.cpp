@@ -62,6 +62,8 @@ QStringList WindowFixture::captions() const
 void WindowFixture::fill(const QStringList& entries)
 {
     ListItems* items = form->lvMain->Items();
+    // Filled as a load fills the list: not a change of the document.
+    form->FLoading = true;
     items->BeginUpdate();
     for (const QString& e : entries) {
         ListItem* item = items->Add();
@@ -70,6 +72,7 @@ void WindowFixture::fill(const QStringList& entries)
         item->setChecked(checked);
     }
     items->EndUpdate();
+    form->FLoading = false;
     form->UpdateView(false);
     QApplication::processEvents();
 }
