@@ -5,6 +5,7 @@
 #include "DocumentFormat.h"
 #include "FormSettings.h"
 #include "Icons.h"
+#include "ImportCleanup.h"
 #include "Registry.h"
 #include "Unit2.h"
 #include "dfsMRUFileList.h"
@@ -129,7 +130,7 @@ void TForm1::createMenus()
     Save1 = item(File1, "Save1", QStringLiteral("&Save"), [this] { Save1Click(); });
     Saveas1 = item(File1, "Saveas1", QStringLiteral("Save &as"), [this] { Saveas1Click(); });
     mnubar2Import = separator(File1, "mnubar2Import");
-    Import1 = item(File1, "Import1", QStringLiteral("&Import"), nullptr);
+    Import1 = item(File1, "Import1", QStringLiteral("&Import"), [this] { Import1Click(); });
     mnubar1Import = separator(File1, "mnubar1Import");
     Print1 = item(File1, "Print1", QStringLiteral("&Print"), nullptr);
     N2 = separator(File1, "N2");
@@ -288,7 +289,7 @@ void TForm1::createComponents()
 
     OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1, false};
     SaveDialog1 = {};
-    opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 0, true};
+    opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 1, true};
 
     DebugLog1 = new TDebugLog(this);
     DebugLog1->setObjectName(QStringLiteral("DebugLog1"));
@@ -821,4 +822,52 @@ void TForm1::dfsMRUFileList1MRUItemClick(const QString& AFilename)
         return;
     }
     LoadDocument(AFilename);
+}
+
+// --------------------------------------------------------------- text import
+
+void TForm1::Import1Click()
+{
+    FileDialogRequest request;
+    request.filter = opdImport.filter;
+    request.filterIndex = opdImport.filterIndex;
+    request.initialDir = ssImportDir->TheString();
+    request.fileMustExist = opdImport.fileMustExist;
+    if (!dialogs().openFile(this, request))
+        return;
+    // The import replaces the document: unsaved changes are asked about first.
+    if (!confirmDiscard())
+        return;
+    FModified = false; // already asked
+    New1Click();
+
+    const QString path = request.fileName;
+    ImportResult result = readImport(path);
+    if (result.outcome != ImportOutcome::Items) {
+        DebugLog1->LogMessageDlg(importRefusal(result, path), dkError, dbAbort);
+        return;
+    }
+    // The change events of every new item would each refresh and re-sort;
+    // one refresh at the end shows the same.
+    FLoading = true;
+    ListItems* items = lvMain->Items();
+    items->BeginUpdate();
+    try {
+        items->Clear();
+        items->Reserve(int(result.items.size()));
+        for (const QString& line : std::as_const(result.items)) {
+            ListItem* item = items->Add();
+            item->setCaption(line);
+            item->setChecked(false);
+        }
+    } catch (...) {
+        items->EndUpdate();
+        FLoading = false;
+        throw;
+    }
+    result.items.clear();
+    items->EndUpdate();
+    FLoading = false;
+    ssImportDir->setTheString(importFolder(path));
+    UpdateView(false);
 }

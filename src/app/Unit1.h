@@ -134,6 +134,9 @@ public:
     void Saveas1Click();
     void dfsMRUFileList1MRUItemClick(const QString& AFilename);
 
+    // ---- text import
+    void Import1Click();
+
     // The wait after a check-box press before the item moves (ms); tests shorten it.
     int CheckMoveDelay = 250;
 
