@@ -156,24 +156,9 @@ QIcon toolIcon(ToolIcon which)
 
 QIcon appIcon()
 {
+    // Rendered from resources/tickora.svg at build time.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        p.setPen(QPen(kInk, 0.8));
-        p.setBrush(kBlue);
-        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath tick;
-        tick.moveTo(3.5, 8.5);
-        tick.lineTo(6.8, 11.8);
-        tick.lineTo(12.5, 4);
-        p.drawPath(tick);
-        p.end();
-        icon.addPixmap(pm);
-    }
+    for (int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/tickora-%1.png").arg(size), QSize(size, size));
     return icon;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures of the toolbar buttons and the program, drawn at start.
+// Pictures of the toolbar buttons, drawn at start, and the program's icon.
 #include <QIcon>
 
 enum class ToolIcon { New, Open, Save, Print, Exit, Insert, Delete, Edit, SortAlpha, SortUnchecked, SortChecked };

@@ -260,6 +260,8 @@ TModalResult dialogButtonAnswer(int member)
 int defaultButtonMember(TDialogButtons buttons) { return firstPresent(buttons, {dbOK, dbYes, dbRetry}); }
 int cancelButtonMember(TDialogButtons buttons) { return firstPresent(buttons, {dbCancel, dbNo, dbOK}); }
 
+int Dialogs::showAbout(QDialog& about) { return about.exec(); }
+
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : static_cast<Dialogs&>(qtDialogs()); }
 void setDialogs(Dialogs* replacement) { g_dialogs = replacement; }
 

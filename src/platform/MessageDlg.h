@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QDialog;
 class QWidget;
 
 enum TDialogKind : std::uint8_t { dkWarning = 0, dkError = 1, dkInformation = 2, dkConfirmation = 3, dkCustom = 4 };
@@ -64,6 +65,8 @@ public:
     virtual bool saveFile(QWidget* parent, FileDialogRequest& request) = 0;
     // Font dialog: true when the user confirmed a font.
     virtual bool chooseFont(QWidget* parent, QFont& font) { (void)parent; (void)font; return false; }
+    // The About dialog, shown modally; returns its modal result.
+    virtual int showAbout(QDialog& about);
 };
 
 // The dialogs in force. Never null: the Qt dialogs unless a test installed others.

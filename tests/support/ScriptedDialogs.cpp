@@ -48,3 +48,13 @@ bool ScriptedDialogs::chooseFont(QWidget*, QFont& font)
     font = *answer;
     return true;
 }
+
+int ScriptedDialogs::showAbout(QDialog& dialog)
+{
+    ++aboutShown;
+    if (!about) {
+        ADD_FAILURE() << "unexpected About dialog";
+        return 0;
+    }
+    return about(dialog);
+}

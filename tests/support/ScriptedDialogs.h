@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 struct RecordedQuestion {
@@ -31,6 +32,12 @@ public:
     bool openFile(QWidget* parent, FileDialogRequest& request) override;
     bool saveFile(QWidget* parent, FileDialogRequest& request) override;
     bool chooseFont(QWidget* parent, QFont& font) override;
+
+    // The About dialog: the test shows it without a modal loop, drives it
+    // and returns what the dialog answered. Unset, About fails the test.
+    std::function<int(QDialog&)> about;
+    int aboutShown = 0;
+    int showAbout(QDialog& dialog) override;
 
 private:
     bool nextFile(FileDialogRequest& request);

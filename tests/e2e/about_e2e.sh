@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# End-to-end test of the About dialog: the real executable under its own
+# Xvfb, driven with xdotool. Help > About opens the dialog centred over the
+# main window; Enter closes it, and so does Escape.
+#
+# Usage: about_e2e.sh <path to tickora>
+# With ABOUT_SHOTS=<folder>, screenshots of the dialog are left there.
+set -u
+
+EXE=${1:?usage: about_e2e.sh <path to tickora>}
+[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+for tool in Xvfb xdotool xdpyinfo xwininfo import timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
+done
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-about-e2e.XXXXXX")
+PASSED=0
+FAILED=0
+XVFB_PID=
+APP_PID=
+
+cleanup() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        sleep 0.2
+        kill -9 "$APP_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    if [ "$FAILED" -eq 0 ]; then rm -rf "$TMP"; else echo "Files of the failed run are kept in $TMP"; fi
+}
+trap cleanup EXIT
+trap 'echo "interrupted (SIGINT)"; exit 130' INT
+trap 'echo "terminated (SIGTERM)"; exit 143' TERM
+
+pass() { PASSED=$((PASSED + 1)); echo "ok   - $1"; }
+fail() {
+    FAILED=$((FAILED + 1))
+    echo "FAIL - $1"
+    shift
+    local line
+    for line in "$@"; do echo "      $line"; done
+    [ -n "${DISPLAY:-}" ] && import -silent -window root "$TMP/failure-$FAILED.png" 2>/dev/null &&
+        echo "      screenshot: $TMP/failure-$FAILED.png"
+}
+check_eq() { if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi; }
+
+# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while :; do
+        "$@" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# Display :73 unless it is taken, then the next free one.
+start_xvfb() {
+    local n
+    for n in $(seq 73 89); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        if poll 10 xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    done
+    return 1
+}
+
+export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_STATE_HOME="$TMP/state" XDG_RUNTIME_DIR="$TMP/runtime"
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMP/cwd"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+app_windows() { xdotool search --onlyvisible --class tickora 2>/dev/null; }
+is_popup() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+# The main window: the one visible window of the program at start.
+MAIN=
+find_main() {
+    local w
+    for w in $(app_windows); do
+        [ "$(title_of "$w")" == "Tickora" ] && ! is_popup "$w" && { MAIN=$w; return 0; }
+    done
+    return 1
+}
+
+# The About dialog: a visible, non-popup window other than the main window.
+# Its caption is the product title, "Tickora", like the main window's.
+DLG=
+find_dialog() {
+    local w
+    for w in $(app_windows); do
+        [ "$w" != "$MAIN" ] && ! is_popup "$w" && [ "$(title_of "$w")" == "Tickora" ] && { DLG=$w; return 0; }
+    done
+    return 1
+}
+no_dialog() { ! find_dialog; }
+
+# Outer geometry "x y width height" (no window manager: no frames).
+geometry_of() {
+    local X= Y= WIDTH= HEIGHT=
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "${X:-?} ${Y:-?} ${WIDTH:-?} ${HEIGHT:-?}"
+}
+
+focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
+
+# open_about: Help > About from the keyboard; leaves the dialog's id in DLG.
+open_about() {
+    focus "$MAIN"
+    xdotool key alt+h
+    sleep 0.3
+    xdotool key a
+    if poll 10 find_dialog; then
+        sleep 0.3 # let it paint
+        focus "$DLG"
+        return 0
+    fi
+    fail "Help > About opens the About dialog" "no second window titled Tickora"
+    return 1
+}
+
+# check_centred <label>: the dialog sits over the main window's centre,
+# halves truncated toward zero as bash's division does.
+check_centred() {
+    local mx my mw mh dx dy dw dh
+    read -r mx my mw mh <<<"$(geometry_of "$MAIN")"
+    read -r dx dy dw dh <<<"$(geometry_of "$DLG")"
+    check_eq "$1: the dialog is centred over the main window ($mx $my ${mw}x$mh)" \
+        "$((mx + (mw - dw) / 2)) $((my + (mh - dh) / 2))" "$dx $dy"
+}
+
+if ! start_xvfb; then
+    FAILED=1
+    echo "FAIL - no free display for Xvfb"
+    exit 1
+fi
+echo "# Xvfb on $DISPLAY, files in $TMP"
+
+(cd "$TMP/cwd" && exec "$EXE") >>"$TMP/program-output.txt" 2>&1 &
+APP_PID=$!
+if ! poll 20 find_main; then
+    fail "the main window appears"
+    exit 1
+fi
+pass "the main window appears"
+sleep 0.5
+xdotool windowmove --sync "$MAIN" 150 120 >/dev/null 2>&1
+xdotool windowsize --sync "$MAIN" 641 433 >/dev/null 2>&1
+sleep 0.3
+
+# --- Enter closes it.
+if open_about; then
+    pass "Help > About opens the About dialog"
+    check_centred "first show"
+    read -r _ _ dw dh <<<"$(geometry_of "$DLG")"
+    echo "# dialog size ${dw}x$dh"
+    [ -n "${ABOUT_SHOTS:-}" ] && mkdir -p "$ABOUT_SHOTS" && import -silent -window root "$ABOUT_SHOTS/about-screen.png" &&
+        import -silent -window "$DLG" "$ABOUT_SHOTS/about-dialog.png"
+    xdotool key Return
+    if poll 10 no_dialog; then pass "Enter closes the dialog"; else fail "Enter closes the dialog"; fi
+    if app_gone; then fail "the program goes on after About"; else pass "the program goes on after About"; fi
+fi
+
+# --- The main window moved: shown again, the dialog follows it; Escape closes it.
+xdotool windowmove --sync "$MAIN" 420 300 >/dev/null 2>&1
+sleep 0.3
+if open_about; then
+    check_centred "after moving the main window"
+    xdotool key Escape
+    if poll 10 no_dialog; then pass "Escape closes the dialog"; else fail "Escape closes the dialog"; fi
+fi
+
+# --- Close the program from the File menu.
+focus "$MAIN"
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+if poll 15 app_gone; then
+    rc=0
+    wait "$APP_PID" || rc=$?
+    APP_PID=
+    check_eq "the program ends with status 0" 0 "$rc"
+else
+    fail "the program ends after File > Exit"
+fi
+
+# The OK button has no log: its clicks leave no line.
+if [ -w "$(dirname "$EXE")" ]; then LOG="$(dirname "$EXE")/DebugLog.Txt"; else LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"; fi
+check_eq "no click of the OK button is logged" "" "$(grep -a 'clicked' "$LOG" 2>/dev/null)"
+
+[ -s "$TMP/program-output.txt" ] && { echo "# program output:"; sed 's/^/#   /' "$TMP/program-output.txt"; }
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]
