@@ -2,6 +2,8 @@
 // Message dialog kinds, button sets and answers, and the seam through which
 // every modal dialog of the program is shown. Tests install a scripted
 // double with setDialogs(); the program uses the Qt implementation.
+#include "FontDialog.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -64,6 +66,8 @@ public:
     virtual bool saveFile(QWidget* parent, FileDialogRequest& request) = 0;
     // Font dialog: true when the user confirmed a font.
     virtual bool chooseFont(QWidget* parent, QFont& font) { (void)parent; (void)font; return false; }
+    // Font dialog that also says which script the user picked.
+    virtual bool fontDialog(QWidget* parent, FontDialogRequest& request) { return chooseFont(parent, request.font); }
 };
 
 // The dialogs in force. Never null: the Qt dialogs unless a test installed others.

@@ -48,3 +48,16 @@ bool ScriptedDialogs::chooseFont(QWidget*, QFont& font)
     font = *answer;
     return true;
 }
+
+bool ScriptedDialogs::fontDialog(QWidget* parent, FontDialogRequest& request)
+{
+    fontRequests.push_back(request.font);
+    if (!chooseFont(parent, request.font))
+        return false;
+    request.writingSystem = QFontDatabase::Any;
+    if (!fontScripts.empty()) {
+        request.writingSystem = fontScripts.front();
+        fontScripts.pop_front();
+    }
+    return true;
+}

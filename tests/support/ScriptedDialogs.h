@@ -23,14 +23,18 @@ public:
     // Results for the next file dialogs: a path, or nullopt for Cancel.
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QFont>> fonts;
+    // Scripts picked with the next confirmed fonts; Any when none is left.
+    std::deque<QFontDatabase::WritingSystem> fontScripts;
 
     std::vector<RecordedQuestion> questions;
     std::vector<FileDialogRequest> fileRequests;
+    std::vector<QFont> fontRequests; // the font each font dialog started from
 
     TModalResult messageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons) override;
     bool openFile(QWidget* parent, FileDialogRequest& request) override;
     bool saveFile(QWidget* parent, FileDialogRequest& request) override;
     bool chooseFont(QWidget* parent, QFont& font) override;
+    bool fontDialog(QWidget* parent, FontDialogRequest& request) override;
 
 private:
     bool nextFile(FileDialogRequest& request);
