@@ -9,11 +9,13 @@
 #include "TestFiles.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QShowEvent>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -321,6 +323,34 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
     EXPECT_EQ(counter.shows, 2);
     EXPECT_EQ(captions(), QStringList({"Made after the first show"}));
     form->removeEventFilter(&counter);
+}
+
+TEST_F(Options, QuestionsOpenAboveAWindowThatStaysOnTop)
+{
+    start();
+    fill({"[x] Milk"});
+    form->chkStayOnTop->setChecked(true);
+    waitForTimers();
+    ASSERT_TRUE(onTop());
+    setDialogs(nullptr); // the real question, answered below
+    bool above = false;
+    QWidget* owner = nullptr;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            above = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            owner = d->parentWidget();
+            d->done(mrNo);
+        }
+    });
+    answer.start();
+    form->UncheckAll1Click();
+    setDialogs(dlg.get());
+    EXPECT_TRUE(above);
+    EXPECT_EQ(owner, form.get());
+    EXPECT_EQ(shown(), QStringList({"[x] Milk"})) << "answered No";
 }
 
 TEST_F(Options, F1HandsTheHelpDocumentToTheDesktop)
