@@ -220,11 +220,16 @@ TEST_F(Options, FontThatCannotBeWrittenAtCloseIsLoggedAndTheWindowCloses)
 TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
 {
     const QString doc = writeFile("list.tkr", "1Milk\r\n0Bread\r\n0Eggs\r\n");
-    start({doc});
-    waitForTimers(); // the command line's refresh and style timers
-    ASSERT_FALSE(onTop()) << "a box that matches the style changes nothing";
+    // The window of this test, built by hand to count its shows from the first.
+    form = std::make_unique<TForm1>(QStringList{doc});
+    Form1 = form.get();
+    form->DebugLog1->setLogFile(logPath);
     ShowCounter counter;
     form->installEventFilter(&counter);
+    form->show();
+    waitForTimers(); // the command line's refresh and style timers
+    ASSERT_FALSE(onTop());
+    EXPECT_EQ(counter.shows, 1) << "a box that matches the style leaves the window as it is";
 
     // The user's edits since the start, which a second first show would lose.
     form->lvMain->Items()->Add()->setCaption(QStringLiteral("Tea"));
@@ -246,7 +251,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
     waitForTimers();
     EXPECT_FALSE(onTop());
-    EXPECT_EQ(counter.shows, 0);
+    EXPECT_EQ(counter.shows, 1);
 
     QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
     waitForTimers();
@@ -254,7 +259,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     EXPECT_FALSE(form->fmrStayOnTopUpdate->Enabled());
     EXPECT_FALSE(form->FRestyling);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(counter.shows, 1) << "shown again once";
+    EXPECT_EQ(counter.shows, 2) << "shown again once";
     EXPECT_EQ(form->geometry(), geometry);
 
     EXPECT_EQ(shown(), QStringList({"Bread", "Eggs", "[x] Milk", "Tea"}));
@@ -267,7 +272,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
     waitForTimers();
     EXPECT_FALSE(onTop());
-    EXPECT_EQ(counter.shows, 2);
+    EXPECT_EQ(counter.shows, 3);
     EXPECT_EQ(shown(), QStringList({"Bread", "Eggs", "[x] Milk", "Tea"}));
     form->removeEventFilter(&counter);
 }
