@@ -3,17 +3,21 @@
 #include "Application.h"
 #include "DebugLog.h"
 #include "DocumentFormat.h"
+#include "FmxUtils.h"
 #include "FormSettings.h"
 #include "Icons.h"
 #include "ImportCleanup.h"
+#include "ListFont.h"
 #include "Registry.h"
 #include "Unit2.h"
+#include "WindowStyle.h"
 #include "dfsMRUFileList.h"
 #include "replace.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QThread>
@@ -157,7 +161,7 @@ void TForm1::createMenus()
     }
     AlphaSort->setChecked(true);
     N3 = separator(View1, "N3");
-    Font1 = item(View1, "Font1", QStringLiteral("&Font"), nullptr);
+    Font1 = item(View1, "Font1", QStringLiteral("&Font"), [this] { Font1Click(); });
 
     Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
@@ -165,7 +169,7 @@ void TForm1::createMenus()
 
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    Viewhelp1 = item(Help1, "Viewhelp1", QStringLiteral("&View help"), nullptr, QKeySequence(Qt::Key_F1));
+    Viewhelp1 = item(Help1, "Viewhelp1", QStringLiteral("&View help"), [this] { Viewhelp1Click(); }, QKeySequence(Qt::Key_F1));
     About1 = item(Help1, "About1", QStringLiteral("&About"), [this] { About1Click(); });
 
     // The context menu's items become copies of the Edit items at the first refresh.
@@ -239,6 +243,8 @@ void TForm1::createToolbar()
     chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
     chkStayOnTop->setMinimumSize(97, 17);
     Toolbar971->addWidget(chkStayOnTop);
+    // A state the settings restore counts as a click too.
+    connect(chkStayOnTop, &QCheckBox::stateChanged, this, guarded(chkStayOnTop, [this] { chkStayOnTopClick(); }));
 }
 
 void TForm1::createComponents()
@@ -257,6 +263,9 @@ void TForm1::createComponents()
     QFont listFont(QStringLiteral("Arial Narrow"));
     listFont.setPointSize(12);
     lvMain->setFont(listFont);
+    m_listFontRecord.lfWeight = QFont::Normal;
+    m_listFontRecord.lfCharSet = ANSI_CHARSET;
+    m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
     lvMain->PopupMenu = PopupMenu1;
     lvMain->Items()->OnCompare = [this](const ListItem* a, const ListItem* b) { return lvMainCompare(a, b); };
     lvMain->Items()->CaptionKey = [](const QString& caption) {
@@ -322,8 +331,7 @@ void TForm1::createComponents()
     fmrStayOnTopUpdate = new Timer(this);
     fmrStayOnTopUpdate->setObjectName(QStringLiteral("fmrStayOnTopUpdate"));
     fmrStayOnTopUpdate->setInterval(1);
-    // Switching the window's stay-on-top style comes with the window options.
-    fmrStayOnTopUpdate->OnTimer = [this] { fmrStayOnTopUpdate->setEnabled(false); };
+    fmrStayOnTopUpdate->OnTimer = [this] { fmrStayOnTopUpdateTimer(); };
 
     ssImportDir = new TStorageString(this);
     ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
@@ -369,7 +377,7 @@ void TForm1::FormShow()
     FormSettings1->LoadSettings();
     dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
     dfsMRUFileList1->setAutoSaveKey(objectName() + QStringLiteral("_MRU"));
-    // The list font is restored here once the window options exist.
+    LoadListFont();
     SaveDialog1.filter = OpenDialog1.filter;
     SaveDialog1.defaultExt = OpenDialog1.defaultExt;
     FCurrentFile = kUntitled;
@@ -413,6 +421,14 @@ void TForm1::FormClose()
 {
     // A failed save of the settings is reported, and the window still closes.
     runGuarded(FormSettings1, [this] { FormSettings1->SaveSettings(); });
+    // A font that cannot be stored is noted in the log; the window closes all the same.
+    runGuarded(this, [this] {
+        try {
+            SaveListFont();
+        } catch (const Exception& e) {
+            DebugLog1->Log(QStringLiteral("The list font was not stored: ") + e.Message());
+        }
+    });
     FFontReader.reset();
     FFontWriter.reset();
 }
@@ -870,4 +886,62 @@ void TForm1::Import1Click()
     FLoading = false;
     ssImportDir->setTheString(importFolder(path));
     UpdateView(false);
+}
+
+// ------------------------------------------------------------ window options
+
+LogFont TForm1::listFontRecord() const
+{
+    return LogFont::fromQFont(lvMain->font(), lvMain->logicalDpiY(), m_listFontRecord);
+}
+
+void TForm1::Font1Click()
+{
+    FontDialogRequest request{lvMain->font()};
+    if (!dialogs().fontDialog(this, request))
+        return;
+    LogFont record = LogFont::fromQFont(request.font, lvMain->logicalDpiY(), m_listFontRecord);
+    record.lfCharSet = charSetForWritingSystem(request.writingSystem, record.lfCharSet);
+    m_listFontRecord = record;
+    lvMain->setFont(request.font);
+    RelayoutList();
+}
+
+void TForm1::LoadListFont()
+{
+    if (const std::optional<LogFont> record = readListFont(*FFontReader, FormSettings1->RegistryPath(), listFontRecord())) {
+        m_listFontRecord = *record;
+        lvMain->setFont(record->toQFont(lvMain->logicalDpiY()));
+    }
+}
+
+void TForm1::SaveListFont() { writeListFont(*FFontWriter, FormSettings1->RegistryPath(), listFontRecord()); }
+
+void TForm1::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
+
+void TForm1::fmrStayOnTopUpdateTimer()
+{
+    fmrStayOnTopUpdate->setEnabled(false);
+    ApplyStayOnTop();
+}
+
+void TForm1::ApplyStayOnTop()
+{
+    FRestyling = true;
+    try {
+        setStayOnTop(this, chkStayOnTop->isChecked());
+    } catch (...) {
+        FRestyling = false;
+        throw;
+    }
+    FRestyling = false;
+}
+
+void TForm1::Viewhelp1Click()
+{
+    const QString folder = AppDir + QStringLiteral("Help");
+    // The user is not told; the log says why help did not open.
+    const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
+    if (result <= 32)
+        DebugLog1->Log(QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
 }

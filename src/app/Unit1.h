@@ -1,6 +1,7 @@
 #pragma once
 // The main window.
 #include "ListView.h"
+#include "LogFont.h"
 #include "MessageDlg.h"
 #include "SortOrder.h"
 #include "Timer.h"
@@ -136,6 +137,14 @@ public:
 
     // ---- text import
     void Import1Click();
+    // ---- window options
+    void Font1Click();
+    void LoadListFont();
+    void SaveListFont();
+    void chkStayOnTopClick();
+    void fmrStayOnTopUpdateTimer();
+    void ApplyStayOnTop();
+    void Viewhelp1Click();
 
     // The wait after a check-box press before the item moves (ms); tests shorten it.
     int CheckMoveDelay = 250;
@@ -165,6 +174,10 @@ private:
     std::map<QAction*, std::function<void()>> m_onClick; // OnClick of each menu item
     bool m_saveWrote = false;
     bool m_firstShown = false; // the first-show sequence has run
+    // The record the list font was made from: it keeps what a QFont cannot
+    // hold (the character set above all) for storing the font again.
+    LogFont m_listFontRecord;
+    LogFont listFontRecord() const;
 };
 
 extern TForm1* Form1;

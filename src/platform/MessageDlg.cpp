@@ -61,12 +61,28 @@ int mnemonicKey(const QString& caption)
     return 0;
 }
 
+// The window a question belongs to: the active one, else a shown window
+// that stays on top, which would cover a dialog of no window.
+QWidget* questionOwner()
+{
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return w;
+    return nullptr;
+}
+
 // The modal message dialog: icon, wrapped message, buttons in member order.
 class MessageDialog : public QDialog {
 public:
     MessageDialog(const QString& message, TDialogKind kind, TDialogButtons buttons)
-        : QDialog(QApplication::activeWindow())
+        : QDialog(questionOwner())
     {
+        // Above its window when that stays on top, also where the window
+        // manager does not keep dialogs over their window.
+        if (parentWidget() && parentWidget()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
         setWindowTitle(kind == dkCustom ? Application::instance().Title : dialogKindCaption(kind));
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
         auto* top = new QHBoxLayout;
@@ -179,12 +195,13 @@ public:
 
     bool chooseFont(QWidget* parent, QFont& font) override
     {
-        bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, font, parent);
-        if (ok)
-            font = chosen;
-        return ok;
+        FontDialogRequest request{font};
+        if (!execFontDialog(parent, request))
+            return false;
+        font = request.font;
+        return true;
     }
+    bool fontDialog(QWidget* parent, FontDialogRequest& request) override { return execFontDialog(parent, request); }
 
 private:
     // The window the dialog came from is active again, so its focused

@@ -2,6 +2,8 @@
 // Message dialog kinds, button sets and answers, and the seam through which
 // every modal dialog of the program is shown. Tests install a scripted
 // double with setDialogs(); the program uses the Qt implementation.
+#include "FontDialog.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -67,6 +69,8 @@ public:
     virtual bool chooseFont(QWidget* parent, QFont& font) { (void)parent; (void)font; return false; }
     // The About dialog, shown modally; returns its modal result.
     virtual int showAbout(QDialog& about);
+    // Font dialog that also says which script the user picked.
+    virtual bool fontDialog(QWidget* parent, FontDialogRequest& request) { return chooseFont(parent, request.font); }
 };
 
 // The dialogs in force. Never null: the Qt dialogs unless a test installed others.

@@ -58,3 +58,16 @@ int ScriptedDialogs::showAbout(QDialog& dialog)
     }
     return about(dialog);
 }
+
+bool ScriptedDialogs::fontDialog(QWidget* parent, FontDialogRequest& request)
+{
+    fontRequests.push_back(request.font);
+    if (!chooseFont(parent, request.font))
+        return false;
+    request.writingSystem = QFontDatabase::Any;
+    if (!fontScripts.empty()) {
+        request.writingSystem = fontScripts.front();
+        fontScripts.pop_front();
+    }
+    return true;
+}

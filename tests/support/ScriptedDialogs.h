@@ -24,14 +24,18 @@ public:
     // Results for the next file dialogs: a path, or nullopt for Cancel.
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QFont>> fonts;
+    // Scripts picked with the next confirmed fonts; Any when none is left.
+    std::deque<QFontDatabase::WritingSystem> fontScripts;
 
     std::vector<RecordedQuestion> questions;
     std::vector<FileDialogRequest> fileRequests;
+    std::vector<QFont> fontRequests; // the font each font dialog started from
 
     TModalResult messageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons) override;
     bool openFile(QWidget* parent, FileDialogRequest& request) override;
     bool saveFile(QWidget* parent, FileDialogRequest& request) override;
     bool chooseFont(QWidget* parent, QFont& font) override;
+    bool fontDialog(QWidget* parent, FontDialogRequest& request) override;
 
     // The About dialog: the test shows it without a modal loop, drives it
     // and returns what the dialog answered. Unset, About fails the test.
