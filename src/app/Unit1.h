@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+class Canvas;
 class TDebugLog;
 class TFormSettings;
 class TStorageString;
@@ -133,6 +134,10 @@ public:
     void Save1Click();
     void Saveas1Click();
     void dfsMRUFileList1MRUItemClick(const QString& AFilename);
+
+    // ---- printing
+    void Print1Click();
+    void DrawPrintout(Canvas& canvas);
 
     // The wait after a check-box press before the item moves (ms); tests shorten it.
     int CheckMoveDelay = 250;

@@ -1,6 +1,7 @@
 #include "MessageDlg.h"
 
 #include "Application.h"
+#include "Printer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -154,6 +155,8 @@ public:
             font = chosen;
         return ok;
     }
+
+    bool printDialog(QWidget* parent, PrintDialogRequest& r) override { return runPrintDialog(parent, r); }
 
 private:
     static bool run(QWidget* parent, FileDialogRequest& r, QFileDialog::AcceptMode mode)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QPrinter;
 class QWidget;
 
 enum TDialogKind : std::uint8_t { dkWarning = 0, dkError = 1, dkInformation = 2, dkConfirmation = 3, dkCustom = 4 };
@@ -54,6 +55,12 @@ struct FileDialogRequest {
     bool fileMustExist = false;
 };
 
+// What the print dialog sets up and answers.
+struct PrintDialogRequest {
+    QPrinter* printer = nullptr; // the printer it sets up (in)
+    int copies = 1;              // the number of copies asked for (out)
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -64,6 +71,8 @@ public:
     virtual bool saveFile(QWidget* parent, FileDialogRequest& request) = 0;
     // Font dialog: true when the user confirmed a font.
     virtual bool chooseFont(QWidget* parent, QFont& font) { (void)parent; (void)font; return false; }
+    // Print dialog: true when the user confirmed it.
+    virtual bool printDialog(QWidget* parent, PrintDialogRequest& request) { (void)parent; (void)request; return false; }
 };
 
 // The dialogs in force. Never null: the Qt dialogs unless a test installed others.

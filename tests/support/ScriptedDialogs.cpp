@@ -48,3 +48,18 @@ bool ScriptedDialogs::chooseFont(QWidget*, QFont& font)
     font = *answer;
     return true;
 }
+
+bool ScriptedDialogs::printDialog(QWidget*, PrintDialogRequest& request)
+{
+    ++printDialogsShown;
+    if (prints.empty()) {
+        ADD_FAILURE() << "unexpected print dialog";
+        return false;
+    }
+    auto answer = prints.front();
+    prints.pop_front();
+    if (!answer)
+        return false;
+    request.copies = *answer;
+    return true;
+}

@@ -23,6 +23,9 @@ public:
     // Results for the next file dialogs: a path, or nullopt for Cancel.
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QFont>> fonts;
+    // Results for the next print dialogs: the copies asked for, or nullopt for Cancel.
+    std::deque<std::optional<int>> prints;
+    int printDialogsShown = 0;
 
     std::vector<RecordedQuestion> questions;
     std::vector<FileDialogRequest> fileRequests;
@@ -31,6 +34,7 @@ public:
     bool openFile(QWidget* parent, FileDialogRequest& request) override;
     bool saveFile(QWidget* parent, FileDialogRequest& request) override;
     bool chooseFont(QWidget* parent, QFont& font) override;
+    bool printDialog(QWidget* parent, PrintDialogRequest& request) override;
 
 private:
     bool nextFile(FileDialogRequest& request);
