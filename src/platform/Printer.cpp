@@ -5,6 +5,10 @@
 #include <QCoreApplication>
 #include <QPrintDialog>
 
+namespace {
+constexpr int kPdfResolution = 600;
+} // namespace
+
 QtPrinter::QtPrinter()
     : m_printer(QPrinter::HighResolution) // figures in the printer's own device units
 {
@@ -23,6 +27,10 @@ void QtPrinter::BeginDoc()
     // Copies are print jobs of their own; each job prints the document once.
     m_printer.setCopyCount(1);
     m_printer.setDocName(QString());
+    // A PDF file has no resolution of its own: it gets a laser printer's, at
+    // which the printout's pen widths and gaps in device units read well.
+    if (m_printer.outputFormat() == QPrinter::PdfFormat)
+        m_printer.setResolution(kPdfResolution);
     if (!m_painter.begin(&m_printer)) {
         if (!m_printer.outputFileName().isEmpty())
             throw cannotCreateFile(m_printer.outputFileName());
@@ -68,11 +76,27 @@ Printer& printer()
 
 void setPrinter(Printer* replacement) { g_printer = replacement; }
 
+namespace {
+// Qt's dialog on a CUPS system shows its page range even when the options
+// leave it out (CUPS would pick the pages); the whole list always prints.
+class PrintDialog : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (visible)
+            if (auto* range = findChild<QWidget*>(QStringLiteral("gbPrintRange")))
+                range->hide();
+    }
+};
+} // namespace
+
 bool runPrintDialog(QWidget* parent, PrintDialogRequest& request)
 {
     if (!request.printer)
         return false;
-    QPrintDialog dlg(request.printer, parent);
+    PrintDialog dlg(request.printer, parent);
     // No collation choice either: copies are separate jobs, so there is nothing to collate.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dlg.exec() != QDialog::Accepted)
