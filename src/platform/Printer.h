@@ -7,7 +7,6 @@
 
 #include <QPainter>
 #include <QPrinter>
-#include <memory>
 
 TK_DECLARE_EXCEPTION(EPrinter, Exception)
 

@@ -35,13 +35,11 @@ void RecordingCanvas::setPenWidth(int width) { record << QStringLiteral("pen wid
 
 int RecordingCanvas::textWidth(const QString& text)
 {
-    ++measured;
     return QFontMetrics(m_font, &m_device).horizontalAdvance(text);
 }
 
 int RecordingCanvas::textHeight(const QString&)
 {
-    ++measured;
     return QFontMetrics(m_font, &m_device).height();
 }
 

@@ -18,7 +18,6 @@ public:
     QStringList record;
     TRect clip;
     QFont font() const { return m_font; }
-    int measured = 0; // text measurements made
 
     void setFont(const QFont& font) override;
     void setPenColor(const QColor& color) override;
