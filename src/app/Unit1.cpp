@@ -8,6 +8,8 @@
 #include "Icons.h"
 #include "ImportCleanup.h"
 #include "ListFont.h"
+#include "PrintLayout.h"
+#include "Printer.h"
 #include "Registry.h"
 #include "Unit2.h"
 #include "WindowStyle.h"
@@ -136,7 +138,7 @@ void TForm1::createMenus()
     mnubar2Import = separator(File1, "mnubar2Import");
     Import1 = item(File1, "Import1", QStringLiteral("&Import"), [this] { Import1Click(); });
     mnubar1Import = separator(File1, "mnubar1Import");
-    Print1 = item(File1, "Print1", QStringLiteral("&Print"), nullptr);
+    Print1 = item(File1, "Print1", QStringLiteral("&Print"), [this] { Print1Click(); });
     N2 = separator(File1, "N2");
     Exit2 = item(File1, "Exit2", QStringLiteral("E&xit"), [this] { Exit1Click(); });
 
@@ -944,4 +946,47 @@ void TForm1::Viewhelp1Click()
     const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
     if (result <= 32)
         DebugLog1->Log(QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
+}
+
+// ------------------------------------------------------------------ printing
+
+void TForm1::Print1Click()
+{
+    PrintDialogRequest request;
+    request.printer = printer().device();
+    if (!dialogs().printDialog(this, request))
+        return;
+    if (lvMain->Items()->Count() == 0) {
+        DebugLog1->LogMessageDlg(QStringLiteral("There are no items to print. The list is empty"), dkError, dbCancel);
+        return;
+    }
+    // Each copy is a job of its own; a failure ends its job and the copies after it.
+    for (int copy = 0; copy < request.copies; ++copy) {
+        Printer& p = printer();
+        p.BeginDoc();
+        try {
+            DrawPrintout(p.canvas());
+        } catch (...) {
+            try {
+                p.EndDoc();
+            } catch (...) {
+                // The drawing's failure is the one to report.
+            }
+            throw;
+        }
+        p.EndDoc();
+    }
+}
+
+void TForm1::DrawPrintout(Canvas& canvas)
+{
+    const ListItems* items = lvMain->Items();
+    PrintItems list;
+    list.count = items->Count();
+    list.caption = [items](int i) { return items->Item(i)->Caption(); };
+    list.checked = [items](int i) { return items->Item(i)->Checked(); };
+    std::function<void()> newPage;
+    if (&canvas == &printer().canvas())
+        newPage = [] { printer().NewPage(); };
+    drawChecklist(canvas, lvMain->font(), windowTitle(), list, newPage);
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 
+class Canvas;
 class TDebugLog;
 class TFormSettings;
 class TStorageString;
@@ -145,6 +146,9 @@ public:
     void fmrStayOnTopUpdateTimer();
     void ApplyStayOnTop();
     void Viewhelp1Click();
+    // ---- printing
+    void Print1Click();
+    void DrawPrintout(Canvas& canvas);
 
     // The wait after a check-box press before the item moves (ms); tests shorten it.
     int CheckMoveDelay = 250;

@@ -1,6 +1,7 @@
 #include "MessageDlg.h"
 
 #include "Application.h"
+#include "Printer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -202,6 +203,8 @@ public:
         return true;
     }
     bool fontDialog(QWidget* parent, FontDialogRequest& request) override { return execFontDialog(parent, request); }
+
+    bool printDialog(QWidget* parent, PrintDialogRequest& r) override { return runPrintDialog(parent, r); }
 
 private:
     // The window the dialog came from is active again, so its focused

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 enum TDialogKind : std::uint8_t { dkWarning = 0, dkError = 1, dkInformation = 2, dkConfirmation = 3, dkCustom = 4 };
@@ -57,6 +58,12 @@ struct FileDialogRequest {
     bool fileMustExist = false;
 };
 
+// What the print dialog sets up and answers.
+struct PrintDialogRequest {
+    QPrinter* printer = nullptr; // the printer it sets up (in)
+    int copies = 1;              // the number of copies asked for (out)
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -71,6 +78,8 @@ public:
     virtual int showAbout(QDialog& about);
     // Font dialog that also says which script the user picked.
     virtual bool fontDialog(QWidget* parent, FontDialogRequest& request) { return chooseFont(parent, request.font); }
+    // Print dialog: true when the user confirmed it.
+    virtual bool printDialog(QWidget* parent, PrintDialogRequest& request) { (void)parent; (void)request; return false; }
 };
 
 // The dialogs in force. Never null: the Qt dialogs unless a test installed others.

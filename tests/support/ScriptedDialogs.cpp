@@ -69,5 +69,19 @@ bool ScriptedDialogs::fontDialog(QWidget* parent, FontDialogRequest& request)
         request.writingSystem = fontScripts.front();
         fontScripts.pop_front();
     }
+}
+
+bool ScriptedDialogs::printDialog(QWidget*, PrintDialogRequest& request)
+{
+    ++printDialogsShown;
+    if (prints.empty()) {
+        ADD_FAILURE() << "unexpected print dialog";
+        return false;
+    }
+    auto answer = prints.front();
+    prints.pop_front();
+    if (!answer)
+        return false;
+    request.copies = *answer;
     return true;
 }

@@ -26,6 +26,9 @@ public:
     std::deque<std::optional<QFont>> fonts;
     // Scripts picked with the next confirmed fonts; Any when none is left.
     std::deque<QFontDatabase::WritingSystem> fontScripts;
+    // Results for the next print dialogs: the copies asked for, or nullopt for Cancel.
+    std::deque<std::optional<int>> prints;
+    int printDialogsShown = 0;
 
     std::vector<RecordedQuestion> questions;
     std::vector<FileDialogRequest> fileRequests;
@@ -42,6 +45,7 @@ public:
     std::function<int(QDialog&)> about;
     int aboutShown = 0;
     int showAbout(QDialog& dialog) override;
+    bool printDialog(QWidget* parent, PrintDialogRequest& request) override;
 
 private:
     bool nextFile(FileDialogRequest& request);
