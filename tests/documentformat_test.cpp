@@ -2,11 +2,13 @@
 #include "DocumentFormat.h"
 #include "TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 // Readable failure messages.
 namespace {
@@ -70,6 +72,39 @@ TEST(DocumentFormat, EmptyChecklistIsAZeroByteFile)
     writeDocument(path, {});
     EXPECT_EQ(readBytes(path), QByteArray());
     EXPECT_TRUE(readDocument(path).empty());
+}
+
+TEST(DocumentSave, KilledSaveLeavesTheOldOrTheNewDocument)
+{
+    // A save killed at any moment: the document on disk is one or the other, whole.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("big.tkr");
+    std::vector<DocumentLine> before, after;
+    for (int i = 0; i < 300000; ++i) {
+        before.push_back({QStringLiteral("item %1 as it was").arg(i), i % 3 == 0});
+        after.push_back({QStringLiteral("item %1, changed: äöü €").arg(i), i % 2 == 0});
+    }
+    writeDocument(file, before);
+    const QByteArray oldBytes = readBytes(file);
+    QElapsedTimer timer;
+    timer.start();
+    writeDocument(dir.filePath("new.tkr"), after);
+    const qint64 saveUs = timer.nsecsElapsed() / 1000;
+    const QByteArray newBytes = readBytes(dir.filePath("new.tkr"));
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long> delay(0, long(saveUs) * 2 + 2000);
+    int interrupted = 0;
+    for (int round = 0; round < 30; ++round) {
+        writeDocument(file, before);
+        const bool finished = killedAfter(delay(random), [&] { writeDocument(file, after); });
+        interrupted += finished ? 0 : 1;
+        const QByteArray now = readBytes(file);
+        ASSERT_TRUE(now == oldBytes || now == newBytes)
+            << "round " << round << ": " << now.size() << " bytes, neither old (" << oldBytes.size() << ") nor new ("
+            << newBytes.size() << ")";
+    }
+    EXPECT_GT(interrupted, 0) << "no save was cut short";
 }
 
 } // namespace

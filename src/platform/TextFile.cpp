@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -127,12 +126,13 @@ const char* findLineEnd(const char* p, const char* end)
 // character, so a file is valid UTF-8 exactly when each of its lines is.
 class LineReader {
 public:
-    LineReader(QFile& file, NulByte nul, bool utf8) : m_file(file), m_nul(nul), m_utf8(utf8) {}
+    LineReader(QIODevice& file, NulByte nul, bool utf8, qsizetype chunk)
+        : m_file(file), m_nul(nul), m_utf8(utf8), m_chunk(qMax<qsizetype>(chunk, 4)) {}
 
     // False when reading as UTF-8 met a line that is not UTF-8.
     bool readInto(QStringList& lines)
     {
-        m_buffer.resize(kChunk);
+        m_buffer.resize(m_chunk);
         fill();
         qsizetype start = 0;
         if (m_utf8 && QByteArrayView(m_buffer.constData(), m_have).startsWith("\xEF\xBB\xBF"))
@@ -159,7 +159,7 @@ public:
             const qsizetype carried = end - p;
             std::memmove(m_buffer.data(), p, size_t(carried));
             m_have = carried;
-            if (m_buffer.size() - m_have < kChunk / 2)
+            if (m_buffer.size() - m_have < m_chunk / 2)
                 m_buffer.resize(m_buffer.size() * 2);
             fill();
             start = 0;
@@ -167,8 +167,6 @@ public:
     }
 
 private:
-    static constexpr qsizetype kChunk = 1 << 20;
-
     bool appendLine(QStringList& lines, const char* from, const char* to)
     {
         const QByteArrayView line(from, to - from);
@@ -192,7 +190,7 @@ private:
         while (!m_eof && m_have < m_buffer.size()) {
             const qint64 n = m_file.read(m_buffer.data() + m_have, m_buffer.size() - m_have);
             if (n < 0)
-                throw cannotOpenFile(m_file.fileName());
+                throw cannotOpenFile(fileName());
             if (n == 0) {
                 m_eof = true;
                 break;
@@ -209,15 +207,21 @@ private:
         }
     }
 
-    QFile& m_file;
+    QString fileName() const
+    {
+        const auto* file = qobject_cast<const QFileDevice*>(&m_file);
+        return file ? file->fileName() : QString();
+    }
+
+    QIODevice& m_file;
     const NulByte m_nul;
     const bool m_utf8;
+    const qsizetype m_chunk;
     QByteArray m_buffer;
     qsizetype m_have = 0;
     bool m_eof = false;
 };
 
-// Writes in chunks and gives up on the first short write.
 } // namespace
 
 QString decodeText(const QByteArray& bytes)
@@ -259,15 +263,22 @@ QStringList readLines(const QString& path, NulByte nul)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw cannotOpenFile(path);
+    return readLines(file, nul);
+}
+
+QStringList readLines(QIODevice& device, NulByte nul, qsizetype chunk)
+{
     // Optimistically UTF-8; the first line that is not valid UTF-8 means the
     // file is not, and it is read again as Windows-1252.
     QStringList lines;
-    if (LineReader(file, nul, true).readInto(lines))
+    if (LineReader(device, nul, true, chunk).readInto(lines))
         return lines;
     lines.clear();
-    if (!file.seek(0))
-        throw cannotOpenFile(path);
-    LineReader(file, nul, false).readInto(lines);
+    if (!device.seek(0)) {
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        throw cannotOpenFile(file ? file->fileName() : QString());
+    }
+    LineReader(device, nul, false, chunk).readInto(lines);
     return lines;
 }
 
@@ -289,7 +300,7 @@ QByteArray encodeLines(const QStringList& lines)
 TextFileWriter::TextFileWriter(const QString& path)
     : m_file(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open())
         throw cannotCreateFile(path);
     m_buffer.reserve(kChunk + kSlack);
 }
@@ -323,10 +334,8 @@ void TextFileWriter::flush()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size()) {
-        m_file.cancelWriting();
+    if (!m_file.write(m_buffer))
         throw streamWriteError();
-    }
     m_buffer.resize(0);
 }
 
