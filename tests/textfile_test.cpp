@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u"\r\n", {""}},
                       SplitCase{u"\n\n", {"", ""}},
                       SplitCase{u"\r", {""}},
-                      SplitCase{u" a \t", {" a \t"}}));
+                      SplitCase{u" a \t", {" a \t"}},
+                      // Byte-order marks after the first one are characters, also at a line start.
+                      SplitCase{u"a\r\n\uFEFF\uFEFFb", {"a", QString(2, QChar(0xFEFF)) + "b"}}));
 
 struct DecodeCase {
     const char* name;

@@ -132,7 +132,9 @@ public:
     // False when reading as UTF-8 met a line that is not UTF-8.
     bool readInto(QStringList& lines)
     {
-        m_buffer.resize(m_chunk);
+        // A small file needs no piece of full size.
+        const qint64 size = m_file.isSequential() ? -1 : m_file.size() - m_file.pos();
+        m_buffer.resize(size >= 0 && size + 1 < m_chunk ? qMax<qsizetype>(qsizetype(size) + 1, 4) : m_chunk);
         fill();
         qsizetype start = 0;
         if (m_utf8 && QByteArrayView(m_buffer.constData(), m_have).startsWith("\xEF\xBB\xBF"))
@@ -176,11 +178,15 @@ private:
         }
         if (!isValidUtf8(line))
             return false;
-        // QString::fromUtf8 drops a leading BOM; inside the file it is a character.
-        if (line.startsWith("\xEF\xBB\xBF"))
-            lines.append(QChar(0xFEFF) + QString::fromUtf8(line.sliced(3)));
-        else
+        // QString::fromUtf8 drops a leading BOM; inside the file each one is a
+        // character, two at the start of a line included.
+        if (line.startsWith("\xEF\xBB\xBF")) {
+            QStringDecoder utf8(QStringConverter::Utf8,
+                                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+            lines.append(utf8.decode(line));
+        } else {
             lines.append(QString::fromUtf8(line));
+        }
         return true;
     }
 
@@ -302,7 +308,8 @@ TextFileWriter::TextFileWriter(const QString& path)
 {
     if (!m_file.open())
         throw cannotCreateFile(path);
-    m_buffer.reserve(kChunk + kSlack);
+    // Small at first, so a small file costs no large buffer; the first flush brings the full chunk.
+    m_buffer.reserve(16 * kSlack);
 }
 
 void TextFileWriter::writeLine(QStringView first, QStringView second)
