@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"nul ends the text", QByteArray("1a\r\n0b\0" "1c\r\n", 11), {{"a", true}, {"b", false}}},
         ReadCase{"windows-1252", "1Caf\xE9 \x80\r\n", {{u"Café €"_qs, true}}},
         ReadCase{"utf-8", "0Gr\xC3\xBC\xC3\x9F" "e\r\n", {{u"Grüße"_qs, false}}},
+        // A first character outside the basic plane goes whole, never half a surrogate pair.
+        ReadCase{"wide first character", "\xF0\x9F\x98\x80pple\r\n\xF0\x9F\x98\x80\r\n", {{"pple", false}, {"", false}}},
         ReadCase{"empty file", "", {}}));
 
 TEST(DocumentFormat, WritesFlagCaptionCrLfAndReadsItBack)
