@@ -349,8 +349,7 @@ TEST_F(DebugLogTest, CutInsideACharacterKeepsValidText)
 TEST_F(DebugLogTest, TrimFailures)
 {
     // Reading fails (a write-only file): the line is in, the trim is not,
-    // and the next line tries again. Rewriting fails (a read-only folder):
-    // the interval counts from the failed trim.
+    // and the next line tries again.
     writeBytes(logPath, "old line\r\n");
     QFile::setPermissions(logPath, QFile::Permissions(0x2222));
     TDebugLog& l = makeLog();
@@ -363,17 +362,52 @@ TEST_F(DebugLogTest, TrimFailures)
     const std::string openError = "EFOpenError: Cannot open file " + logPath.toStdString();
     EXPECT_EQ(readFailure, openError + " / " + openError);
     EXPECT_EQ(readBytes(logPath), "old line\r\n" + line("x") + line("y"));
+}
 
+TEST_F(DebugLogTest, TrimOnAFullDiskKeepsTheLog)
+{
+    // The trimmed text is far below any write buffer, and the disk is really
+    // full: the log keeps every line, and the interval counts from the failed trim.
+    const QString disk = dir.filePath("disk");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("disk"));
+    const QString file = disk + "/log.txt";
+    const QByteArray old = QByteArray("old line\r\n").repeated(19);
+    const std::string result = onTmpfs(disk, [&]() -> std::string {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(old) != old.size())
+            return "cannot write the old log";
+        f.close();
+        fillDisk(disk);
+        TDebugLog& l = makeLog();
+        l.setLogFile(file);
+        l.setSizeLimit(200);
+        const std::string first = raised([&] { l.Log("x"); });
+        const std::string second = raised([&] { l.Log("y"); });
+        const QByteArray now = readBytes(file);
+        const std::string kept = now == old + line("x") + line("y") ? "kept" : "changed to " + now.toStdString();
+        return first + " / " + second + " / " + kept;
+    });
+    if (result.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "EWriteError: Stream write error /  / kept");
+}
+
+TEST_F(DebugLogTest, WritableLogInAReadOnlyFolderKeepsWorkingAndTrims)
+{
+    writeBytes(logPath, QByteArray("old line\r\n").repeated(19));
     QFile::setPermissions(logPath, QFile::Permissions(0x6666));
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(60);
     QFile::setPermissions(dir.path(), QFile::Permissions(0x5555));
-    const std::string writeFailure = inChild([&]() -> std::string {
-        std::string first = raised([&] { l.Log("z"); });
-        std::string second = raised([&] { l.Log("w"); });
+    const std::string result = inChild([&]() -> std::string {
+        std::string first = raised([&] { l.Log("x"); });
+        std::string second = raised([&] { l.Log("y"); });
         return first + " / " + second;
     });
     QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
-    EXPECT_EQ(writeFailure, "EFCreateError: Cannot create file " + logPath.toStdString() + " / ");
-    EXPECT_EQ(readBytes(logPath), "old line\r\n" + line("x") + line("y") + line("z") + line("w"));
+    EXPECT_EQ(result, " / ");
+    EXPECT_EQ(readBytes(logPath), QByteArray("old line\r\n").repeated(3) + line("x") + line("y"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.txt"});
 }
 
 TEST_F(DebugLogTest, LoadedAndDestroyedLines)

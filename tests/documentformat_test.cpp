@@ -2,11 +2,13 @@
 #include "DocumentFormat.h"
 #include "TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 // Readable failure messages.
 namespace {
@@ -50,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"nul ends the text", QByteArray("1a\r\n0b\0" "1c\r\n", 11), {{"a", true}, {"b", false}}},
         ReadCase{"windows-1252", "1Caf\xE9 \x80\r\n", {{u"Café €"_qs, true}}},
         ReadCase{"utf-8", "0Gr\xC3\xBC\xC3\x9F" "e\r\n", {{u"Grüße"_qs, false}}},
+        // A first character outside the basic plane goes whole, never half a surrogate pair.
+        ReadCase{"wide first character", "\xF0\x9F\x98\x80pple\r\n\xF0\x9F\x98\x80\r\n", {{"pple", false}, {"", false}}},
         ReadCase{"empty file", "", {}}));
 
 TEST(DocumentFormat, WritesFlagCaptionCrLfAndReadsItBack)
@@ -70,6 +74,39 @@ TEST(DocumentFormat, EmptyChecklistIsAZeroByteFile)
     writeDocument(path, {});
     EXPECT_EQ(readBytes(path), QByteArray());
     EXPECT_TRUE(readDocument(path).empty());
+}
+
+TEST(DocumentSave, KilledSaveLeavesTheOldOrTheNewDocument)
+{
+    // A save killed at any moment: the document on disk is one or the other, whole.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("big.tkr");
+    std::vector<DocumentLine> before, after;
+    for (int i = 0; i < 300000; ++i) {
+        before.push_back({QStringLiteral("item %1 as it was").arg(i), i % 3 == 0});
+        after.push_back({QStringLiteral("item %1, changed: äöü €").arg(i), i % 2 == 0});
+    }
+    writeDocument(file, before);
+    const QByteArray oldBytes = readBytes(file);
+    QElapsedTimer timer;
+    timer.start();
+    writeDocument(dir.filePath("new.tkr"), after);
+    const qint64 saveUs = timer.nsecsElapsed() / 1000;
+    const QByteArray newBytes = readBytes(dir.filePath("new.tkr"));
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long> delay(0, long(saveUs) * 2 + 2000);
+    int interrupted = 0;
+    for (int round = 0; round < 30; ++round) {
+        writeDocument(file, before);
+        const bool finished = killedAfter(delay(random), [&] { writeDocument(file, after); });
+        interrupted += finished ? 0 : 1;
+        const QByteArray now = readBytes(file);
+        ASSERT_TRUE(now == oldBytes || now == newBytes)
+            << "round " << round << ": " << now.size() << " bytes, neither old (" << oldBytes.size() << ") nor new ("
+            << newBytes.size() << ")";
+    }
+    EXPECT_GT(interrupted, 0) << "no save was cut short";
 }
 
 } // namespace

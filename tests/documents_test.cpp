@@ -4,6 +4,7 @@
 
 #include "FormSettings.h"
 #include "Registry.h"
+#include "TestFiles.h"
 #include "dfsMRUFileList.h"
 
 #include <QApplication>
@@ -366,4 +367,71 @@ TEST_F(Documents, UnwritableSettingsAreReportedAndTheWindowStillCloses)
     dlg->answers = {mrOk};
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(lastError().startsWith("Failed to create key")) << lastError().toStdString();
+}
+
+namespace {
+// Lets a child process running as another user reach the test's folder.
+void openToOthers(const QString& folder)
+{
+    QFile::setPermissions(folder, QFile::Permissions(0x7755));
+}
+} // namespace
+
+TEST_F(Documents, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError)
+{
+    const QByteArray old = "1Milk\r\n0Bread\r\n";
+    const QString file = writeFile("shop.tkr", old);
+    start({file});
+    fill({"Tea"});
+    modify();
+    // A two-item document is far below any write buffer; the disk is full all the same.
+    const std::string result = onFullDisk(8, [&] {
+        form->DebugLog1->setEnabled(false); // the log lives on the same full disk
+        dlg->answers = {mrOk};
+        form->Save1->trigger();
+        return (lastError() + (form->FModified ? " | modified | " : " | clean | ") + form->StatusBar1->PanelText(0)
+                + " | " + shown().join(","))
+            .toStdString();
+    });
+    EXPECT_EQ(result, "Stream write error EWriteError in Save1 in Tickora | modified | Modified | Bread,[x] Milk,Tea");
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList({"shop.tkr*"}, QDir::Files), QStringList{"shop.tkr"});
+}
+
+TEST_F(Documents, WritableDocumentInAReadOnlyFolderIsSavedInPlace)
+{
+    openToOthers(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    const QString file = writeFile("shared/shop.tkr", "1Milk\r\n0Bread\r\n");
+    QFile::setPermissions(file, QFile::Permissions(0x6666));
+    start({file});
+    fill({"Tea"});
+    modify();
+    QFile::setPermissions(path("shared"), QFile::Permissions(0x5555));
+    const std::string result = inChild([&] {
+        form->DebugLog1->setEnabled(false);
+        dlg->answers = {mrOk};
+        form->Save1->trigger();
+        return (lastError() + (form->FModified ? "modified" : "clean")).toStdString();
+    });
+    QFile::setPermissions(path("shared"), QFile::Permissions(0x7755));
+    EXPECT_EQ(result, "clean");
+    EXPECT_EQ(readFile(file), "0Bread\r\n1Milk\r\n0Tea\r\n");
+}
+
+TEST_F(Documents, RecentFilesThatCannotBeStoredAreLogged)
+{
+    const QString file = writeFile("shop.tkr", "1Milk\r\n");
+    start({file});
+    // A file where the maker's folder should be: the list cannot be stored at exit.
+    QDir(dir.filePath("config/Quarvel Works")).removeRecursively();
+    writeFile("config/Quarvel Works", "in the way");
+    form->FModified = false;
+    form.reset();
+    QStringList stored;
+    for (const QString& m : logMessages())
+        if (m.startsWith("Recent files not stored"))
+            stored << m;
+    EXPECT_EQ(stored, QStringList{"Recent files not stored: Failed to create key "
+                                  "Software\\Quarvel Works\\Tickora_Manager\\Form1_MRU"});
 }

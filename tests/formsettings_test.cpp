@@ -4,6 +4,7 @@
 #include "FormSettings.h"
 #include "Registry.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -617,6 +618,41 @@ TEST_F(FormSettingsTest, UnwritableHiveFailsTheSaveWithARegistryError)
     } catch (const ERegistryException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Failed to create key Form1"));
     }
+}
+
+TEST_F(FormSettingsTest, SaveReplacesTheHiveOnceAndWhole)
+{
+    for (int i = 0; i < 12; ++i)
+        make<QCheckBox>(form.get(), QStringLiteral("Check%1").arg(i).toLatin1().constData())->setChecked(i % 2);
+    auto* bar = make<QToolBar>(form.get(), "Bar");
+    make<QLineEdit>(bar, "Edit1")->setText(QStringLiteral("text"));
+    settings->SaveSettings();
+    const QString hivePath = Hive::defaultFilePath();
+    const QByteArray before = readBytes(hivePath);
+
+    // However many controls: one replace of the file.
+    form->findChild<QCheckBox*>(QStringLiteral("Check0"))->setChecked(true);
+    const int replaces = countReplaces(QFileInfo(hivePath).absolutePath(), QStringLiteral("registry.reg"),
+                                       [&] { settings->SaveSettings(); });
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(stored(QStringLiteral("Form1"), QStringLiteral("Check0")), QStringLiteral("1"));
+
+    // A disk too full for the new file: nothing is stored, not even a part.
+    for (int i = 0; i < 12; ++i)
+        form->findChild<QCheckBox*>(QStringLiteral("Check%1").arg(i))->setChecked(true);
+    form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString(100, u'x'));
+    const QByteArray current = readBytes(hivePath);
+    const std::string result = onFullDisk(current.size() + 20, [&] {
+        try {
+            settings->SaveSettings();
+        } catch (const ERegistryException& e) {
+            return e.Message().toStdString();
+        }
+        return std::string("no error");
+    });
+    EXPECT_EQ(result, "Cannot write " + hivePath.toStdString() + ": File too large");
+    EXPECT_EQ(readBytes(hivePath), current);
+    EXPECT_NE(current, before);
 }
 
 TEST_F(FormSettingsTest, FileOpenLayoutAndBrowsing)

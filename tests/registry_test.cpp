@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
+#include "TestFiles.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +459,125 @@ TEST_F(RegistryTest, TwoProcessesOnOneFileLoseNothing)
     Registry reg(std::make_shared<Hive>(path));
     ASSERT_TRUE(reg.OpenKey(kProduct + QStringLiteral("\\Form1"), false));
     EXPECT_EQ(reg.GetValueNames().size(), 200);
+}
+
+TEST_F(RegistryTest, SmallHiveOnAFullDiskKeepsTheOldFile)
+{
+    Registry reg(hive);
+    reg.Open(kProduct);
+    reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("old"));
+    const QByteArray old = readAll(path);
+    ASSERT_LT(old.size(), 1024);
+    const std::string result = onFullDisk(old.size() + 8, [&] {
+        Registry child(std::make_shared<Hive>(path));
+        child.Open(kProduct);
+        return errorOf([&] { child.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QString(200, u'n')); })
+            .toStdString();
+    });
+    EXPECT_EQ(result, "Failed to set data for 'v'");
+    EXPECT_EQ(readAll(path), old);
+}
+
+TEST_F(RegistryTest, BatchStoresEveryChangeWithOneReplace)
+{
+    Registry reg(hive);
+    reg.Open(kProduct);
+    reg.WriteString(QStringLiteral("Form1"), QStringLiteral("kept"), QStringLiteral("1"));
+    const QByteArray before = readAll(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    const int replaces = countReplaces(folder, QStringLiteral("registry.reg"), [&] {
+        Registry::Batch(
+            [&] {
+                Registry inner(hive);
+                inner.Open(kProduct);
+                for (int i = 0; i < 20; ++i)
+                    inner.WriteInteger(QStringLiteral("Form1.Sub%1").arg(i % 3), QStringLiteral("v%1").arg(i), i);
+                // Reads inside see the changes; the file does not yet.
+                EXPECT_EQ(inner.ReadInteger(QStringLiteral("Form1.Sub1"), QStringLiteral("v4"), -1), 4);
+                EXPECT_EQ(readAll(path), before);
+            },
+            hive);
+    });
+    EXPECT_EQ(replaces, 1);
+    Registry fresh(std::make_shared<Hive>(path));
+    fresh.Open(kProduct);
+    EXPECT_EQ(fresh.ReadInteger(QStringLiteral("Form1.Sub1"), QStringLiteral("v19"), -1), 19);
+    EXPECT_EQ(fresh.ReadString(QStringLiteral("Form1"), QStringLiteral("kept"), QString()), QStringLiteral("1"));
+}
+
+TEST_F(RegistryTest, BatchThatFailsStoresNothing)
+{
+    Registry reg(hive);
+    reg.Open(kProduct);
+    reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("old"));
+    const QByteArray before = readAll(path);
+
+    // An error inside: nothing of the batch is stored, and the tree is as on disk.
+    EXPECT_EQ(errorOf([&] {
+                  Registry::Batch(
+                      [&] {
+                          reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("new"));
+                          throw ERegistryException(QStringLiteral("stop"));
+                      },
+                      hive);
+              }),
+              QStringLiteral("stop"));
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QString()), QStringLiteral("old"));
+
+    // A full disk at the end: the reason is the error, nothing is half stored.
+    const std::string result = onFullDisk(before.size() + 100, [&] {
+        auto child = std::make_shared<Hive>(path);
+        return errorOf([&] {
+                   Registry::Batch(
+                       [&] {
+                           Registry r(child);
+                           r.Open(kProduct);
+                           for (int i = 0; i < 30; ++i)
+                               r.WriteString(QStringLiteral("Form1"), QStringLiteral("n%1").arg(i), QStringLiteral("value"));
+                       },
+                       child);
+               })
+            .toStdString();
+    });
+    EXPECT_EQ(result, "Cannot write " + path.toStdString() + ": File too large");
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(RegistryTest, KilledWriteLeavesTheOldOrTheNewHive)
+{
+    auto fill = [](const std::shared_ptr<Hive>& h, const QString& text) {
+        Registry::Batch(
+            [&] {
+                Registry r(h);
+                r.Open(kProduct);
+                for (int i = 0; i < 1000; ++i)
+                    r.WriteString(QStringLiteral("Form%1").arg(i % 10), QStringLiteral("value%1").arg(i), text.arg(i));
+            },
+            h);
+    };
+    fill(hive, QStringLiteral("old %1"));
+    const QByteArray oldBytes = readAll(path);
+    const QString other = dir.path() + QStringLiteral("/other.reg");
+    QElapsedTimer timer;
+    timer.start();
+    fill(std::make_shared<Hive>(other), QStringLiteral("the new value number %1"));
+    const qint64 writeUs = timer.nsecsElapsed() / 1000;
+    const QByteArray newBytes = readAll(other);
+
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<long> delay(0, long(writeUs) * 2 + 2000);
+    int interrupted = 0;
+    for (int round = 0; round < 30; ++round) {
+        writeAll(path, oldBytes);
+        const bool finished = killedAfter(delay(random), [&] {
+            fill(std::make_shared<Hive>(path), QStringLiteral("the new value number %1"));
+        });
+        interrupted += finished ? 0 : 1;
+        const QByteArray now = readAll(path);
+        ASSERT_TRUE(now == oldBytes || now == newBytes) << "round " << round << ": " << now.size() << " bytes";
+    }
+    EXPECT_GT(interrupted, 0) << "no write was cut short";
 }
 
 TEST_F(RegistryTest, CurrentHiveFollowsTheConfigurationFolder)

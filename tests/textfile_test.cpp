@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u"\r\n", {""}},
                       SplitCase{u"\n\n", {"", ""}},
                       SplitCase{u"\r", {""}},
-                      SplitCase{u" a \t", {" a \t"}}));
+                      SplitCase{u" a \t", {" a \t"}},
+                      // Byte-order marks after the first one are characters, also at a line start.
+                      SplitCase{u"a\r\n\uFEFF\uFEFFb", {"a", QString(2, QChar(0xFEFF)) + "b"}}));
 
 struct DecodeCase {
     const char* name;
@@ -205,6 +207,72 @@ TEST_F(TextFileTest, ReadOnlyFolderSaysCannotCreateFile)
     EXPECT_EQ(result, "EFCreateError: Cannot create file " + file.toStdString());
     EXPECT_EQ(readBytes(file), QByteArray("old\r\n"));
 }
+
+TEST_F(TextFileTest, SmallFileOnAFullDiskLeavesTheOldFileAsItWas)
+{
+    // Far below any write buffer: the failure has to be seen all the same.
+    const QString file = path("doc.txt");
+    const QByteArray old = "1kept\r\n0as it was\r\n";
+    writeBytes(file, old);
+    const std::string result = onFullDisk(16, [&] { return raised([&] { writeLines(file, {"1Milk", "0Bread", "1Tea"}); }); });
+    EXPECT_EQ(result, "EWriteError: Stream write error");
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.txt"}) << "temporary file left behind";
+}
+
+struct InPlaceCase {
+    const char* name;
+    QStringList lines;
+    qint64 fileSizeLimit;  // 0: none
+    std::string raised;
+    bool replaced;
+};
+
+class InPlaceTable : public ::testing::TestWithParam<InPlaceCase> {};
+
+// A writable file in a folder that takes no new file (a shared folder): the
+// file is rewritten where it is, and a full disk still leaves it as it was.
+TEST_P(InPlaceTable, WritableFileInAReadOnlyFolder)
+{
+    const InPlaceCase& c = GetParam();
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+    const QString folder = dir.filePath("shared");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    const QString file = folder + "/doc.txt";
+    const QByteArray old = "0a line of some length\r\n1another\r\n";
+    writeBytes(file, old);
+    QFile::setPermissions(file, QFile::Permissions(0x6666));
+    QFile::setPermissions(folder, QFile::Permissions(0x5555));
+    const std::string result = inChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        if (c.fileSizeLimit > 0) {
+            const rlimit limit{rlim_t(c.fileSizeLimit), rlim_t(c.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return std::string("setrlimit failed");
+        }
+        return raised([&] { writeLines(file, c.lines); });
+    });
+    QFile::setPermissions(folder, QFile::Permissions(0x7755));
+    EXPECT_EQ(result, c.raised) << c.name;
+    EXPECT_EQ(readBytes(file), c.replaced ? encodeLines(c.lines) : old) << c.name;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"doc.txt"}) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlaceTable,
+    ::testing::Values(InPlaceCase{"shorter", {"1x"}, 0, "", true},
+                      InPlaceCase{"empty", {}, 0, "", true},
+                      InPlaceCase{"longer", {"0a line of some length", "1another", "0and a third one"}, 0, "", true},
+                      InPlaceCase{"longer on a full disk", {"0a line of some length", "1another", "0and a third one"},
+                                  40, "EWriteError: Stream write error", false}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
 
 TEST_F(TextFileTest, FullDiskLeavesTheOldFileAsItWas)
 {

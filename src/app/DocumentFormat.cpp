@@ -8,10 +8,13 @@ std::vector<DocumentLine> parseDocument(const QStringList& lines)
     items.reserve(lines.size());
     for (const QString& line : lines) {
         DocumentLine item;
+        // The flag is the first character; one outside the basic plane is two
+        // UTF-16 units, and the caption never starts with half of it.
+        const qsizetype flag = line.size() >= 2 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
         // A lone "1" has no caption and counts as unchecked, like an empty line.
-        if (line.size() >= 2) {
+        if (line.size() > flag) {
             item.checked = line.front() == u'1';
-            item.caption = line.mid(1);
+            item.caption = line.mid(flag);
         }
         items.push_back(std::move(item));
     }

@@ -82,6 +82,10 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The recent-file list stores itself as it goes; it goes while the log
+    // still exists, so a failure to store it reaches the log.
+    delete dfsMRUFileList1;
+    dfsMRUFileList1 = nullptr;
     Registry::setDiagnosticSink(nullptr);
     if (Form1 == this)
         Form1 = nullptr;

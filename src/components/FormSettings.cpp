@@ -175,7 +175,11 @@ QString TFormSettings::FormPath(const QWidget* control)
     return path;
 }
 
-void TFormSettings::SaveSettings() { SaveControls(m_ownerForm); }
+void TFormSettings::SaveSettings()
+{
+    // One replace of the hive file for the whole window, however many controls it has.
+    Registry::Batch([this] { SaveControls(m_ownerForm); });
+}
 
 void TFormSettings::LoadSettings() { LoadControls(m_ownerForm); }
 

@@ -55,6 +55,17 @@ private:
     QList<QPointer<QWidget>> m_normalized;
 };
 
+// Calls a handler with the signal's arguments, or with none when it takes none.
+// A template of its own, so clang checks only the call that is made.
+template <class F, class... Args>
+void callHandler(const F& f, Args&&... args)
+{
+    if constexpr (std::is_invocable_v<const F&, Args...>)
+        f(std::forward<Args>(args)...);
+    else
+        f(); // a handler that takes none of the signal's arguments
+}
+
 // Turns any exception escaping `f` into a call of Application::HandleException,
 // so nothing ever unwinds through Qt. Every event handler is connected through it.
 template <class F>
@@ -62,10 +73,7 @@ auto guarded(QObject* sender, F f)
 {
     return [sender = QPointer<QObject>(sender), f = std::move(f)](auto&&... args) {
         try {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                f(std::forward<decltype(args)>(args)...);
-            else
-                f(); // a handler that takes none of the signal's arguments
+            callHandler(f, std::forward<decltype(args)>(args)...);
         } catch (...) {
             Application::instance().HandleException(sender.data(), std::current_exception());
         }

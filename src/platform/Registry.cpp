@@ -1,11 +1,12 @@
 #include "Registry.h"
 
+#include "FileReplacer.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -518,6 +519,8 @@ Hive::Stamp Hive::stampOf(const QString& path)
 
 void Hive::refresh()
 {
+    if (m_inTransaction)
+        return; // the tree holds the changes still to be stored
     if (m_stamp.valid && stampOf(m_path) == m_stamp)
         return;
     reload(false, nullptr);
@@ -626,17 +629,8 @@ const RegKey* Hive::findKey(const QStringList& path)
 
 bool Hive::writeFile(const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(m_path);
     QString why;
-    if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
-    } else if (file.write(bytes) != bytes.size()) {
-        why = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        why = file.errorString();
-    }
-    if (why.isEmpty())
+    if (replaceFile(m_path, bytes, &why))
         return true;
     if (error)
         *error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), why);
@@ -645,6 +639,15 @@ bool Hive::writeFile(const QByteArray& bytes, QString* error)
 
 bool Hive::modify(const std::function<bool(RegKey& root)>& change, QString* error)
 {
+    if (m_inTransaction) {
+        std::unique_ptr<RegKey> before = m_root->clone();
+        if (change(*m_root))
+            return true;
+        m_root = std::move(before);
+        if (error)
+            *error = QStringLiteral("the change was refused");
+        return false;
+    }
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
@@ -667,6 +670,48 @@ bool Hive::modify(const std::function<bool(RegKey& root)>& change, QString* erro
             *error = QStringLiteral("the change was refused");
         return false;
     }
+    const QByteArray bytes = registryText(*m_root);
+    if (bytes == m_bytes && m_stamp.exists)
+        return true;
+    if (!writeFile(bytes, error)) {
+        m_root = std::move(before);
+        return false;
+    }
+    m_bytes = bytes;
+    m_stamp = stampOf(m_path);
+    return true;
+}
+
+bool Hive::transact(const std::function<void()>& body, QString* error)
+{
+    if (m_inTransaction) {
+        body();
+        return true;
+    }
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(m_lockTimeout)) {
+        if (error)
+            *error = QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    if (!reload(true, error))
+        return false;
+    std::unique_ptr<RegKey> before = m_root->clone();
+    m_inTransaction = true;
+    try {
+        body();
+    } catch (...) {
+        m_inTransaction = false;
+        m_root = std::move(before);
+        throw;
+    }
+    m_inTransaction = false;
     const QByteArray bytes = registryText(*m_root);
     if (bytes == m_bytes && m_stamp.exists)
         return true;
@@ -812,6 +857,27 @@ void Registry::setValue(const QStringList& keyPath, const QString& name, quint32
     if (keyRefused || !keyExisted)
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(sectionForError));
     throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+void Registry::Batch(const std::function<void()>& body, const std::shared_ptr<Hive>& hive)
+{
+    bool ran = false;
+    QString error;
+    const bool stored = hive->transact(
+        [&] {
+            ran = true;
+            body();
+        },
+        &error);
+    if (stored)
+        return;
+    if (!ran) {
+        body();
+        return;
+    }
+    if (!error.isEmpty())
+        error[0] = error[0].toUpper();
+    throw ERegistryException(error);
 }
 
 QString Registry::ReadStringValue(const QString& name) { return ReadString(QString(), name, QString()); }

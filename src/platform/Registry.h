@@ -114,6 +114,15 @@ public:
     // in *error, when the change could not be stored; the tree is then as on disk.
     bool modify(const std::function<bool(RegKey& root)>& change, QString* error = nullptr);
 
+    // Runs `body` as one read-modify-write: under the lock, on the tree as the
+    // file holds it now, every change made through this hive meanwhile (by any
+    // Registry on it) is applied in memory and all are stored with one replace
+    // of the file when `body` returns. When `body` raises, nothing is stored
+    // and the error goes on. Returns false, with a reason in *error, when the
+    // changes could not be stored (the tree is then as on disk), and when the
+    // hive could not be locked or read: `body` has then not run.
+    bool transact(const std::function<void()>& body, QString* error = nullptr);
+
 private:
     struct Stamp {
         bool valid = false;
@@ -135,6 +144,7 @@ private:
     QByteArray m_bytes;        // the content m_root stands for
     Stamp m_stamp;             // of the file m_root was read from
     bool m_blocked = false;    // the file on disk is unreadable or damaged and still in place
+    bool m_inTransaction = false;
     QByteArray m_reported;     // damaged content already reported, so it is said once
     int m_lockTimeout = 5000;
 };
@@ -200,6 +210,13 @@ public:
     void WriteInteger(const QString& section, const QString& name, int value);
     // Closes the key (the object can be opened again).
     void Release() { CloseKey(); }
+
+    // Runs `body`, whose writes through Registry objects on `hive` are stored
+    // together, with one replace of the hive file (Hive::transact). When the
+    // hive cannot be locked or read, `body` runs value by value instead, so
+    // its writes fail with their own errors. A failure to store the whole
+    // raises ERegistryException with the reason; nothing is stored then.
+    static void Batch(const std::function<void()>& body, const std::shared_ptr<Hive>& hive = Hive::current());
 
     // Text to integer as ReadInteger converts it (exposed for its table of cases).
     static std::optional<int> textToInteger(const QString& text);

@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -127,12 +126,15 @@ const char* findLineEnd(const char* p, const char* end)
 // character, so a file is valid UTF-8 exactly when each of its lines is.
 class LineReader {
 public:
-    LineReader(QFile& file, NulByte nul, bool utf8) : m_file(file), m_nul(nul), m_utf8(utf8) {}
+    LineReader(QIODevice& file, NulByte nul, bool utf8, qsizetype chunk)
+        : m_file(file), m_nul(nul), m_utf8(utf8), m_chunk(qMax<qsizetype>(chunk, 4)) {}
 
     // False when reading as UTF-8 met a line that is not UTF-8.
     bool readInto(QStringList& lines)
     {
-        m_buffer.resize(kChunk);
+        // A small file needs no piece of full size.
+        const qint64 size = m_file.isSequential() ? -1 : m_file.size() - m_file.pos();
+        m_buffer.resize(size >= 0 && size + 1 < m_chunk ? qMax<qsizetype>(qsizetype(size) + 1, 4) : m_chunk);
         fill();
         qsizetype start = 0;
         if (m_utf8 && QByteArrayView(m_buffer.constData(), m_have).startsWith("\xEF\xBB\xBF"))
@@ -159,7 +161,7 @@ public:
             const qsizetype carried = end - p;
             std::memmove(m_buffer.data(), p, size_t(carried));
             m_have = carried;
-            if (m_buffer.size() - m_have < kChunk / 2)
+            if (m_buffer.size() - m_have < m_chunk / 2)
                 m_buffer.resize(m_buffer.size() * 2);
             fill();
             start = 0;
@@ -167,8 +169,6 @@ public:
     }
 
 private:
-    static constexpr qsizetype kChunk = 1 << 20;
-
     bool appendLine(QStringList& lines, const char* from, const char* to)
     {
         const QByteArrayView line(from, to - from);
@@ -178,11 +178,15 @@ private:
         }
         if (!isValidUtf8(line))
             return false;
-        // QString::fromUtf8 drops a leading BOM; inside the file it is a character.
-        if (line.startsWith("\xEF\xBB\xBF"))
-            lines.append(QChar(0xFEFF) + QString::fromUtf8(line.sliced(3)));
-        else
+        // QString::fromUtf8 drops a leading BOM; inside the file each one is a
+        // character, two at the start of a line included.
+        if (line.startsWith("\xEF\xBB\xBF")) {
+            QStringDecoder utf8(QStringConverter::Utf8,
+                                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+            lines.append(utf8.decode(line));
+        } else {
             lines.append(QString::fromUtf8(line));
+        }
         return true;
     }
 
@@ -192,7 +196,7 @@ private:
         while (!m_eof && m_have < m_buffer.size()) {
             const qint64 n = m_file.read(m_buffer.data() + m_have, m_buffer.size() - m_have);
             if (n < 0)
-                throw cannotOpenFile(m_file.fileName());
+                throw cannotOpenFile(fileName());
             if (n == 0) {
                 m_eof = true;
                 break;
@@ -209,15 +213,21 @@ private:
         }
     }
 
-    QFile& m_file;
+    QString fileName() const
+    {
+        const auto* file = qobject_cast<const QFileDevice*>(&m_file);
+        return file ? file->fileName() : QString();
+    }
+
+    QIODevice& m_file;
     const NulByte m_nul;
     const bool m_utf8;
+    const qsizetype m_chunk;
     QByteArray m_buffer;
     qsizetype m_have = 0;
     bool m_eof = false;
 };
 
-// Writes in chunks and gives up on the first short write.
 } // namespace
 
 QString decodeText(const QByteArray& bytes)
@@ -259,15 +269,22 @@ QStringList readLines(const QString& path, NulByte nul)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw cannotOpenFile(path);
+    return readLines(file, nul);
+}
+
+QStringList readLines(QIODevice& device, NulByte nul, qsizetype chunk)
+{
     // Optimistically UTF-8; the first line that is not valid UTF-8 means the
     // file is not, and it is read again as Windows-1252.
     QStringList lines;
-    if (LineReader(file, nul, true).readInto(lines))
+    if (LineReader(device, nul, true, chunk).readInto(lines))
         return lines;
     lines.clear();
-    if (!file.seek(0))
-        throw cannotOpenFile(path);
-    LineReader(file, nul, false).readInto(lines);
+    if (!device.seek(0)) {
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        throw cannotOpenFile(file ? file->fileName() : QString());
+    }
+    LineReader(device, nul, false, chunk).readInto(lines);
     return lines;
 }
 
@@ -289,9 +306,10 @@ QByteArray encodeLines(const QStringList& lines)
 TextFileWriter::TextFileWriter(const QString& path)
     : m_file(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open())
         throw cannotCreateFile(path);
-    m_buffer.reserve(kChunk + kSlack);
+    // Small at first, so a small file costs no large buffer; the first flush brings the full chunk.
+    m_buffer.reserve(16 * kSlack);
 }
 
 void TextFileWriter::writeLine(QStringView first, QStringView second)
@@ -323,10 +341,8 @@ void TextFileWriter::flush()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_file.write(m_buffer) != m_buffer.size()) {
-        m_file.cancelWriting();
+    if (!m_file.write(m_buffer))
         throw streamWriteError();
-    }
     m_buffer.resize(0);
 }
 

@@ -4,10 +4,12 @@
 // Reading: valid UTF-8 is read as UTF-8 (a leading byte-order mark is
 // skipped); anything else is read as Windows-1252, so files made on Windows
 // open unchanged. Lines end at CR LF, at a lone CR or at a lone LF.
-// Writing: UTF-8, every line followed by CR LF, through QSaveFile, so a
+// Writing: UTF-8, every line followed by CR LF, through FileReplacer, so a
 // failed write leaves the old file exactly as it was.
+#include "FileReplacer.h"
+
 #include <QByteArray>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QStringEncoder>
 #include <QString>
 #include <QStringList>
@@ -30,13 +32,16 @@ QStringList splitLines(QStringView text);
 // Reads the whole file at `path` into lines. Raises EFOpenError
 // ("Cannot open file <path>") when the file cannot be opened or read.
 QStringList readLines(const QString& path, NulByte nul = NulByte::Keep);
+// The same from an open device, read in pieces of `chunk` bytes (at least 4,
+// so the first piece shows a byte-order mark whole).
+QStringList readLines(QIODevice& device, NulByte nul = NulByte::Keep, qsizetype chunk = 1 << 20);
 
 // The bytes writeLines() writes: every line in UTF-8 followed by CR LF.
 QByteArray encodeLines(const QStringList& lines);
 
-// Writes a file line by line in UTF-8, each line followed by CR LF, into a
-// temporary file that replaces the file at `path` only at commit(), so a
-// failure leaves the old file as it was. Raises EFCreateError when the file
+// Writes a file line by line in UTF-8, each line followed by CR LF; the new
+// content replaces the file at `path` only at commit(), so a failure leaves
+// the old file as it was. Raises EFCreateError when the file
 // cannot be created and EWriteError when a write or the replacement fails
 // (a full disk).
 class TextFileWriter {
@@ -50,7 +55,7 @@ private:
     void flush();
     static constexpr qsizetype kChunk = 1 << 20;
     static constexpr qsizetype kSlack = 4096;
-    QSaveFile m_file;
+    FileReplacer m_file;
     QByteArray m_buffer;
     QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };

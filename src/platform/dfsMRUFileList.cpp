@@ -73,16 +73,19 @@ void TdfsMRUFileList::save()
 {
     if (!UseRegistry || !AutoSave || m_autoSaveName.isEmpty() || m_autoSaveKey.isEmpty())
         return;
-    Registry reg;
-    const QString key = registryKey();
-    reg.DeleteKey(key);
-    if (m_items.isEmpty())
-        return;
-    if (!reg.OpenKey(key, true))
-        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key.mid(1)));
-    for (int i = 0; i < m_items.size(); ++i)
-        reg.WriteStringValue(QStringLiteral("F%1").arg(i), m_items[i]);
-    reg.CloseKey();
+    // One replace of the hive file: a crash or another instance never sees half a list.
+    Registry::Batch([this] {
+        Registry reg;
+        const QString key = registryKey();
+        reg.DeleteKey(key);
+        if (m_items.isEmpty())
+            return;
+        if (!reg.OpenKey(key, true))
+            throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key.mid(1)));
+        for (int i = 0; i < m_items.size(); ++i)
+            reg.WriteStringValue(QStringLiteral("F%1").arg(i), m_items[i]);
+        reg.CloseKey();
+    });
 }
 
 void TdfsMRUFileList::AddItem(const QString& path)

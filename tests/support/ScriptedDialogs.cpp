@@ -69,6 +69,7 @@ bool ScriptedDialogs::fontDialog(QWidget* parent, FontDialogRequest& request)
         request.writingSystem = fontScripts.front();
         fontScripts.pop_front();
     }
+    return true;
 }
 
 bool ScriptedDialogs::printDialog(QWidget*, PrintDialogRequest& request)

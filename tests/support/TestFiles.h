@@ -23,3 +23,23 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // dropPrivileges the child runs as "nobody" when the tests run as root, so
 // file permissions apply.
 std::string inChild(const std::function<std::string()>& body, bool dropPrivileges = true);
+
+// Runs `body` in a child process whose files cannot grow past `bytes`, as
+// on a disk that is full: writes beyond it fail with EFBIG (SIGXFSZ ignored).
+std::string onFullDisk(qint64 bytes, const std::function<std::string()>& body);
+
+// Runs `body` in a child process with a small tmpfs of its own mounted at
+// `folder` (which must exist); the mount is gone when the child ends, so the
+// body checks what it wrote itself. Gives "skip: <why>" where mounting is
+// not allowed.
+std::string onTmpfs(const QString& folder, const std::function<std::string()>& body);
+// Fills the file system holding `folder` up to its last byte.
+void fillDisk(const QString& folder);
+
+// Starts `body` in a child process and kills it (SIGKILL) after `delayUs`
+// microseconds; true when the body had finished by then.
+bool killedAfter(long delayUs, const std::function<void()>& body);
+
+// How many times the existing file `name` in `folder` was replaced (renamed
+// onto, or closed after writing in place) while `body` ran.
+int countReplaces(const QString& folder, const QString& name, const std::function<void()>& body);

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# End-to-end test of saving on a full disk: a two-item document on a small
+# tmpfs that is filled up, an item added and Save chosen in the real program
+# under its own Xvfb. The document must stay as it was, the error must be
+# shown and logged, and the document must still count as modified.
+#
+# Usage: safety_e2e.sh <path to tickora>
+set -u
+
+EXE=${1:?usage: safety_e2e.sh <path to tickora>}
+[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+for tool in Xvfb xdotool xdpyinfo timeout mount umount; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
+done
+
+DISPLAY_NUMBER=71
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-safety.XXXXXX")
+DISK="$TMP/disk"
+PASSED=0
+FAILED=0
+XVFB_PID=
+APP_PID=
+MOUNTED=
+
+cleanup() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        sleep 0.2
+        kill -9 "$APP_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    [ -n "$MOUNTED" ] && umount "$DISK" 2>/dev/null
+    if [ "$FAILED" -eq 0 ]; then rm -rf "$TMP"; else echo "Files of the failed run are kept in $TMP"; fi
+}
+trap cleanup EXIT
+
+pass() { PASSED=$((PASSED + 1)); echo "ok   - $1"; }
+fail() {
+    FAILED=$((FAILED + 1))
+    echo "FAIL - $1"
+    shift
+    local line
+    for line in "$@"; do echo "      $line"; done
+}
+check_eq() { if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi; }
+
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while :; do
+        "$@" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_STATE_HOME="$TMP/state" XDG_RUNTIME_DIR="$TMP/runtime"
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$DISK"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# ------------------------------------------------------------------ the disk
+
+if ! mount -t tmpfs -o size=64k tmpfs "$DISK" 2>"$TMP/mount.txt"; then
+    echo "SKIP - full disk: cannot mount a tmpfs here ($(head -c 200 "$TMP/mount.txt")); run as root to test it"
+    exit 0
+fi
+MOUNTED=1
+DOC="$DISK/shop.tkr"
+printf '1Milk\r\n0Bread\r\n' >"$DOC"
+# Whole pages first, then single bytes, until not one more byte fits.
+dd if=/dev/zero of="$DISK/filler" bs=4096 2>/dev/null
+dd if=/dev/zero of="$DISK/filler" bs=1 oflag=append conv=notrunc 2>/dev/null
+if printf 'x' >>"$DISK/filler" 2>/dev/null; then
+    fail "the tmpfs is full"
+    exit 1
+fi
+
+# ------------------------------------------------------------------ X server
+
+Xvfb ":$DISPLAY_NUMBER" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb.log" 2>&1 &
+XVFB_PID=$!
+if ! poll 10 xdpyinfo -display ":$DISPLAY_NUMBER" >/dev/null 2>&1 || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    fail "Xvfb starts on :$DISPLAY_NUMBER" "$(tail -3 "$TMP/xvfb.log")"
+    exit 1
+fi
+export DISPLAY=":$DISPLAY_NUMBER"
+
+app_windows() { xdotool search --onlyvisible --class tickora 2>/dev/null; }
+window_titled() {
+    local w
+    for w in $(app_windows); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+has_window_titled() { window_titled "$1" >/dev/null; }
+no_window_titled() { ! has_window_titled "$1"; }
+app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
+more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
+
+# The log lies beside the executable; only what this run adds counts.
+LOG="$(dirname "$EXE")/DebugLog.Txt"
+[ -w "$(dirname "$EXE")" ] || LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"
+LOG_START=$(stat -c %s "$LOG" 2>/dev/null || echo 0)
+new_log() { tail -c +"$((LOG_START + 1))" "$LOG" 2>/dev/null; }
+
+# ------------------------------------------------------------------ the save
+
+TITLE="$DOC - Tickora"
+(cd "$TMP" && exec "$EXE" "$DOC") >>"$TMP/program-output.txt" 2>&1 &
+APP_PID=$!
+if ! poll 20 has_window_titled "$TITLE"; then
+    fail "the document opens" "no window titled '$TITLE'"
+    exit 1
+fi
+pass "the document opens"
+W=$(window_titled "$TITLE")
+focus "$W"
+sleep 0.5
+# Insert adds an item and opens its editor; typing names it.
+xdotool key Insert
+sleep 0.5
+xdotool type --delay 20 "Tea"
+xdotool key Return
+sleep 0.5
+
+before=$(app_windows | wc -l)
+focus "$W"
+xdotool key alt+f
+poll 10 more_windows_than "$before" || fail "the File menu opens"
+xdotool key s
+if poll 10 has_window_titled "Error"; then
+    pass "Save on the full disk shows an error"
+else
+    fail "Save on the full disk shows an error" "no window titled 'Error'"
+fi
+check_eq "the document on the full disk is unchanged" "$(printf '1Milk\r\n0Bread\r\n' | od -An -tx1)" "$(od -An -tx1 "$DOC")"
+check_eq "no temporary file is left on the disk" "filler shop.tkr" "$(ls "$DISK" | tr '\n' ' ' | sed 's/ $//')"
+if new_log | grep -q "Stream write error EWriteError in Save1"; then
+    pass "the error is logged"
+else
+    fail "the error is logged" "log: $(new_log | tail -3 | tr '\r\n' '  ')"
+fi
+
+# Close the error; closing the window must still ask about the unsaved changes.
+D=$(window_titled "Error") && { focus "$D"; xdotool key Return; }
+poll 10 no_window_titled "Error" || fail "the error dialog closes"
+focus "$W"
+xdotool key alt+f
+sleep 0.5
+xdotool key x
+if poll 10 has_window_titled "Warning"; then
+    pass "the document still counts as modified: closing asks to save"
+    D=$(window_titled "Warning")
+    focus "$D"
+    sleep 0.5
+    xdotool key alt+n
+else
+    fail "the document still counts as modified: closing asks to save" "no window titled 'Warning'"
+fi
+if poll 15 app_gone; then
+    wait "$APP_PID"
+    check_eq "the program ends with status 0" 0 "$?"
+    APP_PID=
+else
+    fail "the program ends"
+fi
+check_eq "the document is still the two items" "$(printf '1Milk\r\n0Bread\r\n' | od -An -tx1)" "$(od -An -tx1 "$DOC")"
+
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]

@@ -1,0 +1,38 @@
+// Every input kept in the fuzz corpus (seeds and the inputs that once broke
+// a reader), replayed through the fuzz targets' checks in the ordinary build.
+#include "fuzz/FuzzChecks.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Target {
+    const char* folder;
+    std::function<std::string(const QByteArray&)> check;
+};
+
+class FuzzCorpus : public ::testing::TestWithParam<Target> {};
+
+TEST_P(FuzzCorpus, EveryKeptInputPasses)
+{
+    const QDir folder(QStringLiteral(TICKORA_FUZZ_CORPUS "/") + QLatin1String(GetParam().folder));
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty()) << folder.path().toStdString();
+    for (const QString& name : names) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(GetParam().check(f.readAll()), "") << name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
+                         ::testing::Values(Target{"lines", fuzzchecks::checkLineReader},
+                                           Target{"document", fuzzchecks::checkDocumentReader},
+                                           Target{"hive", fuzzchecks::checkHiveParser}),
+                         [](const auto& info) { return std::string(info.param.folder); });
+
+} // namespace
