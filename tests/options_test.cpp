@@ -293,7 +293,7 @@ TEST_F(Options, OpenRenameEditorKeepsItsTextThroughTheSwitch)
     form->chkStayOnTop->setChecked(true);
     waitForTimers();
     ASSERT_TRUE(onTop());
-    QTest::qWaitForWindowActive(form.get());
+    (void)QTest::qWaitForWindowActive(form.get()); // the re-shown window may or may not take the focus back
     editor = form->lvMain->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "the editor is still open";
     EXPECT_EQ(editor->text(), typed);
