@@ -1,6 +1,7 @@
 // The real message dialog answered with real key presses.
 #include "MessageDlg.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -80,22 +81,32 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OK: Enter", dbOK, {{Qt::Key_Return}}, mrOk},
         KeyCase{"OK: Escape", dbOK, {{Qt::Key_Escape}}, mrOk}));
 
+// What a screen reader finds in a window: the names of its accessible parts.
+void collectNames(QAccessibleInterface* iface, QStringList& names, QStringList& buttons)
+{
+    if (!iface)
+        return;
+    if (iface->role() == QAccessible::PushButton)
+        buttons << iface->text(QAccessible::Name);
+    else if (iface->role() == QAccessible::StaticText)
+        names << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectNames(iface->child(i), names, buttons);
+}
+
 TEST(MessageDlgAccess, TextAndButtonsAreExposed)
 {
-    QString text;
-    QStringList buttons;
+    QStringList texts, buttons;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        if (auto* label = dlg->findChild<QLabel*>(QStringLiteral("message")))
-            text = label->text();
-        for (QPushButton* b : dlg->findChildren<QPushButton*>())
-            buttons << b->text();
+        collectNames(QAccessible::queryAccessibleInterface(dlg), texts, buttons);
         dlg->done(kStillOpen);
     });
     MessageDlg(QStringLiteral("Are you sure?"), dkConfirmation, dbYes | dbNo);
-    EXPECT_EQ(text, QStringLiteral("Are you sure?"));
-    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Are you sure?"))) << texts.join('|').toStdString();
+    // Read without the ampersand that marks the underlined letter.
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
 }
 
 } // namespace
