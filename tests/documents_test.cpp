@@ -219,7 +219,7 @@ TEST_F(Documents, RecentFilesKeepFiveNewestFirstWithoutDuplicates)
     for (const QString& f : files)
         form->LoadDocument(f);
     EXPECT_EQ(recent(), (QStringList{files[5], files[4], files[3], files[2], files[1]}));
-    form->LoadDocument(files[3].toUpper() == files[3] ? files[3] : files[3]); // again: to the top
+    form->LoadDocument(files[3]); // again: to the top
     EXPECT_EQ(recent().first(), files[3]);
     EXPECT_EQ(recent().size(), 5);
     form->dfsMRUFileList1->AddItem(files[2].toUpper());
@@ -302,9 +302,7 @@ TEST_F(Documents, CommandLineArgument)
         form->show(); // the timers are started by the first show and run later
         EXPECT_TRUE(form->tmrRefresh->Enabled());
         EXPECT_TRUE(form->fmrStayOnTopUpdate->Enabled());
-        QApplication::processEvents();
-        QTest::qWait(20);
-        EXPECT_FALSE(form->tmrRefresh->Enabled()) << "one-shot";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->tmrRefresh->Enabled(); }, 2000)) << "one-shot";
         EXPECT_EQ(captions(), c.items);
         EXPECT_EQ(form->FCurrentFile, c.current);
         EXPECT_TRUE(dlg->questions.empty());

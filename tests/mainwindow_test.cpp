@@ -81,7 +81,7 @@ TEST_F(MainWindow, StartsEmptyInAlphabeticalModeWithImportHidden)
     EXPECT_TRUE(logMessages().isEmpty()) << "nothing is refreshed before the first command";
 }
 
-TEST_F(MainWindow, LayoutFollowsTheDesign)
+TEST_F(MainWindow, LayoutHasEveryMenuButtonAndPanelInOrder)
 {
     start();
     // The chain the settings store relies on.

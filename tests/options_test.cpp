@@ -69,7 +69,7 @@ protected:
     }
     void waitForTimers()
     {
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !form->fmrStayOnTopUpdate->Enabled() && !form->tmrRefresh->Enabled(); }, 2000));
         QApplication::processEvents();
     }
     bool onTop() const { return form->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }

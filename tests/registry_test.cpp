@@ -163,7 +163,7 @@ TEST_F(RegistryTest, OpenReportsThePathAsPassedOrEmpty)
     EXPECT_EQ(blocked.CurrentPath(), QString());
 }
 
-TEST_F(RegistryTest, ReadIntegerConvertsAsDesigned)
+TEST_F(RegistryTest, ReadIntegerTakesDecimalAndHexadecimalText)
 {
     struct Case {
         const char* stored;

@@ -6,7 +6,7 @@
 //   Form1                      values of Form1's direct children, "_Top", "_Left", "_Height", "_Width"
 //   Form1.Dock971.Toolbar971   values of the controls inside Toolbar971
 //
-// How Qt widgets take the place of the design's controls:
+// How Qt widgets map onto the stored control kinds:
 //  - a form is a top-level QWidget whose dynamic property "tkForm" is true
 //    (markAsForm); Name is objectName, Tag is the dynamic property "Tag" (int);
 //  - the children of a widget are its direct QWidget children in children()

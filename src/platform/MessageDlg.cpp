@@ -222,7 +222,7 @@ private:
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true); // the program asks itself
         dlg.setFileMode(mode == QFileDialog::AcceptOpen && r.fileMustExist ? QFileDialog::ExistingFile
                                                                            : QFileDialog::AnyFile);
-        const QStringList filters = qtFilterFromDesign(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+        const QStringList filters = qtFilterFromPipes(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
         if (!filters.isEmpty()) {
             dlg.setNameFilters(filters);
             dlg.selectNameFilter(filters.value(qMax(0, r.filterIndex - 1)));
@@ -285,7 +285,7 @@ int Dialogs::showAbout(QDialog& about) { return about.exec(); }
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : static_cast<Dialogs&>(qtDialogs()); }
 void setDialogs(Dialogs* replacement) { g_dialogs = replacement; }
 
-QString qtFilterFromDesign(const QString& filter)
+QString qtFilterFromPipes(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;

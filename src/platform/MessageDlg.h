@@ -87,9 +87,9 @@ Dialogs& dialogs();
 // Installs a replacement (not owned); nullptr puts the Qt dialogs back.
 void setDialogs(Dialogs* replacement);
 
-// Turns a filter in the design's notation ("Name|*.a|Other|*.*") into Qt's
+// Turns a filter in the pipe-separated notation ("Name|*.a|Other|*.*") into Qt's
 // ("Name (*.a);;Other (*.*)").
-QString qtFilterFromDesign(const QString& filter);
+QString qtFilterFromPipes(const QString& filter);
 // Adds the default extension to a chosen name that has none.
 QString withDefaultExtension(const QString& path, const QString& defaultExt);
 
