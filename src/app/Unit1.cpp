@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -524,7 +525,8 @@ void TForm1::resort()
 {
     DebugLog1->Log(QStringLiteral("S"));
     ListItems* items = lvMain->Items();
-    items->BeginUpdate();
+    const auto logEnd = qScopeGuard([this] { DebugLog1->Log(QStringLiteral("e")); });
+    BulkUpdate update(items);
     // Each pass sorts until the order stops changing. The sort is stable,
     // so that is after the second sort at the latest; the sort itself tells
     // whether it changed anything, which spares joining all captions twice
@@ -533,34 +535,22 @@ void TForm1::resort()
         while (items->Sort()) {
         }
     };
-    try {
+    {
         FPresorting = true;
+        const auto presorted = qScopeGuard([this] { FPresorting = false; });
         sortUntilStable();
-        FPresorting = false;
-        sortUntilStable();
-    } catch (...) {
-        FPresorting = false;
-        items->EndUpdate();
-        DebugLog1->Log(QStringLiteral("e"));
-        throw;
     }
-    items->EndUpdate();
-    DebugLog1->Log(QStringLiteral("e"));
+    sortUntilStable();
+    update.end();
 }
 
 void TForm1::RelayoutList()
 {
-    ListItems* items = lvMain->Items();
-    items->BeginUpdate();
-    try {
-        lvMain->setViewStyle(vsReport);
-        Application::instance().ProcessMessages();
-        lvMain->setViewStyle(vsList);
-    } catch (...) {
-        items->EndUpdate();
-        throw;
-    }
-    items->EndUpdate();
+    BulkUpdate update(lvMain->Items());
+    lvMain->setViewStyle(vsReport);
+    Application::instance().ProcessMessages();
+    lvMain->setViewStyle(vsList);
+    update.end();
 }
 
 void TForm1::tmrRefreshTimer()
@@ -602,10 +592,10 @@ void TForm1::UncheckAll1Click()
         return;
     ListItems* items = lvMain->Items();
     // One repaint for the whole list instead of one per item.
-    items->BeginUpdate();
+    BulkUpdate update(items);
     for (int i = 0; i < items->Count(); ++i)
         items->Item(i)->setChecked(false);
-    items->EndUpdate();
+    update.end();
     FModified = true;
     UpdateView(false);
 }
@@ -727,29 +717,34 @@ void TForm1::LoadDocument(const QString& FileName)
         dfsMRUFileList1->AddItem(FileName);
         throw;
     }
-    FLoading = true;
-    ListItems* items = lvMain->Items();
-    items->BeginUpdate();
-    try {
-        items->Clear();
-        items->Reserve(int(lines.size()));
-        for (DocumentLine& line : lines) {
-            ListItem* item = items->Add();
+    replaceItems(
+        int(lines.size()),
+        [&lines](int i, ListItem* item) {
+            DocumentLine& line = lines[std::size_t(i)];
             item->setCaption(std::move(line.caption));
             item->setChecked(line.checked);
-        }
-    } catch (...) {
-        items->EndUpdate();
-        FLoading = false;
-        throw;
-    }
-    lines = {};
-    items->EndUpdate();
+        },
+        [&lines] { lines = {}; }); // freed before the sort needs its memory
     FCurrentFile = FileName;
     dfsMRUFileList1->AddItem(FCurrentFile);
     FModified = false;
-    FLoading = false;
     UpdateView(false);
+}
+
+void TForm1::replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled)
+{
+    // Filled as a load fills: no refresh and no change of the document per item.
+    FLoading = true;
+    const auto loaded = qScopeGuard([this] { FLoading = false; });
+    ListItems* items = lvMain->Items();
+    BulkUpdate update(items);
+    items->Clear();
+    items->Reserve(count);
+    for (int i = 0; i < count; ++i)
+        fill(i, items->Add());
+    if (filled)
+        filled();
+    update.end();
 }
 
 void TForm1::SaveDocument()
@@ -871,25 +866,13 @@ void TForm1::Import1Click()
     }
     // The change events of every new item would each refresh and re-sort;
     // one refresh at the end shows the same.
-    FLoading = true;
-    ListItems* items = lvMain->Items();
-    items->BeginUpdate();
-    try {
-        items->Clear();
-        items->Reserve(int(result.items.size()));
-        for (const QString& line : std::as_const(result.items)) {
-            ListItem* item = items->Add();
-            item->setCaption(line);
+    replaceItems(
+        int(result.items.size()),
+        [&result](int i, ListItem* item) {
+            item->setCaption(std::move(result.items[i]));
             item->setChecked(false);
-        }
-    } catch (...) {
-        items->EndUpdate();
-        FLoading = false;
-        throw;
-    }
-    result.items.clear();
-    items->EndUpdate();
-    FLoading = false;
+        },
+        [&result] { result.items.clear(); });
     ssImportDir->setTheString(importFolder(path));
     UpdateView(false);
 }

@@ -172,6 +172,9 @@ private:
     // Asks whether to save unsaved changes first; false when the user cancelled
     // or the save did not write the file.
     bool confirmDiscard();
+    // Replaces every item with `count` new ones in one bulk update; `filled`
+    // runs once they are all in, before the closing sort.
+    void replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled);
     bool saveWroteFile();
 
     QStringList m_arguments;

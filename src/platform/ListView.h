@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,29 @@ private:
     bool m_dirty = false;      // changed while updating
     bool m_touched = false;    // an item's text or state changed while updating
     quint64 m_captionGeneration = 0;
+};
+
+// A bulk update open for the scope: end() closes it (a sort that fails there
+// reaches the caller); leaving the scope by an exception closes it quietly.
+class BulkUpdate {
+public:
+    explicit BulkUpdate(ListItems* items) : m_items(items) { m_items->BeginUpdate(); }
+    ~BulkUpdate()
+    {
+        if (m_items) {
+            try {
+                m_items->EndUpdate();
+            } catch (...) {
+                // already unwinding: the first error is the one to report
+            }
+        }
+    }
+    BulkUpdate(const BulkUpdate&) = delete;
+    BulkUpdate& operator=(const BulkUpdate&) = delete;
+    void end() { std::exchange(m_items, nullptr)->EndUpdate(); }
+
+private:
+    ListItems* m_items;
 };
 
 class ListViewDelegate : public QStyledItemDelegate {
