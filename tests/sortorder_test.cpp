@@ -7,6 +7,18 @@
 
 namespace {
 int sign(int v) { return (v > 0) - (v < 0); }
+
+// A caption the 32-byte key surely holds whole: at most 32 characters, each
+// below U+00FF, and no NUL (a wider character takes three bytes).
+bool fitsTheKey(const QString& caption)
+{
+    if (caption.size() > 32)
+        return false;
+    for (QChar c : caption)
+        if (c.unicode() == 0 || c.unicode() >= 0xFF)
+            return false;
+    return true;
+}
 } // namespace
 
 TEST(SortOrder, CaptionComparison)
@@ -71,6 +83,17 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                                 byKey = ka.k[w] < kb.k[w] ? -1 : 1;
                         if (byKey != 0 || (ka.exact && kb.exact)) {
                             EXPECT_EQ(byKey, expected) << a.toStdString() << " / " << b.toStdString();
+                        }
+                        // The key must also carry the order, not only never
+                        // contradict it: a constant or cut-short key fails here.
+                        const bool byCaption = presort || mode == SortMode::Alphabetical;
+                        if (byCaption) {
+                            if (fitsTheKey(a))
+                                EXPECT_TRUE(ka.exact) << a.toStdString();
+                            if (expected != 0 && fitsTheKey(a) && fitsTheKey(b))
+                                EXPECT_NE(byKey, 0) << a.toStdString() << " / " << b.toStdString();
+                        } else if (ca != cb) {
+                            EXPECT_NE(byKey, 0) << a.toStdString() << " / " << b.toStdString();
                         }
                     }
 }
