@@ -88,10 +88,12 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                         // contradict it: a constant or cut-short key fails here.
                         const bool byCaption = presort || mode == SortMode::Alphabetical;
                         if (byCaption) {
-                            if (fitsTheKey(a))
+                            if (fitsTheKey(a)) {
                                 EXPECT_TRUE(ka.exact) << a.toStdString();
-                            if (expected != 0 && fitsTheKey(a) && fitsTheKey(b))
+                            }
+                            if (expected != 0 && fitsTheKey(a) && fitsTheKey(b)) {
                                 EXPECT_NE(byKey, 0) << a.toStdString() << " / " << b.toStdString();
+                            }
                         } else if (ca != cb) {
                             EXPECT_NE(byKey, 0) << a.toStdString() << " / " << b.toStdString();
                         }
@@ -190,26 +192,3 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
     }
 }
 
-// The longest caption is kept as items come, change and go; the list's
-// columns are sized from it.
-TEST(ListItemsTest, LongestCaptionFollowsEveryChange)
-{
-    std::mt19937 rng(3);
-    ListItems items;
-    for (int step = 0; step < 4000; ++step) {
-        const int op = int(rng() % 10);
-        if (op < 5 || items.Count() == 0) {
-            items.Add()->setCaption(QString(int(rng() % 30), QLatin1Char('x')));
-        } else if (op < 8) {
-            items.Item(int(rng() % unsigned(items.Count())))->setCaption(QString(int(rng() % 30), QLatin1Char('y')));
-        } else if (op < 9 || step % 500 != 0) {
-            items.Delete(int(rng() % unsigned(items.Count())));
-        } else {
-            items.Clear();
-        }
-        qsizetype longest = 0;
-        for (int i = 0; i < items.Count(); ++i)
-            longest = std::max(longest, items.Item(i)->Caption().size());
-        ASSERT_EQ(items.LongestCaption(), longest) << "step " << step;
-    }
-}

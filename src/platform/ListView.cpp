@@ -17,12 +17,6 @@ void ListItem::setCaption(const QString& caption)
 {
     if (m_caption == caption && m_caption.isNull() == caption.isNull())
         return;
-    if (m_owner->m_longestValid) {
-        if (caption.size() >= m_owner->m_longest)
-            m_owner->m_longest = caption.size();
-        else if (m_caption.size() == m_owner->m_longest)
-            m_owner->m_longestValid = false; // the longest may be gone
-    }
     m_caption = caption;
     ++m_owner->m_captionGeneration;
     if (m_owner->CaptionKey)
@@ -307,8 +301,6 @@ void ListItems::Delete(int index)
     }
     if (item->m_checked)
         --m_checkedCount;
-    if (item->m_caption.size() == m_longest)
-        m_longestValid = false;
     ++m_captionGeneration;
     m_indexValid = false;
     release(item);
@@ -326,8 +318,6 @@ void ListItems::Clear()
     releaseAll();
     m_sortedStamp = -1;
     m_checkedCount = 0;
-    m_longest = 0;
-    m_longestValid = true;
     ++m_captionGeneration;
     m_indexValid = true;
     if (tell) {
@@ -338,22 +328,6 @@ void ListItems::Clear()
     } else {
         m_dirty = true;
     }
-}
-
-qsizetype ListItems::LongestCaption() const
-{
-    if (!m_longestValid) {
-        qsizetype longest = 0;
-        const std::size_t n = m_items.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 16 < n)
-                __builtin_prefetch(m_items[i + 16]);
-            longest = std::max(longest, m_items[i]->m_caption.size());
-        }
-        m_longest = longest;
-        m_longestValid = true;
-    }
-    return m_longest;
 }
 
 void ListItems::BeginUpdate() { ++m_updateCount; }
@@ -720,7 +694,7 @@ void ListView::Relayout()
     // again only when a caption or the font changed, not for every sort.
     const QFontMetrics fm(font());
     if (m_measuredGeneration != m_items->CaptionGeneration() || m_measuredFont != font()) {
-                AdvanceCache advances(fm);
+        AdvanceCache advances(fm);
         const int n = m_items->Count();
         int widest = -1;
         int estimate = 0;

@@ -81,8 +81,6 @@ public:
 
     // Kept as items change, so a refresh never walks the list to count.
     int CheckedCount() const { return m_checkedCount; }
-    // Length of the longest caption, in characters.
-    qsizetype LongestCaption() const;
     // Changes whenever a caption is set, added or removed, so measurements of
     // the captions can be kept until then.
     quint64 CaptionGeneration() const { return m_captionGeneration; }
@@ -141,8 +139,6 @@ private:
     int m_published = 0;       // row count the view knows of
     int m_updateCount = 0;
     int m_checkedCount = 0;
-    mutable qsizetype m_longest = 0;   // when valid: the longest caption's length
-    mutable bool m_longestValid = true;
     mutable bool m_indexValid = true;
     bool m_dirty = false;      // changed while updating
     bool m_touched = false;    // an item's text or state changed while updating
