@@ -19,6 +19,8 @@ PASSED=0
 FAILED=0
 XVFB_PID=
 APP_PID=
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 cleanup() {
     if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
@@ -36,7 +38,6 @@ trap cleanup EXIT
 trap 'echo "interrupted (SIGINT)"; exit 130' INT
 trap 'echo "terminated (SIGTERM)"; exit 143' TERM
 
-pass() { PASSED=$((PASSED + 1)); echo "ok   - $1"; }
 fail() {
     FAILED=$((FAILED + 1))
     echo "FAIL - $1"
@@ -45,18 +46,6 @@ fail() {
     for line in "$@"; do echo "      $line"; done
     [ -n "${DISPLAY:-}" ] && import -silent -window root "$TMP/failure-$FAILED.png" 2>/dev/null &&
         echo "      screenshot: $TMP/failure-$FAILED.png"
-}
-check_eq() { if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi; }
-
-# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
 }
 
 # Display :73 unless it is taken, then the next free one.
@@ -86,7 +75,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 app_windows() { xdotool search --onlyvisible --class tickora 2>/dev/null; }
 is_popup() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
 title_of() { xdotool getwindowname "$1" 2>/dev/null; }
-app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
 # The main window: the one visible window of the program at start.
 MAIN=
@@ -116,8 +104,6 @@ geometry_of() {
     eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     echo "${X:-?} ${Y:-?} ${WIDTH:-?} ${HEIGHT:-?}"
 }
-
-focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
 
 # open_about: Help > About from the keyboard; leaves the dialog's id in DLG.
 open_about() {

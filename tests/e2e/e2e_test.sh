@@ -18,6 +18,8 @@ PASSED=0
 FAILED=0
 XVFB_PID=
 APP_PID=
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 SHOT=0
 
 cleanup() {
@@ -51,11 +53,6 @@ screenshot() {
     fi
 }
 
-pass() {
-    PASSED=$((PASSED + 1))
-    echo "ok   - $1"
-}
-
 fail() {
     FAILED=$((FAILED + 1))
     echo "FAIL - $1"
@@ -63,11 +60,6 @@ fail() {
     local line
     for line in "$@"; do echo "      $line"; done
     screenshot
-}
-
-# check_eq <description> <expected> <actual>
-check_eq() {
-    if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi
 }
 
 # require <description> <expected> <actual>: a precondition of the test
@@ -83,17 +75,6 @@ check_near() {
     else
         fail "$1" "expected: $2 (within $4)" "actual:   $3"
     fi
-}
-
-# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
 }
 
 # ------------------------------------------------------------------ X server
@@ -177,11 +158,6 @@ has_window_titled() { window_titled "$1" >/dev/null; }
 has_main_window() { main_window >/dev/null; }
 no_window_titled() { ! has_window_titled "$1"; }
 title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]; }
-app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-
-focus() {
-    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1
-}
 
 snap() {
     import -silent -window "$1" "rgb:$2" 2>/dev/null

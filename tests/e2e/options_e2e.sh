@@ -21,6 +21,8 @@ PASSED=0
 FAILED=0
 XVFB_PID=
 APP_PID=
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 SHOT=0
 
 cleanup() {
@@ -44,11 +46,6 @@ trap cleanup EXIT
 trap 'echo "interrupted (SIGINT)"; exit 130' INT
 trap 'echo "terminated (SIGTERM)"; exit 143' TERM
 
-pass() {
-    PASSED=$((PASSED + 1))
-    echo "ok   - $1"
-}
-
 fail() {
     FAILED=$((FAILED + 1))
     echo "FAIL - $1"
@@ -57,21 +54,6 @@ fail() {
     for line in "$@"; do echo "      $line"; done
     SHOT=$((SHOT + 1))
     import -silent -window root "$TMP/failure-$SHOT.png" 2>/dev/null && echo "      screenshot: $TMP/failure-$SHOT.png"
-}
-
-check_eq() {
-    if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi
-}
-
-# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
 }
 
 # ------------------------------------------------------------------ X server
@@ -119,8 +101,6 @@ main_window() { xdotool search --onlyvisible --name '(^| - )Tickora$' 2>/dev/nul
 has_main_window() { [ -n "$(main_window)" ]; }
 has_window_titled() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 no_window_titled() { ! has_window_titled "$1"; }
-app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
 
 # The _NET_WM_STATE the program gave its main window ("" when none).
 wm_state() { xprop -id "$(main_window)" _NET_WM_STATE 2>/dev/null | sed -n 's/^_NET_WM_STATE(ATOM) = //p'; }

@@ -19,6 +19,8 @@ PASSED=0
 FAILED=0
 XVFB_PID=
 APP_PID=
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 SHOT=0
 
 cleanup() {
@@ -41,11 +43,6 @@ trap cleanup EXIT
 trap 'echo "interrupted (SIGINT)"; exit 130' INT
 trap 'echo "terminated (SIGTERM)"; exit 143' TERM
 
-pass() {
-    PASSED=$((PASSED + 1))
-    echo "ok   - $1"
-}
-
 fail() {
     FAILED=$((FAILED + 1))
     echo "FAIL - $1"
@@ -55,21 +52,6 @@ fail() {
     SHOT=$((SHOT + 1))
     [ -n "${DISPLAY:-}" ] && import -silent -window root "$TMP/failure-$SHOT.png" 2>/dev/null &&
         echo "      screenshot: $TMP/failure-$SHOT.png"
-}
-
-check_eq() {
-    if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi
-}
-
-# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
 }
 
 # Our own display numbers, apart from the other end-to-end test's.
@@ -114,8 +96,6 @@ window_titled() {
 }
 has_window_titled() { window_titled "$1" >/dev/null; }
 no_window_titled() { ! has_window_titled "$1"; }
-app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
 more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
 
 snap() { import -silent -window "$1" "rgb:$2" 2>/dev/null; }

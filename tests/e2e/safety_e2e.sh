@@ -21,6 +21,8 @@ PASSED=0
 FAILED=0
 XVFB_PID=
 APP_PID=
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 MOUNTED=
 
 cleanup() {
@@ -38,24 +40,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pass() { PASSED=$((PASSED + 1)); echo "ok   - $1"; }
 fail() {
     FAILED=$((FAILED + 1))
     echo "FAIL - $1"
     shift
     local line
     for line in "$@"; do echo "      $line"; done
-}
-check_eq() { if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "expected: '$2'" "actual:   '$3'"; fi; }
-
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while :; do
-        "$@" && return 0
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
 }
 
 export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_STATE_HOME="$TMP/state" XDG_RUNTIME_DIR="$TMP/runtime"
@@ -101,8 +91,6 @@ window_titled() {
 }
 has_window_titled() { window_titled "$1" >/dev/null; }
 no_window_titled() { ! has_window_titled "$1"; }
-app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
 more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
 
 # The log lies beside the executable; only what this run adds counts.
