@@ -1,6 +1,7 @@
 // Opening and saving a large checklist, against a plain C++ baseline that
 // reads, decodes, splits and stable-sorts the same lines.
 #include "Application.h"
+#include "ProgramIdentity.h"
 #include "DebugLog.h"
 #include "ScriptedDialogs.h"
 #include "SortOrder.h"
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     g_dir = &dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    Application::instance().Title = QStringLiteral("Tickora");
+    setProgramIdentity();
     ScriptedDialogs dialogs;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // Importing a large plain text file: the whole command, from the chosen file
 // to the sorted list on screen, and the reading and clean-up alone.
 #include "Application.h"
+#include "ProgramIdentity.h"
 #include "DebugLog.h"
 #include "ImportCleanup.h"
 #include "ScriptedDialogs.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     g_dir = &dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    Application::instance().Title = QStringLiteral("Tickora");
+    setProgramIdentity();
     ScriptedDialogs dialogs;
     g_dialogs = &dialogs;
     benchmark::Initialize(&argc, argv);

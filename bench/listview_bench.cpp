@@ -1,5 +1,6 @@
 // Filling the list and refreshing the main window at large sizes.
 #include "Application.h"
+#include "ProgramIdentity.h"
 #include "DebugLog.h"
 #include "ScriptedDialogs.h"
 #include "Unit1.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
-    Application::instance().Title = QStringLiteral("Tickora");
+    setProgramIdentity();
     ScriptedDialogs dialogs; // any unexpected question answers Cancel
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

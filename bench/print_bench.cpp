@@ -2,6 +2,7 @@
 // (Qt's PDF output at the resolution the program gives it), and the layout
 // and drawing alone on a canvas that records nothing.
 #include "Application.h"
+#include "ProgramIdentity.h"
 #include "DebugLog.h"
 #include "PrintLayout.h"
 #include "Printer.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     g_dir = &dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    Application::instance().Title = QStringLiteral("Tickora");
+    setProgramIdentity();
     ScriptedDialogs dialogs;
     g_dialogs = &dialogs;
     benchmark::Initialize(&argc, argv);

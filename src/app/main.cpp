@@ -1,16 +1,15 @@
 // The program block: application object, title, main window, About dialog,
 // message loop.
 #include "Application.h"
+#include "Icons.h"
+#include "ProgramIdentity.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "Icons.h"
 
 int main(int argc, char** argv)
 {
     GuardedApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quarvel Works"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tickora"));
-    Application::instance().Title = QStringLiteral("Tickora");
+    setProgramIdentity();
     QApplication::setWindowIcon(appIcon());
 
     QStringList arguments = QCoreApplication::arguments();

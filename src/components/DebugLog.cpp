@@ -2,6 +2,7 @@
 
 #include "FormatDateTime.h"
 #include "TextFile.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,16 +72,6 @@ qint64 fileSize(const QString& path)
     return qint64(st.st_size);
 }
 
-QString stateFolder()
-{
-    // XDG base directory rules want an absolute path; a
-    // relative one is ignored.
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/Tickora");
-}
-
 const char* const kAnswerNames[] = {
     "None", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "All", "NoToAll", "YesToAll", "Help",
 };
@@ -96,7 +87,7 @@ QString defaultLogPath(const QString& exeDir, const QString& fileName)
     const bool writable = beside.exists() ? beside.isWritable() : QFileInfo(folder).isWritable();
     if (writable)
         return beside.filePath();
-    const QString state = stateFolder();
+    const QString state = userFolder(UserFolder::State) + u'/' + productName();
     QDir().mkpath(state);  // when this fails, appending reports why
     return state + u'/' + fileName;
 }

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FileOpen.h"
 #include "Registry.h"
+#include "UserFolders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,13 @@
 namespace {
 
 const char* const kFormProperty = "tkForm";
+// The value names a window's placement is stored under, and the one each
+// column width adds to its control's name.
+const QString kTopValue = QStringLiteral("_Top");
+const QString kLeftValue = QStringLiteral("_Left");
+const QString kHeightValue = QStringLiteral("_Height");
+const QString kWidthValue = QStringLiteral("_Width");
+const QString kColumnWidthValue = QStringLiteral(".ColumnWidth");
 const int kMaxEditText = 255;
 const int kDefaultColumnWidth = 125;
 
@@ -163,7 +171,10 @@ TFormSettings::TFormSettings(QObject* owner)
     Product = exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".SizePos");
 }
 
-QString TFormSettings::productKey() const { return QStringLiteral("Software\\Quarvel Works\\") + Product; }
+QString TFormSettings::productKey() const
+{
+    return QStringLiteral("Software\\") + makerName() + QLatin1Char('\\') + Product;
+}
 
 QString TFormSettings::FormPath(const QWidget* control)
 {
@@ -197,10 +208,10 @@ void TFormSettings::SaveControls(QWidget* container)
         saveValue(reg, section, control);
     }
     if (IncludeMetrics && isForm(container)) {
-        reg.WriteInteger(section, QStringLiteral("_Top"), container->y());
-        reg.WriteInteger(section, QStringLiteral("_Left"), container->x());
-        reg.WriteInteger(section, QStringLiteral("_Height"), container->height());
-        reg.WriteInteger(section, QStringLiteral("_Width"), container->width());
+        reg.WriteInteger(section, kTopValue, container->y());
+        reg.WriteInteger(section, kLeftValue, container->x());
+        reg.WriteInteger(section, kHeightValue, container->height());
+        reg.WriteInteger(section, kWidthValue, container->width());
     }
 }
 
@@ -217,10 +228,10 @@ void TFormSettings::LoadControls(QWidget* container)
     }
     if (IncludeMetrics && isForm(container)) {
         // Each value applies at once, in the order they were written.
-        container->move(container->x(), reg.ReadInteger(section, QStringLiteral("_Top"), container->y()));
-        container->move(reg.ReadInteger(section, QStringLiteral("_Left"), container->x()), container->y());
-        container->resize(container->width(), reg.ReadInteger(section, QStringLiteral("_Height"), container->height()));
-        container->resize(reg.ReadInteger(section, QStringLiteral("_Width"), container->width()), container->height());
+        container->move(container->x(), reg.ReadInteger(section, kTopValue, container->y()));
+        container->move(reg.ReadInteger(section, kLeftValue, container->x()), container->y());
+        container->resize(container->width(), reg.ReadInteger(section, kHeightValue, container->height()));
+        container->resize(reg.ReadInteger(section, kWidthValue, container->width()), container->height());
         // A window stored on a screen that is no longer there would open where nobody sees it.
         const QRect placed(container->pos(), container->size());
         if (!onAnyScreen(placed)) {
@@ -269,11 +280,11 @@ void TFormSettings::saveValue(Registry& reg, const QString& section, QWidget* co
     } else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
         if (!tree->isHeaderHidden()) {
             for (int c = 0; c < tree->columnCount(); ++c)
-                reg.WriteInteger(section, name + QStringLiteral(".ColumnWidth") + QString::number(c), tree->columnWidth(c));
+                reg.WriteInteger(section, name + kColumnWidthValue + QString::number(c), tree->columnWidth(c));
         }
     } else if (auto* grid = qobject_cast<QTableWidget*>(control)) {
         for (int c = 0; c < grid->columnCount(); ++c) {
-            reg.WriteInteger(section, name + QStringLiteral(".ColumnWidth") + QString::number(c), grid->columnWidth(c));
+            reg.WriteInteger(section, name + kColumnWidthValue + QString::number(c), grid->columnWidth(c));
             for (int r = 0; r < grid->rowCount(); ++r) {
                 const QTableWidgetItem* cell = grid->item(r, c);
                 reg.WriteString(section, name + QString::number(r) + QLatin1Char('_') + QString::number(c),
@@ -330,13 +341,13 @@ void TFormSettings::loadValue(Registry& reg, const QString& section, QWidget* co
     } else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
         if (!tree->isHeaderHidden()) {
             for (int c = 0; c < tree->columnCount(); ++c) {
-                tree->setColumnWidth(c, reg.ReadInteger(section, name + QStringLiteral(".ColumnWidth") + QString::number(c),
+                tree->setColumnWidth(c, reg.ReadInteger(section, name + kColumnWidthValue + QString::number(c),
                                                         kDefaultColumnWidth));
             }
         }
     } else if (auto* grid = qobject_cast<QTableWidget*>(control)) {
         for (int c = 0; c < grid->columnCount(); ++c) {
-            grid->setColumnWidth(c, reg.ReadInteger(section, name + QStringLiteral(".ColumnWidth") + QString::number(c),
+            grid->setColumnWidth(c, reg.ReadInteger(section, name + kColumnWidthValue + QString::number(c),
                                                     grid->columnWidth(c)));
             for (int r = 0; r < grid->rowCount(); ++r) {
                 QTableWidgetItem* cell = grid->item(r, c);

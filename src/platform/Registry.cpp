@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "FileReplacer.h"
+#include "UserFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -485,10 +486,7 @@ Hive::~Hive() = default;
 
 QString Hive::defaultFilePath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Quarvel Works/registry.reg");
+    return userFolder(UserFolder::Config) + u'/' + makerName() + QStringLiteral("/registry.reg");
 }
 
 std::shared_ptr<Hive> Hive::current()

@@ -90,7 +90,7 @@ public:
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
 
-    // $XDG_CONFIG_HOME (default ~/.config) + "/Quarvel Works/registry.reg".
+    // $XDG_CONFIG_HOME (default ~/.config) + "/" + the maker + "/registry.reg".
     static QString defaultFilePath();
     // The hive in force: the one at setCurrentFile()'s path, else at
     // defaultFilePath() as the environment says now (tests move it by setting

@@ -7,6 +7,11 @@
 #include <QFontMetrics>
 #include <QMenu>
 
+namespace {
+// The entries are stored as the values F0, F1, …, most recent first.
+const QString kValuePrefix = QStringLiteral("F");
+} // namespace
+
 TdfsMRUFileList::TdfsMRUFileList(QObject* owner)
     : QObject(owner)
 {
@@ -56,7 +61,7 @@ void TdfsMRUFileList::load()
     Registry reg;
     if (reg.OpenKey(registryKey(), false)) {
         for (int i = 0; i < Maximum; ++i) {
-            const QString name = QStringLiteral("F%1").arg(i);
+            const QString name = kValuePrefix + QString::number(i);
             if (!reg.ValueExists(name))
                 continue;
             const QString path = reg.ReadStringValue(name);
@@ -83,7 +88,7 @@ void TdfsMRUFileList::save()
         if (!reg.OpenKey(key, true))
             throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key.mid(1)));
         for (int i = 0; i < m_items.size(); ++i)
-            reg.WriteStringValue(QStringLiteral("F%1").arg(i), m_items[i]);
+            reg.WriteStringValue(kValuePrefix + QString::number(i), m_items[i]);
         reg.CloseKey();
     });
 }

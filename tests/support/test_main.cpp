@@ -1,6 +1,7 @@
 // Shared main of the test programs: a guarded application on the offscreen
 // platform, then GoogleTest.
 #include "Application.h"
+#include "ProgramIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
+    setProgramIdentity();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
