@@ -214,8 +214,11 @@ TEST_F(Documents, RecentFilesKeepFiveNewestFirstWithoutDuplicates)
 {
     start();
     QStringList files;
+    // In a folder whose name alone is wider than the menu allows.
+    const QString folder = QStringLiteral("checklists kept for the whole of the coming year");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
     for (int i = 1; i <= 6; ++i)
-        files << writeFile(QStringLiteral("d%1.tkr").arg(i), "0x\r\n");
+        files << writeFile(folder + QStringLiteral("/d%1.tkr").arg(i), "0x\r\n");
     for (const QString& f : files)
         form->LoadDocument(f);
     EXPECT_EQ(recent(), (QStringList{files[5], files[4], files[3], files[2], files[1]}));

@@ -45,6 +45,14 @@ protected:
         QTest::mouseClick(form->lvMain->viewport(), button, {}, QPoint(r.left() + 4, r.center().y()));
         QApplication::processEvents();
     }
+    // A right click as the window system delivers it, so that the toolkit
+    // makes the context-menu event from it as it does for a user.
+    void rightClickInWindow(const QPoint& viewportPos)
+    {
+        const QPoint at = form->lvMain->viewport()->mapTo(form.get(), viewportPos);
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, at);
+        QApplication::processEvents();
+    }
     // Selects an item as a press on it would, with the refresh that follows.
     void select(ListItem* item)
     {
@@ -287,20 +295,78 @@ TEST_F(MainWindow, PressesOnTextAndEmptySpaceOnlyRefresh)
     EXPECT_EQ(logMessages(), (QStringList{"E", "E", "E"}));
 }
 
-TEST_F(MainWindow, RightPressSelectsAndMarksModified)
+TEST_F(MainWindow, RightPressSelectsAndOpensTheContextMenuWithEditCopies)
 {
     start();
     fill({"Apple", "Kiwi"});
     ListItem* kiwi = itemCalled("Kiwi");
-    QTimer::singleShot(0, form->PopupMenu1, [this] { form->PopupMenu1->close(); });
-    clickLabel(kiwi, Qt::RightButton);
-    EXPECT_EQ(form->lvMain->Selected(), kiwi);
+    dlg->menuChoices = {"Two1"};
+    const QRect r = form->lvMain->LabelRect(kiwi);
+    rightClickInWindow(QPoint(r.left() + 4, r.center().y()));
+    // The press selected the item before the menu opened, and the menu's
+    // copies of the Edit items showed that.
+    ASSERT_EQ(dlg->menusShown.size(), 1u);
+    EXPECT_EQ(dlg->menusShown[0], (QStringList{"Insert item", "Delete item", "&Change item"}));
     EXPECT_TRUE(form->FModified);
-    EXPECT_TRUE(form->Two1->isEnabled());
-    EXPECT_TRUE(form->Three1->isEnabled());
-    // The copies run the Edit menu's handlers.
-    form->Two1->trigger();
+    // Choosing the copy ran the Edit menu's handler on the selected item.
     EXPECT_EQ(captions(), QStringList{"Apple"});
+}
+
+TEST_F(MainWindow, RightPressOnNothingOffersOnlyInsert)
+{
+    start();
+    fill({"Apple"});
+    dlg->menuChoices = {"One1"};
+    rightClickInWindow(form->lvMain->viewport()->rect().bottomRight() - QPoint(5, 5));
+    ASSERT_EQ(dlg->menusShown.size(), 1u);
+    EXPECT_EQ(dlg->menusShown[0], (QStringList{"Insert item", "[Delete item]", "[&Change item]"}));
+    EXPECT_EQ(captions(), (QStringList{"Apple", "New Item"}));
+    EXPECT_NE(form->lvMain->findChild<QLineEdit*>(), nullptr) << "the new item is being renamed";
+}
+
+TEST_F(MainWindow, WindowGoesSafelyWhileAnItemIsBeingRenamed)
+{
+    start();
+    fill({"Apple"});
+    form->Insertitem1->trigger();
+    auto* editor = form->lvMain->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Half typed");
+    clearLog();
+    // Freeing the window closes the editor; its report must not reach the
+    // window, whose members are already gone (the sanitizer build also
+    // catches the use of freed memory).
+    form.reset();
+    EXPECT_EQ(logMessages(), QStringList{});
+}
+
+TEST_F(MainWindow, MenuKeyAndShiftF10OpenTheContextMenuAtTheFocusedItem)
+{
+    start();
+    fill({"Apple", "Kiwi", "Mango"});
+    form->lvMain->setFocus();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+    ListItem* kiwi = itemCalled("Kiwi");
+    ASSERT_EQ(form->lvMain->Selected(), kiwi);
+    const QRect label = form->lvMain->LabelRect(kiwi);
+
+    dlg->menuChoices = {"", "Three1"};
+    QTest::keyClick(form->windowHandle(), Qt::Key_Menu);
+    QTest::keyClick(form->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(dlg->menusShown.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dlg->menusShown[i], (QStringList{"Insert item", "Delete item", "&Change item"}));
+        const QPoint at = form->lvMain->viewport()->mapFromGlobal(dlg->menuPositions[i]);
+        EXPECT_TRUE(at.y() >= label.top() && at.y() <= label.bottom() + 1)
+            << at.y() << " outside " << label.top() << ".." << label.bottom();
+    }
+    // "Change item" opened the editor on Kiwi.
+    auto* editor = form->lvMain->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Kiwi");
 }
 
 TEST_F(MainWindow, SortModesKeepMenuAndToolbarInStep)

@@ -3,12 +3,14 @@
 #include "Application.h"
 #include "DebugLog.h"
 #include "DocumentFormat.h"
+#include "DocumentSession.h"
 #include "FmxUtils.h"
 #include "FormSettings.h"
 #include "Icons.h"
 #include "ImportCleanup.h"
 #include "ListFont.h"
 #include "PrintLayout.h"
+#include "ProgramIdentity.h"
 #include "Printer.h"
 #include "Registry.h"
 #include "Unit2.h"
@@ -30,7 +32,20 @@ TForm1* Form1 = nullptr;
 QString AppDir;
 
 namespace {
-const QString kUntitled = QStringLiteral("Untitled.tkr");
+// The recent-file list's key: the window's name and this.
+const QString kRecentFilesKeySuffix = QStringLiteral("_MRU");
+
+DocumentSession::Answer sessionAnswer(TModalResult answer)
+{
+    switch (answer) {
+    case mrYes:
+        return DocumentSession::Answer::Yes;
+    case mrNo:
+        return DocumentSession::Answer::No;
+    default: // Cancel, and the close box
+        return DocumentSession::Answer::Cancel;
+    }
+}
 
 // Removes leading and trailing blanks and control characters.
 QString trimmed(const QString& s)
@@ -83,6 +98,15 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The list goes after the window's own members: from here on its events
+    // must not reach them (an open rename editor closes as the list goes and
+    // would report the edit).
+    lvMain->OnEdited = nullptr;
+    lvMain->OnMouseDown = nullptr;
+    lvMain->Items()->OnChange = nullptr;
+    lvMain->Items()->OnCompare = nullptr;
+    lvMain->Items()->OnSortKey = nullptr;
+    lvMain->Items()->OnSortStamp = nullptr;
     // The recent-file list stores itself as it goes; it goes while the log
     // still exists, so a failure to store it reaches the log.
     delete dfsMRUFileList1;
@@ -235,12 +259,11 @@ void TForm1::createToolbar()
         group->addButton(b);
     }
     btnSortByAlpha->setChecked(true);
-    // The mode the buttons show, kept at hand for the comparison's million calls.
-    for (QToolButton* b : {btnSortByAlpha, btnSortByUnChecked, btnSortByChecked})
-        connect(b, &QToolButton::toggled, this, [this] { m_sortMode = buttonSortMode(); });
-    connect(btnSortByAlpha, &QToolButton::clicked, this, guarded(btnSortByAlpha, [this](bool) { btnSortByAlphaClick(); }));
-    connect(btnSortByUnChecked, &QToolButton::clicked, this, guarded(btnSortByUnChecked, [this](bool) { btnSortByUnCheckedClick(); }));
-    connect(btnSortByChecked, &QToolButton::clicked, this, guarded(btnSortByChecked, [this](bool) { btnSortByCheckedClick(); }));
+    for (const SortModeControls& c : sortModes()) {
+        // The mode the buttons show, kept at hand for the comparison's million calls.
+        connect(c.button, &QToolButton::toggled, this, [this] { m_sortMode = buttonSortMode(); });
+        connect(c.button, &QToolButton::clicked, this, guarded(c.button, [this, c](bool) { (this->*c.buttonClick)(); }));
+    }
 
     auto* blank = new QWidget(Toolbar971);
     blank->setObjectName(QStringLiteral("ToolbarSep977"));
@@ -314,7 +337,7 @@ void TForm1::createComponents()
 
     FormSettings1 = new TFormSettings(this);
     FormSettings1->setObjectName(QStringLiteral("FormSettings1"));
-    FormSettings1->Product = QStringLiteral("Tickora_Manager");
+    FormSettings1->Product = kSettingsProduct;
     FormSettings1->IncludeMetrics = true;
 
     dfsMRUFileList1 = new TdfsMRUFileList(this);
@@ -350,9 +373,9 @@ void TForm1::FormCreate()
 {
     setWindowTitle(QStringLiteral("Tickora"));
     FLoading = false;
-    setHint(btnSortByAlpha, ReplaceAll(QStringLiteral("&"), AlphaSort->text(), QString()));
-    setHint(btnSortByChecked, ReplaceAll(QStringLiteral("&"), SortByChecked->text(), QString()));
-    setHint(btnSortByUnChecked, ReplaceAll(QStringLiteral("&"), SortByUnChecked->text(), QString()));
+    // Each sort button's hint is its menu item's caption without the "&".
+    for (const SortModeControls& c : sortModes())
+        setHint(c.button, ReplaceAll(QStringLiteral("&"), c.menuItem->text(), QString()));
     FModified = false;
     AppDir = Application::instance().ExeDir();
     FRestyling = false;
@@ -383,11 +406,11 @@ void TForm1::FormShow()
 
     FormSettings1->LoadSettings();
     dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
-    dfsMRUFileList1->setAutoSaveKey(objectName() + QStringLiteral("_MRU"));
+    dfsMRUFileList1->setAutoSaveKey(objectName() + kRecentFilesKeySuffix);
     LoadListFont();
     SaveDialog1.filter = OpenDialog1.filter;
     SaveDialog1.defaultExt = OpenDialog1.defaultExt;
-    FCurrentFile = kUntitled;
+    FCurrentFile = DocumentSession::Untitled;
 
     const QString argument = trimmed(m_arguments.value(0));
     if (!argument.isEmpty()) {
@@ -448,20 +471,43 @@ void TForm1::About1Click()
         frmAbout->ShowModal();
 }
 
+DocumentSession::Ui TForm1::sessionUi()
+{
+    DocumentSession::Ui ui;
+    // The save-changes question goes straight to the dialog and is not logged.
+    ui.askSaveChanges = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkWarning, dbYes | dbNo | dbCancel));
+    };
+    ui.chooseFileName = [this](const QString& proposed) -> std::optional<QString> {
+        FileDialogRequest request;
+        request.fileName = proposed;
+        request.filter = SaveDialog1.filter;
+        request.filterIndex = SaveDialog1.filterIndex;
+        request.defaultExt = SaveDialog1.defaultExt;
+        if (!dialogs().saveFile(this, request))
+            return std::nullopt;
+        return withDefaultExtension(request.fileName, SaveDialog1.defaultExt);
+    };
+    ui.askOverwrite = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkConfirmation, dbYes | dbNo | dbCancel));
+    };
+    ui.write = [this] { SaveDocument(); };
+    return ui;
+}
+
 bool TForm1::confirmDiscard()
 {
-    if (!FModified)
-        return true;
-    const TModalResult answer = MessageDlg(QStringLiteral("The contents of ") + FCurrentFile
-                                               + QStringLiteral(" have changed. Do you want to save the changes?"),
-                                           dkWarning, dbYes | dbNo | dbCancel);
-    if (answer == mrCancel)
-        return false;
-    if (answer == mrYes) {
-        Save1Click();
-        return m_saveWrote;
-    }
-    return true;
+    DocumentSession::Ui ui = sessionUi();
+    bool saving = false;
+    ui.askSaveChanges = [ask = ui.askSaveChanges, &saving](const QString& question) {
+        const DocumentSession::Answer answer = ask(question);
+        saving = answer == DocumentSession::Answer::Yes;
+        return answer;
+    };
+    const bool mayGoOn = m_session.mayDiscard(ui);
+    if (saving)
+        UpdateView(true); // shows the outcome of the save
+    return mayGoOn;
 }
 
 // ------------------------------------------------------ items and view state
@@ -658,15 +704,29 @@ void TForm1::PopupMenu1Popup() { UpdateView(true); }
 
 SortMode TForm1::sortMode() const { return m_sortMode; }
 
+std::array<TForm1::SortModeControls, 3> TForm1::sortModes() const
+{
+    return {{
+        {SortMode::Alphabetical, AlphaSort, btnSortByAlpha, &TForm1::btnSortByAlphaClick},
+        {SortMode::UncheckedFirst, SortByUnChecked, btnSortByUnChecked, &TForm1::btnSortByUnCheckedClick},
+        {SortMode::CheckedFirst, SortByChecked, btnSortByChecked, &TForm1::btnSortByCheckedClick},
+    }};
+}
+
+TForm1::SortModeControls TForm1::sortModeControls(SortMode mode) const
+{
+    for (const SortModeControls& c : sortModes())
+        if (c.mode == mode)
+            return c;
+    return sortModes()[0];
+}
+
 SortMode TForm1::buttonSortMode() const
 {
     // The comparison reads the mode from the toolbar buttons.
-    if (btnSortByAlpha->isChecked())
-        return SortMode::Alphabetical;
-    if (btnSortByUnChecked->isChecked())
-        return SortMode::UncheckedFirst;
-    if (btnSortByChecked->isChecked())
-        return SortMode::CheckedFirst;
+    for (const SortModeControls& c : sortModes())
+        if (c.button->isChecked())
+            return c.mode;
     return SortMode::Alphabetical;
 }
 
@@ -675,34 +735,27 @@ int TForm1::lvMainCompare(const ListItem* Item1, const ListItem* Item2) const
     return compareItems(sortMode(), FPresorting, Item1->Caption(), Item1->Checked(), Item2->Caption(), Item2->Checked());
 }
 
-void TForm1::setSortMode(QAction* menuItem, QToolButton* button)
+void TForm1::sortModeChosen(SortMode mode)
 {
-    menuItem->setChecked(true);
-    button->setChecked(true);
+    const SortModeControls c = sortModeControls(mode);
+    c.menuItem->setChecked(true);
+    c.button->setChecked(true);
     UpdateView(false);
 }
 
-void TForm1::AlphaSortClick() { setSortMode(AlphaSort, btnSortByAlpha); }
-void TForm1::SortByUnCheckedClick() { setSortMode(SortByUnChecked, btnSortByUnChecked); }
-void TForm1::SortByCheckedClick() { setSortMode(SortByChecked, btnSortByChecked); }
-
-void TForm1::btnSortByAlphaClick()
+void TForm1::sortButtonClicked(SortMode mode)
 {
-    AlphaSort->setChecked(btnSortByAlpha->isChecked());
+    const SortModeControls c = sortModeControls(mode);
+    c.menuItem->setChecked(c.button->isChecked());
     UpdateView(false);
 }
 
-void TForm1::btnSortByUnCheckedClick()
-{
-    SortByUnChecked->setChecked(btnSortByUnChecked->isChecked());
-    UpdateView(false);
-}
-
-void TForm1::btnSortByCheckedClick()
-{
-    SortByChecked->setChecked(btnSortByChecked->isChecked());
-    UpdateView(false);
-}
+void TForm1::AlphaSortClick() { sortModeChosen(SortMode::Alphabetical); }
+void TForm1::SortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
+void TForm1::SortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
+void TForm1::btnSortByAlphaClick() { sortButtonClicked(SortMode::Alphabetical); }
+void TForm1::btnSortByUnCheckedClick() { sortButtonClicked(SortMode::UncheckedFirst); }
+void TForm1::btnSortByCheckedClick() { sortButtonClicked(SortMode::CheckedFirst); }
 
 // ----------------------------------------------------------------- documents
 
@@ -725,9 +778,8 @@ void TForm1::LoadDocument(const QString& FileName)
             item->setChecked(line.checked);
         },
         [&lines] { lines = {}; }); // freed before the sort needs its memory
-    FCurrentFile = FileName;
+    m_session.opened(FileName);
     dfsMRUFileList1->AddItem(FCurrentFile);
-    FModified = false;
     UpdateView(false);
 }
 
@@ -776,8 +828,7 @@ void TForm1::New1Click()
     if (!confirmDiscard())
         return;
     lvMain->Items()->Clear();
-    FCurrentFile = kUntitled;
-    FModified = false;
+    m_session.cleared();
     UpdateView(true);
 }
 
@@ -798,38 +849,14 @@ void TForm1::Open1Click()
 
 void TForm1::Save1Click()
 {
-    m_saveWrote = false;
-    bool wrote = false;
-    if (FCurrentFile != kUntitled) {
-        SaveDocument();
-        wrote = true;
-    } else {
-        Saveas1Click();
-        wrote = m_saveWrote;
-    }
-    // Only a save that wrote the file clears the mark.
-    if (wrote)
-        FModified = false;
-    m_saveWrote = wrote;
+    m_session.save(sessionUi());
     UpdateView(true);
 }
 
 void TForm1::Saveas1Click()
 {
-    m_saveWrote = false;
-    FileDialogRequest request;
-    request.fileName = FCurrentFile;
-    request.filter = SaveDialog1.filter;
-    request.filterIndex = SaveDialog1.filterIndex;
-    request.defaultExt = SaveDialog1.defaultExt;
-    if (!dialogs().saveFile(this, request))
-        return;
-    const QString path = withDefaultExtension(request.fileName, SaveDialog1.defaultExt);
-    if (QFileInfo::exists(path)
-        && MessageDlg(QStringLiteral("OK to overwrite %1").arg(path), dkConfirmation, dbYes | dbNo | dbCancel) != mrYes)
-        return;
-    FCurrentFile = path;
-    Save1Click();
+    if (m_session.saveAs(sessionUi()) == DocumentSession::SaveOutcome::Written)
+        UpdateView(true);
 }
 
 void TForm1::dfsMRUFileList1MRUItemClick(const QString& AFilename)

@@ -1,5 +1,6 @@
 #pragma once
 // The main window.
+#include "DocumentSession.h"
 #include "ListView.h"
 #include "LogFont.h"
 #include "MessageDlg.h"
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,11 +90,14 @@ public:
     TStorageString* ssImportDir;
 
     // ---- state
+private:
+    DocumentSession m_session; // the document's file and unsaved changes
+public:
     bool FLoading = false;
-    QString FCurrentFile;
+    QString& FCurrentFile = m_session.CurrentFile;
     bool FPresorting = false;
     bool FRestyling = false;
-    bool FModified = false;
+    bool& FModified = m_session.Modified;
     std::unique_ptr<Registry> FFontWriter;
     std::unique_ptr<Registry> FFontReader;
 
@@ -164,7 +169,17 @@ private:
     static void setHint(QToolButton* button, const QString& hint);
     QToolButton* addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves);
     void copyMenuItem(QAction* from, QAction* to);
-    void setSortMode(QAction* menuItem, QToolButton* button);
+    // The three sort modes: each has a View menu item and a tool bar button.
+    struct SortModeControls {
+        SortMode mode;
+        QAction* menuItem;
+        QToolButton* button;
+        void (TForm1::*buttonClick)();
+    };
+    std::array<SortModeControls, 3> sortModes() const;
+    SortModeControls sortModeControls(SortMode mode) const;
+    void sortModeChosen(SortMode mode);    // from the menu: menu item and button follow
+    void sortButtonClicked(SortMode mode); // from the button: the menu item follows it
     void resort();
     SortMode sortMode() const;
     SortMode buttonSortMode() const;
@@ -172,14 +187,14 @@ private:
     // Asks whether to save unsaved changes first; false when the user cancelled
     // or the save did not write the file.
     bool confirmDiscard();
+    // The questions, the Save as dialog and the writing the session needs.
+    DocumentSession::Ui sessionUi();
     // Replaces every item with `count` new ones in one bulk update; `filled`
     // runs once they are all in, before the closing sort.
     void replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled);
-    bool saveWroteFile();
 
     QStringList m_arguments;
     std::map<QAction*, std::function<void()>> m_onClick; // OnClick of each menu item
-    bool m_saveWrote = false;
     bool m_firstShown = false; // the first-show sequence has run
     // The record the list font was made from: it keeps what a QFont cannot
     // hold (the character set above all) for storing the font again.

@@ -1,9 +1,12 @@
 #include "ListView.h"
 
 #include "Application.h"
+#include "MessageDlg.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -787,6 +790,20 @@ bool ListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     return opened;
 }
 
+void ListView::keyPressEvent(QKeyEvent* e)
+{
+    // The menu key and Shift+F10 open the context menu, as in other programs.
+    const bool menuKey = e->key() == Qt::Key_Menu && !(e->modifiers() & ~Qt::KeypadModifier);
+    const bool shiftF10 = e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier;
+    if ((menuKey || shiftF10) && PopupMenu) {
+        e->accept();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), e->modifiers());
+        contextMenuEvent(&menu);
+        return;
+    }
+    QListView::keyPressEvent(e);
+}
+
 void ListView::contextMenuEvent(QContextMenuEvent* e)
 {
     if (!PopupMenu) {
@@ -794,7 +811,13 @@ void ListView::contextMenuEvent(QContextMenuEvent* e)
         return;
     }
     e->accept();
-    PopupMenu->exec(e->globalPos());
+    QPoint at = e->globalPos();
+    // From the keyboard the menu opens at the focused item, not where the mouse is.
+    if (e->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()) {
+        const QRect item = visualRect(currentIndex());
+        at = viewport()->mapToGlobal(QPoint(LabelRect(itemAt(currentIndex())).left(), item.bottom()));
+    }
+    dialogs().popupMenu(*PopupMenu, at);
 }
 
 void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -281,6 +282,8 @@ int defaultButtonMember(TDialogButtons buttons) { return firstPresent(buttons, {
 int cancelButtonMember(TDialogButtons buttons) { return firstPresent(buttons, {dbCancel, dbNo, dbOK}); }
 
 int Dialogs::showAbout(QDialog& about) { return about.exec(); }
+
+QAction* Dialogs::popupMenu(QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }
 
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : static_cast<Dialogs&>(qtDialogs()); }
 void setDialogs(Dialogs* replacement) { g_dialogs = replacement; }

@@ -5,11 +5,14 @@
 #include "FontDialog.h"
 
 #include <QFont>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
+class QAction;
 class QDialog;
+class QMenu;
 class QPrinter;
 class QWidget;
 
@@ -80,6 +83,9 @@ public:
     virtual bool fontDialog(QWidget* parent, FontDialogRequest& request) { return chooseFont(parent, request.font); }
     // Print dialog: true when the user confirmed it.
     virtual bool printDialog(QWidget* parent, PrintDialogRequest& request) { (void)parent; (void)request; return false; }
+    // A context menu at a point on the screen; returns the item chosen (and
+    // run), or nullptr when the menu was dismissed.
+    virtual QAction* popupMenu(QMenu& menu, const QPoint& globalPos);
 };
 
 // The dialogs in force. Never null: the Qt dialogs unless a test installed others.

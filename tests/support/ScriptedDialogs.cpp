@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
@@ -47,6 +49,36 @@ bool ScriptedDialogs::chooseFont(QWidget*, QFont& font)
         return false;
     font = *answer;
     return true;
+}
+
+QAction* ScriptedDialogs::popupMenu(QMenu& menu, const QPoint& globalPos)
+{
+    emit menu.aboutToShow();
+    QStringList shown;
+    for (QAction* a : menu.actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << (a->isEnabled() ? a->text() : QLatin1Char('[') + a->text() + QLatin1Char(']'));
+    menusShown.push_back(shown);
+    menuPositions.push_back(globalPos);
+    QString name;
+    if (!menuChoices.empty()) {
+        name = menuChoices.front();
+        menuChoices.pop_front();
+    }
+    QAction* chosen = nullptr;
+    for (QAction* a : menu.actions())
+        if (!name.isEmpty() && a->objectName() == name)
+            chosen = a;
+    emit menu.aboutToHide();
+    if (!name.isEmpty() && !chosen)
+        ADD_FAILURE() << "the menu has no item " << name.toStdString();
+    if (chosen && !(chosen->isEnabled() && chosen->isVisible())) {
+        ADD_FAILURE() << "a disabled or hidden item cannot be chosen: " << name.toStdString();
+        return nullptr;
+    }
+    if (chosen)
+        chosen->trigger();
+    return chosen;
 }
 
 int ScriptedDialogs::showAbout(QDialog& dialog)

@@ -47,6 +47,15 @@ public:
     int showAbout(QDialog& dialog) override;
     bool printDialog(QWidget* parent, PrintDialogRequest& request) override;
 
+    // Context menus: the object name of the item to choose in each menu
+    // shown, in order; an empty name, or none left, dismisses the menu.
+    std::deque<QString> menuChoices;
+    // The menus shown: each with the captions of its visible items as they
+    // stood when it opened, a disabled one in brackets.
+    std::vector<QStringList> menusShown;
+    std::vector<QPoint> menuPositions;
+    QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
+
 private:
     bool nextFile(FileDialogRequest& request);
 };
