@@ -3,7 +3,7 @@
 # build into a temporary prefix and checks the tree file by file, runs the
 # validators on the desktop entry, the file type and the software-centre
 # metadata, asks xdg-mime what a .tkr file is and what opens it, starts the
-# installed bin/tickora through its link as an ordinary user under Xvfb
+# installed bin/tickora through its link with a user's rights under Xvfb
 # (document, help, log), then makes the Debian package, checks its
 # contents and runs the copy extracted from it.
 #
