@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTest>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -293,14 +294,20 @@ TEST_F(Documents, ChoosingARecentFileAsksAboutChanges)
 TEST_F(Documents, CommandLineArgument)
 {
     const QString spaced = writeFile("my list.tkr", "0spaced\r\n");
-    const struct { QString argument; QStringList items; QString current; } cases[] = {
-        {"  " + spaced + "\t ", {"spaced"}, spaced},          // trimmed, blanks inside kept
-        {path("missing.tkr"), {}, "Untitled.tkr"},           // ignored without a message
-        {dir.path(), {}, "Untitled.tkr"},                     // a folder is no document
+    writeFile("-x.tkr", "0dashed\r\n");
+    // A relative name is found from the folder the program was started in.
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(startFolder); });
+    const struct { QStringList arguments; QStringList items; QString current; } cases[] = {
+        {{"  " + spaced + "\t "}, {"spaced"}, spaced},          // trimmed, blanks inside kept
+        {{path("missing.tkr")}, {}, "Untitled.tkr"},           // ignored without a message
+        {{dir.path()}, {}, "Untitled.tkr"},                     // a folder is no document
+        {{"--", "-x.tkr"}, {"dashed"}, "-x.tkr"},               // after "--" a name may start with '-'
     };
     for (const auto& c : cases) {
         form.reset();
-        form = std::make_unique<TForm1>(QStringList{c.argument});
+        form = std::make_unique<TForm1>(c.arguments);
         form->DebugLog1->setLogFile(logPath);
         form->show(); // the timers are started by the first show and run later
         EXPECT_TRUE(form->tmrRefresh->Enabled());

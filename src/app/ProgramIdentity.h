@@ -7,6 +7,9 @@
 
 inline const QString kMakerName = QStringLiteral("Quarvel Works");
 inline const QString kProductName = QStringLiteral("Tickora");
+// The id of the installed desktop entry, icons and metadata (packaging/
+// names their files with it).
+inline const QString kDesktopId = QStringLiteral("com.quarvelworks.Tickora");
 // The main window's settings key: "Software\<maker>\" and this.
 inline const QString kSettingsProduct = QStringLiteral("Tickora_Manager");
 

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "DebugLog.h"
 #include "DocumentFormat.h"
 #include "DocumentSession.h"
@@ -45,17 +46,6 @@ DocumentSession::Answer sessionAnswer(TModalResult answer)
     default: // Cancel, and the close box
         return DocumentSession::Answer::Cancel;
     }
-}
-
-// Removes leading and trailing blanks and control characters.
-QString trimmed(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] <= QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] <= QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
 }
 } // namespace
 
@@ -412,7 +402,7 @@ void TForm1::FormShow()
     SaveDialog1.defaultExt = OpenDialog1.defaultExt;
     FCurrentFile = DocumentSession::Untitled;
 
-    const QString argument = trimmed(m_arguments.value(0));
+    const QString argument = commandLineDocument(m_arguments);
     if (!argument.isEmpty()) {
         if (QFileInfo(argument).isFile())
             LoadDocument(argument);

@@ -1,0 +1,30 @@
+#pragma once
+// The program's command line: --help and --version answer and end the
+// program before any window exists; otherwise the first argument names the
+// checklist to open. "--" ends the options, so a document whose name starts
+// with '-' can be given after it.
+#include <QString>
+#include <QStringList>
+
+struct CommandLine {
+    enum class Action {
+        Run,     // open the main window (with `document`, when not empty)
+        Help,    // print `text` (the usage) on standard output and end
+        Version, // print `text` ("Tickora 2.0.0.118") on standard output and end
+        Error,   // print `text` on standard error and end with a failure
+    };
+    Action action = Action::Run;
+    // The first argument with leading and trailing blanks and control
+    // characters removed; empty when none was given.
+    QString document;
+    QString text;
+};
+
+// Reads the arguments that follow the program's name.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// The document the arguments name: parseCommandLine(arguments).document.
+QString commandLineDocument(const QStringList& arguments);
+
+// The exit code for an action that ends the program at once.
+int commandLineExitCode(CommandLine::Action action);

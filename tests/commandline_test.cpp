@@ -1,0 +1,152 @@
+// The command line: which arguments ask for help or the version, which name
+// the document, and the real program answering --help and --version without
+// a display.
+#include "CommandLine.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cctype>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+std::string actionName(Action a)
+{
+    switch (a) {
+    case Action::Run:
+        return "run";
+    case Action::Help:
+        return "help";
+    case Action::Version:
+        return "version";
+    case Action::Error:
+        return "error";
+    }
+    return "?";
+}
+
+struct ParseCase {
+    const char* name;
+    QStringList arguments;
+    Action action;
+    QString document;
+};
+
+class ParseTable : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTable, ActionAndDocument)
+{
+    const ParseCase& c = GetParam();
+    const CommandLine result = parseCommandLine(c.arguments);
+    EXPECT_EQ(actionName(result.action), actionName(c.action)) << c.name << ": " << result.text.toStdString();
+    EXPECT_EQ(result.document, c.document) << c.name;
+    EXPECT_EQ(commandLineDocument(c.arguments), c.document) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ParseTable,
+    ::testing::Values(
+        ParseCase{"nothing", {}, Action::Run, ""},
+        ParseCase{"a document", {"list.tkr"}, Action::Run, "list.tkr"},
+        ParseCase{"blanks and controls trimmed, inner blanks kept", {" \t my list.tkr\r\n "}, Action::Run, "my list.tkr"},
+        ParseCase{"only the first document counts", {"a.tkr", "b.tkr"}, Action::Run, "a.tkr"},
+        ParseCase{"an empty first argument", {"", "b.tkr"}, Action::Run, ""},
+        ParseCase{"a lone dash is a name", {"-"}, Action::Run, "-"},
+        ParseCase{"--help", {"--help"}, Action::Help, ""},
+        ParseCase{"-h", {"-h"}, Action::Help, ""},
+        ParseCase{"--version", {"--version"}, Action::Version, ""},
+        ParseCase{"-v", {"-v"}, Action::Version, ""},
+        ParseCase{"an option after the document", {"list.tkr", "--version"}, Action::Version, "list.tkr"},
+        ParseCase{"-- ends the options", {"--", "-x.tkr"}, Action::Run, "-x.tkr"},
+        ParseCase{"after --, --help is a name", {"--", "--help"}, Action::Run, "--help"},
+        ParseCase{"a dashed name without --", {"-x.tkr"}, Action::Error, ""},
+        ParseCase{"an unknown long option", {"--bogus", "list.tkr"}, Action::Error, ""},
+        ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""}),
+    [](const auto& info) {
+        std::string name;
+        for (const char ch : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
+{
+    EXPECT_EQ(parseCommandLine({"--version"}).text, "Tickora 2.0.0.118\n");
+
+    const QString help = parseCommandLine({"--help"}).text;
+    EXPECT_TRUE(help.startsWith("Usage: tickora [options] [--] [checklist]\n")) << help.toStdString();
+    for (const char* part : {"-h, --help", "-v, --version", "checklist (.tkr)"})
+        EXPECT_TRUE(help.contains(QLatin1String(part))) << part << " missing from:\n" << help.toStdString();
+
+    const QString error = parseCommandLine({"-x.tkr"}).text;
+    EXPECT_TRUE(error.contains("x.tkr")) << error.toStdString();
+    EXPECT_TRUE(error.contains("--help")) << error.toStdString();
+
+    EXPECT_EQ(commandLineExitCode(Action::Help), 0);
+    EXPECT_EQ(commandLineExitCode(Action::Version), 0);
+    EXPECT_NE(commandLineExitCode(Action::Error), 0);
+}
+
+// The real program, as a shell starts it.
+struct ProgramRun {
+    int code = -1;
+    QString out, err;
+};
+
+ProgramRun runProgram(const QStringList& arguments, const QString& platform)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    // Under xcb without a display a GUI cannot start at all: any window the
+    // program tried to make would end it with an error.
+    env.insert("QT_QPA_PLATFORM", platform);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(TICKORA_EXE, arguments);
+    ProgramRun r;
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "still running after 30 s";
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err += QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TEST(CommandLineProgram, AnswersWithoutADisplay)
+{
+    const ProgramRun version = runProgram({"--version"}, "xcb");
+    EXPECT_EQ(version.code, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, "Tickora 2.0.0.118\n");
+    EXPECT_EQ(version.err, "");
+
+    const ProgramRun help = runProgram({"-h"}, "xcb");
+    EXPECT_EQ(help.code, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: tickora ")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
+    EXPECT_EQ(help.err, "");
+}
+
+TEST(CommandLineProgram, QtsOwnOptionsAreTakenFirst)
+{
+    const ProgramRun version = runProgram({"-platform", "offscreen", "--version"}, "xcb");
+    EXPECT_EQ(version.code, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, "Tickora 2.0.0.118\n");
+}
+
+TEST(CommandLineProgram, AnUnknownOptionEndsWithAMessage)
+{
+    const ProgramRun bogus = runProgram({"--bogus"}, "offscreen");
+    EXPECT_EQ(bogus.code, 2);
+    EXPECT_EQ(bogus.out, "");
+    EXPECT_TRUE(bogus.err.contains("bogus")) << bogus.err.toStdString();
+    EXPECT_TRUE(bogus.err.contains("tickora --help")) << bogus.err.toStdString();
+}
+
+} // namespace
