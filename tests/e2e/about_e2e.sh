@@ -14,65 +14,13 @@ for tool in Xvfb xdotool xdpyinfo xwininfo import timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
 
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-about-e2e.XXXXXX")
-PASSED=0
-FAILED=0
-XVFB_PID=
-APP_PID=
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_begin about-e2e
 
-cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        sleep 0.2
-        kill -9 "$APP_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    if [ "$FAILED" -eq 0 ]; then rm -rf "$TMP"; else echo "Files of the failed run are kept in $TMP"; fi
-}
-trap cleanup EXIT
-trap 'echo "interrupted (SIGINT)"; exit 130' INT
-trap 'echo "terminated (SIGTERM)"; exit 143' TERM
+isolate_user
+mkdir -p "$TMP/cwd"
 
-fail() {
-    FAILED=$((FAILED + 1))
-    echo "FAIL - $1"
-    shift
-    local line
-    for line in "$@"; do echo "      $line"; done
-    [ -n "${DISPLAY:-}" ] && import -silent -window root "$TMP/failure-$FAILED.png" 2>/dev/null &&
-        echo "      screenshot: $TMP/failure-$FAILED.png"
-}
-
-# Display :73 unless it is taken, then the next free one.
-start_xvfb() {
-    local n
-    for n in $(seq 73 89); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        if poll 10 xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-    done
-    return 1
-}
-
-export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_STATE_HOME="$TMP/state" XDG_RUNTIME_DIR="$TMP/runtime"
-export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
-unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMP/cwd"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-app_windows() { xdotool search --onlyvisible --class tickora 2>/dev/null; }
 is_popup() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
 title_of() { xdotool getwindowname "$1" 2>/dev/null; }
 
@@ -130,12 +78,7 @@ check_centred() {
         "$((mx + (mw - dw) / 2)) $((my + (mh - dh) / 2))" "$dx $dy"
 }
 
-if ! start_xvfb; then
-    FAILED=1
-    echo "FAIL - no free display for Xvfb"
-    exit 1
-fi
-echo "# Xvfb on $DISPLAY, files in $TMP"
+start_xvfb 73 89 || exit 1
 
 (cd "$TMP/cwd" && exec "$EXE") >>"$TMP/program-output.txt" 2>&1 &
 APP_PID=$!

@@ -13,54 +13,11 @@ for tool in Xvfb xdotool xdpyinfo xwininfo import timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
 
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-e2e.XXXXXX")
-PASSED=0
-FAILED=0
-XVFB_PID=
-APP_PID=
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-SHOT=0
-
-cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        sleep 0.2
-        kill -9 "$APP_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    if [ "$FAILED" -eq 0 ]; then
-        rm -rf "$TMP"
-    else
-        rm -f "$TMP"/*.rgb
-        echo "Files of the failed run are kept in $TMP"
-    fi
-}
-trap cleanup EXIT
-trap 'echo "interrupted (SIGINT)"; exit 130' INT
-trap 'echo "terminated (SIGTERM)"; exit 143' TERM
+e2e_begin e2e
 
 # ------------------------------------------------------------------ checks
-
-screenshot() {
-    SHOT=$((SHOT + 1))
-    local f="$TMP/failure-$SHOT.png"
-    if [ -n "${DISPLAY:-}" ] && import -silent -window root "$f" 2>/dev/null; then
-        echo "      screenshot: $f"
-    fi
-}
-
-fail() {
-    FAILED=$((FAILED + 1))
-    echo "FAIL - $1"
-    shift
-    local line
-    for line in "$@"; do echo "      $line"; done
-    screenshot
-}
 
 # require <description> <expected> <actual>: a precondition of the test
 # itself; reported only when it does not hold.
@@ -77,40 +34,10 @@ check_near() {
     fi
 }
 
-# ------------------------------------------------------------------ X server
-
-start_xvfb() {
-    local n
-    for n in $(seq 90 120); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb-$n.log" 2>&1 &
-        XVFB_PID=$!
-        if poll 10 xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            if kill -0 "$XVFB_PID" 2>/dev/null; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-        fi
-        # Another server took the display in the meantime: try the next one.
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-    done
-    return 1
-}
-
 # ------------------------------------------------------------------ the program
 
-export HOME="$TMP/home"
-export XDG_CONFIG_HOME="$TMP/config"
-export XDG_STATE_HOME="$TMP/state"
-export XDG_RUNTIME_DIR="$TMP/runtime"
-export QT_QPA_PLATFORM=xcb
-export LC_ALL=C.UTF-8
-export NO_AT_BRIDGE=1
-unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMP/cwd"
-chmod 700 "$XDG_RUNTIME_DIR"
+isolate_user
+mkdir -p "$TMP/cwd"
 
 HIVE="$XDG_CONFIG_HOME/Quarvel Works/registry.reg"
 PRODUCT_KEY='HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager'
@@ -119,11 +46,6 @@ PRODUCT_KEY='HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager'
 launch() {
     (cd "$TMP/cwd" && exec "$EXE" "$@") >>"$TMP/program-output.txt" 2>&1 &
     APP_PID=$!
-}
-
-# The visible top-level windows of the program (menus and dialogs included).
-app_windows() {
-    xdotool search --onlyvisible --class tickora 2>/dev/null
 }
 
 is_popup() {
@@ -145,18 +67,7 @@ main_window() {
     return 1
 }
 
-# Prints the id of the visible window whose title is exactly $1.
-window_titled() {
-    local w
-    for w in $(app_windows); do
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-
-has_window_titled() { window_titled "$1" >/dev/null; }
 has_main_window() { main_window >/dev/null; }
-no_window_titled() { ! has_window_titled "$1"; }
 title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" == "$2" ]; }
 
 snap() {
@@ -236,7 +147,6 @@ menu() {
 }
 dialog_or_warning() { has_window_titled "$1" || has_window_titled "Warning"; }
 exited_or_asked() { app_gone || has_window_titled "Warning"; }
-more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
 
 # add_item <caption>: Insert adds "New Item" and opens its editor; the
 # caption replaces the text, Return ends the edit.
@@ -320,13 +230,7 @@ geometry_of() {
 
 # ------------------------------------------------------------------ run
 
-if ! start_xvfb; then
-    FAILED=1
-    echo "FAIL - no free display between :90 and :120 for Xvfb"
-    echo "0 passed, 1 failed"
-    exit 1
-fi
-echo "# Xvfb on $DISPLAY, files in $TMP"
+start_xvfb 90 120 || exit 1
 STARTED=$SECONDS
 touch "$TMP/start-marker"
 

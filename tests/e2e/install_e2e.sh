@@ -22,43 +22,9 @@ for tool in "$CMAKE" "$CPACK" dpkg-deb dpkg-shlibdeps desktop-file-validate apps
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)"; exit 2; }
 done
 
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-install-e2e.XXXXXX")
-PASSED=0
-FAILED=0
-XVFB_PID=
-APP_PID=
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-
-cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        sleep 0.2
-        kill -9 "$APP_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    if [ "$FAILED" -eq 0 ]; then
-        rm -rf "$TMP"
-    else
-        echo "Files of the failed run are kept in $TMP"
-    fi
-}
-trap cleanup EXIT
-trap 'echo "interrupted (SIGINT)"; exit 130' INT
-trap 'echo "terminated (SIGTERM)"; exit 143' TERM
-
-fail() {
-    FAILED=$((FAILED + 1))
-    echo "FAIL - $1"
-    shift
-    local line
-    for line in "$@"; do echo "      $line"; done
-    [ -n "${DISPLAY:-}" ] && import -silent -window root "$TMP/failure-$FAILED.png" 2>/dev/null &&
-        echo "      screenshot: $TMP/failure-$FAILED.png"
-}
+e2e_begin install-e2e
 
 # check_ok <description> <command...>: the command succeeds; its output is shown when not.
 check_ok() {
@@ -188,27 +154,7 @@ case "$rc:$help" in
     *) fail "tickora --help answers without a display" "status $rc" "$help" ;;
 esac
 
-start_xvfb() {
-    local n
-    for n in $(seq 60 69); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -nolisten tcp -noreset -screen 0 1024x768x24 >"$TMP/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        if poll 10 xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-    done
-    return 1
-}
-if ! start_xvfb; then
-    fail "Xvfb starts" "no free display between :60 and :69"
-    exit 1
-fi
-echo "# Xvfb on $DISPLAY, files in $TMP"
+start_xvfb 60 69 1024x768x24 || exit 1
 
 main_window() { xdotool search --onlyvisible --name ' - Tickora$' 2>/dev/null | head -1; }
 has_main_window() { [ -n "$(main_window)" ]; }

@@ -1,9 +1,74 @@
-# Shared by the end-to-end scripts: sourced after each has set up its own
-# PASSED counter, APP_PID and fail().
+# Shared by the end-to-end scripts. A script sources this, then calls
+# e2e_begin with its name. A script may define e2e_cleanup_more (run at exit
+# once the program and the X server are stopped) and may define its own versions of the window helpers after sourcing.
+
+# e2e_begin <name>: the run's own folder $TMP, the counters, and the clean-up
+# at exit: the program and the X server stopped, the folder removed (kept,
+# without its raw screen grabs, when a check failed).
+e2e_begin() {
+    TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-$1.XXXXXX")
+    PASSED=0
+    FAILED=0
+    SHOT=0
+    XVFB_PID=
+    APP_PID=
+    trap e2e_cleanup EXIT
+    trap 'echo "interrupted (SIGINT)"; exit 130' INT
+    trap 'echo "terminated (SIGTERM)"; exit 143' TERM
+}
+
+e2e_cleanup() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        sleep 0.2
+        kill -9 "$APP_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    declare -F e2e_cleanup_more >/dev/null && e2e_cleanup_more
+    if [ "$FAILED" -eq 0 ]; then
+        rm -rf "$TMP"
+    else
+        rm -f "$TMP"/*.rgb
+        echo "Files of the failed run are kept in $TMP"
+    fi
+}
+
+# isolate_user: everything the program writes goes below $TMP, and no desktop
+# session of the machine's changes how it looks or behaves.
+isolate_user() {
+    export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_STATE_HOME="$TMP/state" XDG_RUNTIME_DIR="$TMP/runtime"
+    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
+    unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
 
 pass() {
     PASSED=$((PASSED + 1))
     echo "ok   - $1"
+}
+
+screenshot() {
+    SHOT=$((SHOT + 1))
+    local f="$TMP/failure-$SHOT.png"
+    if [ -n "${DISPLAY:-}" ] && import -silent -window root "$f" 2>/dev/null; then
+        echo "      screenshot: $f"
+    fi
+}
+
+# fail <description> [detail lines...]: reports a failed check, with a
+# picture of the screen when there is one.
+fail() {
+    FAILED=$((FAILED + 1))
+    echo "FAIL - $1"
+    shift
+    local line
+    for line in "$@"; do echo "      $line"; done
+    screenshot
 }
 
 # check_eq <description> <expected> <actual>
@@ -22,7 +87,45 @@ poll() {
     done
 }
 
+# start_xvfb <first> <last> [screen]: an X server of our own on the first
+# free display between :first and :last (each script has its own range, so
+# they can run side by side); sets DISPLAY. Fails when none is free.
+start_xvfb() {
+    local n screen=${3:-1280x1024x24}
+    for n in $(seq "$1" "$2"); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -nolisten tcp -noreset -screen 0 "$screen" >"$TMP/xvfb-$n.log" 2>&1 &
+        XVFB_PID=$!
+        if poll 10 xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
+            export DISPLAY=":$n"
+            echo "# Xvfb on $DISPLAY, files in $TMP"
+            return 0
+        fi
+        # Another server took the display in the meantime: try the next one.
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    done
+    fail "Xvfb starts" "no free display between :$1 and :$2"
+    return 1
+}
+
 app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
 # focus <window>: gives the window the keyboard.
 focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
+
+# The program's visible top-level windows (menus and dialogs included).
+app_windows() { xdotool search --onlyvisible --class tickora 2>/dev/null; }
+
+# Prints the id of the visible window whose title is exactly $1.
+window_titled() {
+    local w
+    for w in $(app_windows); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+has_window_titled() { window_titled "$1" >/dev/null; }
+no_window_titled() { ! has_window_titled "$1"; }
+more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }

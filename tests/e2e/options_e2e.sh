@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end test of the window options with the real executable under its
-# own Xvfb (display :74), driven by xdotool: the list font chosen in the font
+# own Xvfb, driven by xdotool: the list font chosen in the font
 # dialog comes back after a restart, "Stay on top" gives the window
 # _NET_WM_STATE_ABOVE at once and again after a restart, and F1 hands the
 # built Help/Help.pdf to xdg-open.
@@ -14,72 +14,19 @@ EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
 for tool in Xvfb xdotool xdpyinfo xprop import pdfinfo timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
-DISPLAY_NUMBER=74
 
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-options-e2e.XXXXXX")
-PASSED=0
-FAILED=0
-XVFB_PID=
-APP_PID=
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-SHOT=0
-
-cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        sleep 0.2
-        kill -9 "$APP_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    if [ "$FAILED" -eq 0 ]; then
-        rm -rf "$TMP"
-    else
-        rm -f "$TMP"/*.rgb
-        echo "Files of the failed run are kept in $TMP"
-    fi
-}
-trap cleanup EXIT
-trap 'echo "interrupted (SIGINT)"; exit 130' INT
-trap 'echo "terminated (SIGTERM)"; exit 143' TERM
-
-fail() {
-    FAILED=$((FAILED + 1))
-    echo "FAIL - $1"
-    shift
-    local line
-    for line in "$@"; do echo "      $line"; done
-    SHOT=$((SHOT + 1))
-    import -silent -window root "$TMP/failure-$SHOT.png" 2>/dev/null && echo "      screenshot: $TMP/failure-$SHOT.png"
-}
+e2e_begin options-e2e
 
 # ------------------------------------------------------------------ X server
 
-if [ -e "/tmp/.X$DISPLAY_NUMBER-lock" ] || [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ]; then
-    echo "FAIL: display :$DISPLAY_NUMBER is taken"
-    exit 2
-fi
-Xvfb ":$DISPLAY_NUMBER" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUMBER"
-poll 10 xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 2; }
+start_xvfb 74 89 || exit 1
 
 # ------------------------------------------------------------------ the program
 
-export HOME="$TMP/home"
-export XDG_CONFIG_HOME="$TMP/config"
-export XDG_STATE_HOME="$TMP/state"
-export XDG_RUNTIME_DIR="$TMP/runtime"
-export QT_QPA_PLATFORM=xcb
-export LC_ALL=C.UTF-8
-export NO_AT_BRIDGE=1
-unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMP/cwd" "$TMP/bin"
-chmod 700 "$XDG_RUNTIME_DIR"
+isolate_user
+mkdir -p "$TMP/cwd" "$TMP/bin"
 HIVE="$XDG_CONFIG_HOME/Quarvel Works/registry.reg"
 
 # The desktop's document opener, as the program finds it: first in PATH. It
@@ -100,7 +47,6 @@ launch() {
 main_window() { xdotool search --onlyvisible --name '(^| - )Tickora$' 2>/dev/null | head -1; }
 has_main_window() { [ -n "$(main_window)" ]; }
 has_window_titled() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-no_window_titled() { ! has_window_titled "$1"; }
 
 # The _NET_WM_STATE the program gave its main window ("" when none).
 wm_state() { xprop -id "$(main_window)" _NET_WM_STATE 2>/dev/null | sed -n 's/^_NET_WM_STATE(ATOM) = //p'; }

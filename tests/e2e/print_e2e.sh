@@ -14,89 +14,14 @@ for tool in Xvfb xdotool xdpyinfo import pdftotext pdfinfo pdftoppm timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
 
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-print-e2e.XXXXXX")
-PASSED=0
-FAILED=0
-XVFB_PID=
-APP_PID=
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-SHOT=0
+e2e_begin print-e2e
 
-cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        sleep 0.2
-        kill -9 "$APP_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    if [ "$FAILED" -eq 0 ]; then
-        rm -rf "$TMP"
-    else
-        echo "Files of the failed run are kept in $TMP"
-    fi
-}
-trap cleanup EXIT
-trap 'echo "interrupted (SIGINT)"; exit 130' INT
-trap 'echo "terminated (SIGTERM)"; exit 143' TERM
-
-fail() {
-    FAILED=$((FAILED + 1))
-    echo "FAIL - $1"
-    shift
-    local line
-    for line in "$@"; do echo "      $line"; done
-    SHOT=$((SHOT + 1))
-    [ -n "${DISPLAY:-}" ] && import -silent -window root "$TMP/failure-$SHOT.png" 2>/dev/null &&
-        echo "      screenshot: $TMP/failure-$SHOT.png"
-}
-
-# Our own display numbers, apart from the other end-to-end test's.
-start_xvfb() {
-    local n
-    for n in $(seq 72 79); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb-$n.log" 2>&1 &
-        XVFB_PID=$!
-        if poll 10 xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-    done
-    return 1
-}
-
-export HOME="$TMP/home"
-export XDG_CONFIG_HOME="$TMP/config"
-export XDG_STATE_HOME="$TMP/state"
-export XDG_RUNTIME_DIR="$TMP/runtime"
-export QT_QPA_PLATFORM=xcb
-export LC_ALL=C.UTF-8
-export NO_AT_BRIDGE=1
-unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+isolate_user
+mkdir -p "$TMP/cwd"
 # No print server: the dialog offers Qt's PDF output alone.
 export CUPS_SERVER="$TMP/no-cups-server"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMP/cwd"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-app_windows() { xdotool search --onlyvisible --class tickora 2>/dev/null; }
-
-window_titled() {
-    local w
-    for w in $(app_windows); do
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-has_window_titled() { window_titled "$1" >/dev/null; }
-no_window_titled() { ! has_window_titled "$1"; }
-more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
 
 snap() { import -silent -window "$1" "rgb:$2" 2>/dev/null; }
 is_still() {
@@ -140,12 +65,7 @@ print_dialog_answers() {
 
 pdf_complete() { pdfinfo "$1" >/dev/null 2>&1; }
 
-if ! start_xvfb; then
-    FAILED=1
-    echo "FAIL - no free display between :72 and :79 for Xvfb"
-    exit 1
-fi
-echo "# Xvfb on $DISPLAY, files in $TMP"
+start_xvfb 72 79 || exit 1
 
 DOC="$TMP/shop.tkr"
 printf '0Milk\r\n1Bread\r\n0Eggs\r\n1Tea with lemon\r\n0Jam\r\n' >"$DOC"

@@ -14,45 +14,15 @@ for tool in Xvfb xdotool xdpyinfo timeout mount umount; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
 
-DISPLAY_NUMBER=71
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/tickora-safety.XXXXXX")
-DISK="$TMP/disk"
-PASSED=0
-FAILED=0
-XVFB_PID=
-APP_PID=
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_begin safety
+DISK="$TMP/disk"
 MOUNTED=
+e2e_cleanup_more() { [ -n "$MOUNTED" ] && umount "$DISK" 2>/dev/null; }
 
-cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        sleep 0.2
-        kill -9 "$APP_PID" 2>/dev/null
-    fi
-    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    [ -n "$MOUNTED" ] && umount "$DISK" 2>/dev/null
-    if [ "$FAILED" -eq 0 ]; then rm -rf "$TMP"; else echo "Files of the failed run are kept in $TMP"; fi
-}
-trap cleanup EXIT
-
-fail() {
-    FAILED=$((FAILED + 1))
-    echo "FAIL - $1"
-    shift
-    local line
-    for line in "$@"; do echo "      $line"; done
-}
-
-export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config" XDG_STATE_HOME="$TMP/state" XDG_RUNTIME_DIR="$TMP/runtime"
-export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
-unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$DISK"
-chmod 700 "$XDG_RUNTIME_DIR"
+isolate_user
+mkdir -p "$DISK"
 
 # ------------------------------------------------------------------ the disk
 
@@ -73,25 +43,7 @@ fi
 
 # ------------------------------------------------------------------ X server
 
-Xvfb ":$DISPLAY_NUMBER" -nolisten tcp -noreset -screen 0 1280x1024x24 >"$TMP/xvfb.log" 2>&1 &
-XVFB_PID=$!
-if ! poll 10 xdpyinfo -display ":$DISPLAY_NUMBER" >/dev/null 2>&1 || ! kill -0 "$XVFB_PID" 2>/dev/null; then
-    fail "Xvfb starts on :$DISPLAY_NUMBER" "$(tail -3 "$TMP/xvfb.log")"
-    exit 1
-fi
-export DISPLAY=":$DISPLAY_NUMBER"
-
-app_windows() { xdotool search --onlyvisible --class tickora 2>/dev/null; }
-window_titled() {
-    local w
-    for w in $(app_windows); do
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-has_window_titled() { window_titled "$1" >/dev/null; }
-no_window_titled() { ! has_window_titled "$1"; }
-more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
+start_xvfb 71 71 || exit 1
 
 # The log lies beside the executable; only what this run adds counts.
 LOG="$(dirname "$EXE")/DebugLog.Txt"
