@@ -1,6 +1,7 @@
 // TDebugLog: log lines, the size limit and its trim, logged questions and
 // the application's exception handler.
 #include "DebugLog.h"
+#include "Raised.h"
 #include "TestFiles.h"
 #include "ScriptedDialogs.h"
 
@@ -13,6 +14,7 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,17 +25,8 @@ namespace {
 const char* const kStamp = "07 Mar 2012 09:05:03 ";  // kNow in the default pattern
 const QDateTime kNow(QDate(2012, 3, 7), QTime(9, 5, 3));
 
-std::string raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return "EInOutError " + std::to_string(e.ErrorCode());
-    } catch (const Exception& e) {
-        return e.ClassName().toStdString() + ": " + e.Message().toStdString();
-    }
-    return {};
-}
+// One line in the default pattern at kNow: 21 + message + 2 bytes.
+QByteArray line(const char* message) { return QByteArray(kStamp) + message + "\r\n"; }
 
 class DebugLogTest : public ::testing::Test {
 protected:
@@ -59,9 +52,6 @@ protected:
         log->Clock = [this] { return now; };
         return *log;
     }
-
-    // One line in the default pattern at kNow: 21 + message + 2 bytes.
-    static QByteArray line(const char* message) { return QByteArray(kStamp) + message + "\r\n"; }
 
     Application& app = Application::instance();
     const ExceptionEvent savedHandler = app.OnException;
@@ -225,23 +215,7 @@ TEST_F(DebugLogTest, UnwritableExecutableFolderFallsBackToTheStateFolder)
     EXPECT_EQ(writable, dir.filePath("DebugLog.Txt"));
 }
 
-// Trimming. Lines at kNow with a four-letter message are 27 bytes long.
-
-TEST_F(DebugLogTest, SizeLimitBoundary)
-{
-    TDebugLog& l = makeLog();
-    l.setSizeLimit(54);
-    l.Log("aaaa");
-    l.Log("bbbb");
-    EXPECT_EQ(readBytes(logPath), line("aaaa") + line("bbbb")) << "equal to the limit: not trimmed";
-
-    QFile::remove(logPath);
-    TDebugLog& m = makeLog();
-    m.setSizeLimit(53);
-    m.Log("aaaa");
-    m.Log("bbbb");
-    EXPECT_EQ(readBytes(logPath), line("bbbb")) << "one byte over: trimmed";
-}
+// Trimming.
 
 class DebugLogNoLimit : public DebugLogTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
@@ -261,6 +235,58 @@ TEST_P(DebugLogNoLimit, NeverTrims)
 INSTANTIATE_TEST_SUITE_P(SizeLimitOrInterval, DebugLogNoLimit,
                          ::testing::Values(std::pair{0, 60}, std::pair{-1, 60}, std::pair{30, 0}, std::pair{30, -5}));
 
+// One log written from scratch (or over older bytes), then lines logged at
+// kNow: the file the trim leaves.
+struct TrimCase {
+    const char* name;
+    int sizeLimit;
+    QByteArray older;                 // in the file before the first line
+    std::vector<const char*> messages; // UTF-8
+    QByteArray expected;
+};
+
+class DebugLogTrim : public DebugLogTest, public ::testing::WithParamInterface<TrimCase> {};
+
+TEST_P(DebugLogTrim, LeavesTheNewestWholeLines)
+{
+    if (!GetParam().older.isNull())
+        writeBytes(logPath, GetParam().older);
+    TDebugLog& l = makeLog();
+    l.setSizeLimit(GetParam().sizeLimit);
+    for (const char* m : GetParam().messages)
+        l.Log(QString::fromUtf8(m));
+    EXPECT_EQ(readBytes(logPath), GetParam().expected);
+}
+
+// Each line at kNow is 21 bytes of stamp, the message and CR LF: with a
+// four-letter message 27 bytes.
+const char* const kEuros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"; // 5 characters, 15 bytes
+const QByteArray kUmlauts = "\xC3\xA4\xC3\xA4\xC3\xA4\r\nkeep \xC3\xA4\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DebugLogTrim,
+    ::testing::Values(
+        TrimCase{"SizeEqualToTheLimitIsNotTrimmed", 54, {}, {"aaaa", "bbbb"},
+                 line("aaaa") + line("bbbb")},
+        TrimCase{"OneByteOverTheLimitTrims", 53, {}, {"aaaa", "bbbb"}, line("bbbb")},
+        // The last 54 bytes are exactly "bbbb" and "cccc": the cut still drops "bbbb".
+        TrimCase{"CutAtALineStartStillDropsThatLine", 54, {}, {"aaaa", "bbbb", "cccc"}, line("cccc")},
+        // The newest line with its CR LF: 38 bytes survive a limit of 40, 39 do not.
+        TrimCase{"NewestLineOfLimitLessTwoSurvives", 40, {}, {"aaaa", "fifteen-chars-x"},
+                 line("fifteen-chars-x")},
+        TrimCase{"NewestLineLongerThanLimitLessTwoEmptiesTheFile", 40, {}, {"aaaa", "sixteen-chars-xy"}, QByteArray("")},
+        TrimCase{"SizeLimitOfOneLeavesOneEmptyLine", 1, {}, {"aaaa"}, QByteArray("\r\n")},
+        // 84 bytes: the cut falls inside "first"; the lone CR and LF come back as CR LF.
+        TrimCase{"TrimRewritesLoneLineEndsAsCrLf", 60, {}, {"first", "a\rb\nc", "third"},
+                 QByteArray(kStamp) + "a\r\nb\r\nc\r\n" + line("third")},
+        // Each line 38 bytes but 28 characters: three are 114 bytes, only 84 characters.
+        TrimCase{"LimitCountsBytesNotCharacters", 100, {}, {kEuros, kEuros, kEuros},
+                 line(kEuros) + line(kEuros)},
+        // The cut lands on the second byte of an "ä".
+        TrimCase{"CutInsideACharacterKeepsValidText", int(line("x").size()) + 14, kUmlauts, {"x"},
+                 QByteArray("keep \xC3\xA4\r\n") + line("x")}),
+    [](const ::testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DebugLogTest, TrimsAtMostOncePerInterval)
 {
     TDebugLog& l = makeLog();
@@ -278,72 +304,6 @@ TEST_F(DebugLogTest, TrimsAtMostOncePerInterval)
     now = kNow.addSecs(61);
     l.Log("eeee");  // 60 bytes, interval over
     EXPECT_EQ(readBytes(logPath), "09:06:02 dddd\r\n09:06:04 eeee\r\n");
-}
-
-TEST_F(DebugLogTest, CutAtALineStartStillDropsThatLine)
-{
-    TDebugLog& l = makeLog();
-    l.setSizeLimit(54);
-    l.Log("aaaa");
-    l.Log("bbbb");
-    l.Log("cccc");  // the last 54 bytes are exactly "bbbb" and "cccc"
-    EXPECT_EQ(readBytes(logPath), line("cccc"));
-}
-
-TEST_F(DebugLogTest, NewestLineLongerThanLimitLessTwoEmptiesTheFile)
-{
-    // Newest line with its CR LF: 38 bytes survives a limit of 40, 39 does not.
-    TDebugLog& l = makeLog();
-    l.setSizeLimit(40);
-    l.Log("aaaa");
-    l.Log("fifteen-chars-x");
-    EXPECT_EQ(readBytes(logPath), line("fifteen-chars-x"));
-
-    QFile::remove(logPath);
-    TDebugLog& m = makeLog();
-    m.setSizeLimit(40);
-    m.Log("aaaa");
-    m.Log("sixteen-chars-xy");
-    EXPECT_EQ(readBytes(logPath), QByteArray());
-}
-
-TEST_F(DebugLogTest, SizeLimitOfOneLeavesOneEmptyLine)
-{
-    TDebugLog& l = makeLog();
-    l.setSizeLimit(1);
-    l.Log("aaaa");
-    EXPECT_EQ(readBytes(logPath), QByteArray("\r\n"));
-}
-
-TEST_F(DebugLogTest, TrimRewritesLoneLineEndsAsCrLf)
-{
-    TDebugLog& l = makeLog();
-    l.setSizeLimit(60);
-    l.Log("first");
-    l.Log("a\rb\nc");
-    l.Log("third");  // 84 bytes: the cut falls inside "first"
-    EXPECT_EQ(readBytes(logPath), QByteArray(kStamp) + "a\r\nb\r\nc\r\n" + line("third"));
-}
-
-TEST_F(DebugLogTest, LimitCountsBytesNotCharacters)
-{
-    // Each line: 21 + 15 bytes of euro signs + 2 = 38 bytes, 28 characters.
-    const char* euros = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC";
-    TDebugLog& l = makeLog();
-    l.setSizeLimit(100);
-    l.Log(QString::fromUtf8(euros));
-    l.Log(QString::fromUtf8(euros));
-    l.Log(QString::fromUtf8(euros));  // 114 bytes but only 84 characters
-    EXPECT_EQ(readBytes(logPath), line(euros) + line(euros));
-}
-
-TEST_F(DebugLogTest, CutInsideACharacterKeepsValidText)
-{
-    writeBytes(logPath, "\xC3\xA4\xC3\xA4\xC3\xA4\r\nkeep \xC3\xA4\r\n");
-    TDebugLog& l = makeLog();
-    l.setSizeLimit(line("x").size() + 14);  // the cut lands on the second byte of an ä
-    l.Log("x");
-    EXPECT_EQ(readBytes(logPath), QByteArray("keep \xC3\xA4\r\n") + line("x"));
 }
 
 TEST_F(DebugLogTest, TrimFailures)

@@ -319,15 +319,63 @@ TEST_F(Documents, CommandLineArgument)
     }
 }
 
-TEST_F(Documents, SlowBinaryAndHugeFilesLoadByTheRules)
+TEST_F(Documents, BinaryFilesLoadByTheReadingRules)
 {
-    QByteArray binary;
-    for (int i = 0; i < 4096; ++i)
-        binary += char((i * 7 + 1) % 256 == 0 ? 1 : (i * 7 + 1) % 256);
-    start({writeFile("binary.bin", binary)});
-    EXPECT_GT(form->lvMain->Items()->Count(), 0);
-    EXPECT_TRUE(dlg->questions.empty());
+    // Not UTF-8 (a lone 0x81), so every byte is a Windows-1252 character, the
+    // bytes of a would-be byte-order mark included; CR LF, a lone CR, a lone LF
+    // and LF CR end lines; the first character is the flag, "1" alone is an
+    // empty unchecked item; a NUL ends the text.
+    const QByteArray mixed = QByteArray("\xEF\xBB\xBF" "1tick\r\n"
+                                        "1\x01\t\x1F\x7F\r"
+                                        "0\x80\x81\x9F\xA0\xFF\n"
+                                        "\r"
+                                        "1\r\n"
+                                        "1\xC3\xA9\r\n"
+                                        "1\xE9t\xE9")
+        + '\0' + "1hidden\r\n0more\r\n";
 
+    // Every byte from 1 to 255 once: lines end at the LF (10) and the CR (13).
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    // The third line's caption: 0x0F..0x7F and 0xA0..0xFF are the same code
+    // points, 0x80..0x9F the Windows-1252 characters (five undefined kept).
+    QString low, high;
+    for (int b = 0x0F; b < 0x80; ++b)
+        low += QChar(b);
+    for (int b = 0xA0; b < 0x100; ++b)
+        high += QChar(b);
+    const QString cp1252High = QStringLiteral(
+        "\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+        "\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178");
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList shown; // in the alphabetical order the window starts with
+        const char* status;
+    } cases[] = {
+        {"mixed", mixed,
+         {"", "", "[x] \x01\t\x1F\x7F", "\u00BB\u00BF" "1tick", "[x] \u00C3\u00A9", "[x] \u00E9t\u00E9",
+          "\u20AC\u0081\u0178\u00A0\u00FF"},
+         "3 checked of 7"},
+        {"every byte", everyByte, {"\x02\x03\x04\x05\x06\x07\x08\t", "\x0C", low + cp1252High + high},
+         "0 checked of 3"},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->LoadDocument(writeFile("binary.bin", c.bytes));
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(form->StatusBar1->PanelText(1), c.status);
+        EXPECT_FALSE(form->FModified);
+        EXPECT_TRUE(dlg->questions.empty());
+    }
+}
+
+TEST_F(Documents, SlowHugeFileLoadsEveryLine)
+{
+    start();
     // About 100 MB in 4 million lines.
     QByteArray line("0an item of the big list\r\n");
     QByteArray big;
@@ -351,8 +399,7 @@ TEST_F(Documents, SettingsLandInTheWindowsKeys)
     const QString bar = "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1.Dock971.Toolbar971]";
     ASSERT_TRUE(hive.contains(key)) << hive.toStdString();
     EXPECT_TRUE(hive.contains("\"ssImportDir\"=\"/home/x/imports\""));
-    EXPECT_TRUE(hive.contains(bar + "\r\n\"chkStayOnTop\"=\"1\"") || hive.contains(bar + "\n\"chkStayOnTop\"=\"1\""))
-        << hive.toStdString();
+    EXPECT_TRUE(hive.contains(bar + "\r\n\"chkStayOnTop\"=\"1\"\r\n")) << hive.toStdString();
     for (const char* v : {"_Top", "_Left", "_Height", "_Width"})
         EXPECT_TRUE(hive.contains(QStringLiteral("\"%1\"=").arg(v))) << v;
     // No other section holds values.

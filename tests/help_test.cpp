@@ -1,21 +1,11 @@
 // The user's guide as the build leaves it beside the program: a real PDF of
 // several pages that names every command.
-#include <QProcess>
+#include "TestFiles.h"
+
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 const QString kPdf = QStringLiteral(TICKORA_HELP_PDF);
 
@@ -23,7 +13,7 @@ const QString kPdf = QStringLiteral(TICKORA_HELP_PDF);
 
 TEST(Help, IsAPdfOfSeveralPages)
 {
-    const QString info = run(QStringLiteral("pdfinfo"), {kPdf});
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {kPdf});
     static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = pages.match(info);
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
@@ -35,7 +25,7 @@ TEST(Help, IsAPdfOfSeveralPages)
 TEST(Help, NamesEveryCommandShortcutAndOption)
 {
     // pdftotext breaks lines where the page does; words are what counts.
-    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), kPdf, QStringLiteral("-")});
+    QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), kPdf, QStringLiteral("-")});
     text = text.simplified();
     const char* const names[] = {
         // menus and their commands

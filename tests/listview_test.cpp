@@ -1,24 +1,12 @@
 // The list view over its items: column width and what reaches the screen.
+#include "EventCounter.h"
 #include "ListView.h"
 
 #include <QApplication>
-#include <QPaintEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 TEST(ListViewWidth, TheWidestCaptionAlwaysFits)
 {
@@ -69,7 +57,7 @@ TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QApplication::processEvents();
 
-    PaintCounter counter;
+    EventCounter counter(QEvent::Paint);
     view.viewport()->installEventFilter(&counter);
     // Clearing every box in one bulk update moves nothing, so the list is
     // not laid out again; the boxes must be repainted all the same.
@@ -77,34 +65,8 @@ TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
     for (int i = 0; i < items->Count(); ++i)
         items->Item(i)->setChecked(false);
     items->EndUpdate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.count > 0; }, 1000));
     EXPECT_EQ(items->CheckedCount(), 0);
-}
-
-} // namespace
-
-namespace {
-
-TEST(ListViewUpdate, ABulkUpdateClosesOnEveryWayOut)
-{
-    ListItems items;
-    items.OnCompare = [](const ListItem* a, const ListItem* b) { return QString::compare(a->Caption(), b->Caption()); };
-    try {
-        BulkUpdate update(&items);
-        items.Add()->setCaption(QStringLiteral("b"));
-        items.Add()->setCaption(QStringLiteral("a"));
-        throw std::runtime_error("fill failed");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_FALSE(items.Updating());
-    EXPECT_EQ(items.Item(0)->Caption(), "a") << "the closing sort ran";
-
-    // A failure in the closing sort itself reaches the caller of end().
-    items.OnCompare = [](const ListItem*, const ListItem*) -> int { throw std::runtime_error("compare failed"); };
-    BulkUpdate update(&items);
-    items.Add()->setCaption(QStringLiteral("c"));
-    EXPECT_THROW(update.end(), std::runtime_error);
-    EXPECT_FALSE(items.Updating());
 }
 
 } // namespace

@@ -13,14 +13,6 @@
 
 namespace {
 
-QStringList messages(const QString& logPath)
-{
-    QStringList out;
-    for (const QString& line : QString::fromUtf8(readBytes(logPath)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        out << line.section(QLatin1Char(' '), 4); // after "dd mmm yyyy hh:mm:ss"
-    return out;
-}
-
 class LoggedBitBtnTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,7 +60,7 @@ TEST_F(LoggedBitBtnTest, ALoggedClickWritesCaptionAndNameThenClicks)
     btn->setDebugLog(log);
     // The log line is written before the click's own work.
     btn->OnClick = [this] {
-        EXPECT_EQ(messages(logPath), QStringList{QStringLiteral("&Ok (btnOk) clicked")});
+        EXPECT_EQ(logMessagesIn(logPath), QStringList{QStringLiteral("&Ok (btnOk) clicked")});
         ++clicks;
     };
     form->show();
@@ -76,7 +68,7 @@ TEST_F(LoggedBitBtnTest, ALoggedClickWritesCaptionAndNameThenClicks)
     QTest::keyClick(btn, Qt::Key_Space);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(form->result(), int(mrOk));
-    EXPECT_EQ(messages(logPath), QStringList{QStringLiteral("&Ok (btnOk) clicked")});
+    EXPECT_EQ(logMessagesIn(logPath), QStringList{QStringLiteral("&Ok (btnOk) clicked")});
 }
 
 TEST_F(LoggedBitBtnTest, AFailingLogStopsTheClickAndGoesToTheCaller)

@@ -2,6 +2,7 @@
 // the help command.
 #include "WindowFixture.h"
 
+#include "EventCounter.h"
 #include "FmxUtils.h"
 #include "FormSettings.h"
 #include "ListFont.h"
@@ -20,20 +21,6 @@
 namespace {
 
 const QString kSettingsKey = QStringLiteral("Software\\Quarvel Works\\Tickora_Manager");
-
-// Counts the shows the program makes (not those the window system reports).
-class ShowCounter : public QObject {
-public:
-    int shows = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show && !e->spontaneous())
-            ++shows;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -224,12 +211,12 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     form = std::make_unique<TForm1>(QStringList{doc});
     Form1 = form.get();
     form->DebugLog1->setLogFile(logPath);
-    ShowCounter counter;
+    EventCounter counter(QEvent::Show, true); // the shows the program makes
     form->installEventFilter(&counter);
     form->show();
     waitForTimers(); // the command line's refresh and style timers
     ASSERT_FALSE(onTop());
-    EXPECT_EQ(counter.shows, 1) << "a box that matches the style leaves the window as it is";
+    EXPECT_EQ(counter.count, 1) << "a box that matches the style leaves the window as it is";
 
     // The user's edits since the start, which a second first show would lose.
     form->lvMain->Items()->Add()->setCaption(QStringLiteral("Tea"));
@@ -251,7 +238,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
     waitForTimers();
     EXPECT_FALSE(onTop());
-    EXPECT_EQ(counter.shows, 1);
+    EXPECT_EQ(counter.count, 1);
 
     QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
     waitForTimers();
@@ -259,7 +246,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     EXPECT_FALSE(form->fmrStayOnTopUpdate->Enabled());
     EXPECT_FALSE(form->FRestyling);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(counter.shows, 2) << "shown again once";
+    EXPECT_EQ(counter.count, 2) << "shown again once";
     EXPECT_EQ(form->geometry(), geometry);
 
     EXPECT_EQ(shown(), QStringList({"Bread", "Eggs", "[x] Milk", "Tea"}));
@@ -272,7 +259,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
     waitForTimers();
     EXPECT_FALSE(onTop());
-    EXPECT_EQ(counter.shows, 3);
+    EXPECT_EQ(counter.count, 3);
     EXPECT_EQ(shown(), QStringList({"Bread", "Eggs", "[x] Milk", "Tea"}));
     form->removeEventFilter(&counter);
 }
@@ -317,7 +304,7 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
     form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->DebugLog1->setLogFile(logPath);
-    ShowCounter counter;
+    EventCounter counter(QEvent::Show, true); // the shows the program makes
     form->installEventFilter(&counter);
     form->show();
     ASSERT_TRUE(form->chkStayOnTop->isChecked()) << "restored by the first show";
@@ -325,7 +312,7 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
     form->lvMain->Items()->Add()->setCaption(QStringLiteral("Made after the first show"));
     waitForTimers();
     EXPECT_TRUE(onTop());
-    EXPECT_EQ(counter.shows, 2);
+    EXPECT_EQ(counter.count, 2);
     EXPECT_EQ(captions(), QStringList({"Made after the first show"}));
     form->removeEventFilter(&counter);
 }

@@ -4,12 +4,12 @@
 
 #include "Printer.h"
 #include "RecordingCanvas.h"
+#include "TestFiles.h"
 #include "TestFont.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -31,18 +31,6 @@ QList<QStringList> jobsIn(const QStringList& record)
             jobs.last() << line;
     }
     return jobs;
-}
-
-// Runs a program; its standard output.
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -293,7 +281,7 @@ TEST_F(Printing, PdfThroughQPrinterHoldsHeadingsAndCaptionsPageByPage)
     ASSERT_TRUE(dlg->questions.empty()) << lastError().toStdString();
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
     const int pages = pagesLine.match(info).captured(1).toInt();
     ASSERT_GE(pages, 2) << info.toStdString();
@@ -301,7 +289,7 @@ TEST_F(Printing, PdfThroughQPrinterHoldsHeadingsAndCaptionsPageByPage)
     int lastPageOfPrevious = 1;
     QStringList seen;
     for (int p = 1; p <= pages; ++p) {
-        const QString text = run(QStringLiteral("pdftotext"),
+        const QString text = runProgram(QStringLiteral("pdftotext"),
                                  {"-f", QString::number(p), "-l", QString::number(p), pdf, "-"});
         EXPECT_TRUE(text.contains(QStringLiteral("Untitled.tkr - Tickora Page %1/%2").arg(p).arg(pages)))
             << "page " << p << ":\n" << text.toStdString();

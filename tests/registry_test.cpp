@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
+#include "Raised.h"
 #include "TestFiles.h"
 
 #include <QElapsedTimer>
@@ -24,30 +25,6 @@
 namespace {
 
 const QString kProduct = QStringLiteral("Software\\Quarvel Works\\Tickora_Manager");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ERegistryException& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -96,7 +73,7 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesTheFile)
         return true;
     }));
 
-    const QString text = QString::fromUtf8(readAll(path));
+    const QString text = QString::fromUtf8(readBytes(path));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"Quoted\"=\"say \\\"hi\\\" at C:\\\\Lists\\\\ \u00e9\u4e2d\"\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("@=\"default\"")));
@@ -144,7 +121,7 @@ TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstCase)
     EXPECT_EQ(other.ReadString(QStringLiteral("form1"), QStringLiteral("SsImportDir"), QString()), QStringLiteral("b"));
     ASSERT_TRUE(other.OpenKey(QStringLiteral("\\SOFTWARE\\Quarvel Works\\Tickora_Manager\\form1"), false));
     EXPECT_EQ(other.GetValueNames(), QStringList{QStringLiteral("ssImportDir")});
-    EXPECT_TRUE(QString::fromUtf8(readAll(path)).contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]")));
+    EXPECT_TRUE(QString::fromUtf8(readBytes(path)).contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]")));
 }
 
 TEST_F(RegistryTest, OpenReportsThePathAsPassedOrEmpty)
@@ -158,7 +135,7 @@ TEST_F(RegistryTest, OpenReportsThePathAsPassedOrEmpty)
     EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software\\Y")) << "a failed open keeps the key";
 
     Registry blocked(std::make_shared<Hive>(dir.path() + QStringLiteral("/file/registry.reg")));
-    writeAll(dir.path() + QStringLiteral("/file"), "not a folder");
+    writeBytes(dir.path() + QStringLiteral("/file"), "not a folder");
     EXPECT_EQ(blocked.Open(kProduct), QString());
     EXPECT_EQ(blocked.CurrentPath(), QString());
 }
@@ -191,7 +168,7 @@ TEST_F(RegistryTest, ReadIntegerTakesDecimalAndHexadecimalText)
 
 TEST_F(RegistryTest, ReadStringRulesForTypesAndSizes)
 {
-    writeAll(path,
+    writeBytes(path,
              "Windows Registry Editor Version 5.00\r\n\r\n"
              "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]\r\n"
              "\"Bin\"=hex:01,02\r\n"
@@ -202,8 +179,8 @@ TEST_F(RegistryTest, ReadStringRulesForTypesAndSizes)
     Registry reg(hive);
     reg.Open(kProduct);
     const QString form = QStringLiteral("Form1");
-    EXPECT_EQ(errorOf([&] { reg.ReadString(form, QStringLiteral("Bin"), QString()); }), QStringLiteral("Invalid data type for 'Bin'"));
-    EXPECT_EQ(errorOf([&] { reg.ReadInteger(form, QStringLiteral("Dword"), 0); }), QStringLiteral("Invalid data type for 'Dword'"));
+    EXPECT_EQ(raised([&] { reg.ReadString(form, QStringLiteral("Bin"), QString()); }), "ERegistryException: Invalid data type for 'Bin'");
+    EXPECT_EQ(raised([&] { reg.ReadInteger(form, QStringLiteral("Dword"), 0); }), "ERegistryException: Invalid data type for 'Dword'");
     EXPECT_EQ(reg.ReadString(form, QStringLiteral("EmptyBin"), QStringLiteral("def")), QString()) << "size 0 is empty text whatever its type";
     EXPECT_EQ(reg.ReadString(form, QStringLiteral("Nul"), QString()), QStringLiteral("a"));
     EXPECT_EQ(reg.ReadString(form, QStringLiteral("Expand"), QString()), QStringLiteral("%A%")) << "not expanded";
@@ -212,8 +189,8 @@ TEST_F(RegistryTest, ReadStringRulesForTypesAndSizes)
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\") + kProduct + QStringLiteral("\\Form1"), false));
     EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("Bin"), 60), QByteArray("\x01\x02", 2));
     EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("Missing"), 60), std::nullopt);
-    EXPECT_EQ(errorOf([&] { reg.ReadBinaryData(QStringLiteral("Bin"), 1); }), QStringLiteral("Invalid data type for 'Bin'"));
-    EXPECT_EQ(errorOf([&] { reg.ReadBinaryData(QStringLiteral("Expand"), 60); }), QStringLiteral("Invalid data type for 'Expand'"));
+    EXPECT_EQ(raised([&] { reg.ReadBinaryData(QStringLiteral("Bin"), 1); }), "ERegistryException: Invalid data type for 'Bin'");
+    EXPECT_EQ(raised([&] { reg.ReadBinaryData(QStringLiteral("Expand"), 60); }), "ERegistryException: Invalid data type for 'Expand'");
 }
 
 TEST_F(RegistryTest, KeysAndValuesCanBeListedAndErased)
@@ -239,7 +216,7 @@ TEST_F(RegistryTest, KeysAndValuesCanBeListedAndErased)
 
 TEST_F(RegistryTest, HandWrittenFileIsRead)
 {
-    writeAll(path,
+    writeBytes(path,
              "; settings kept by hand\n"
              "Windows Registry Editor Version 5.00\n"
              "\n"
@@ -365,13 +342,13 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndDefaultsApply)
         for (const QString& old : damagedCopies())
             QFile::remove(dir.path() + QStringLiteral("/Quarvel Works/") + old);
         diagnostics.clear();
-        writeAll(path, content);
+        writeBytes(path, content);
 
         Registry reg(std::make_shared<Hive>(path));
         reg.Open(kProduct);
         EXPECT_EQ(reg.ReadString(QStringLiteral("A"), QStringLiteral("v"), QStringLiteral("def")), QStringLiteral("def"));
         ASSERT_EQ(damagedCopies().size(), 1);
-        EXPECT_EQ(readAll(dir.path() + QStringLiteral("/Quarvel Works/") + damagedCopies()[0]), content) << "kept as it was";
+        EXPECT_EQ(readBytes(dir.path() + QStringLiteral("/Quarvel Works/") + damagedCopies()[0]), content) << "kept as it was";
         ASSERT_EQ(diagnostics.size(), 1);
         EXPECT_TRUE(diagnostics[0].contains(QStringLiteral("damaged"))) << diagnostics[0].toStdString();
         EXPECT_TRUE(diagnostics[0].contains(damagedCopies()[0]));
@@ -387,12 +364,12 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndDefaultsApply)
 TEST_F(RegistryTest, UnwritableFolderGivesRegistryErrors)
 {
     // A regular file where the folder should be: no one, not even root, can create the hive.
-    writeAll(dir.path() + QStringLiteral("/blocked"), "x");
+    writeBytes(dir.path() + QStringLiteral("/blocked"), "x");
     Registry reg(std::make_shared<Hive>(dir.path() + QStringLiteral("/blocked/Quarvel Works/registry.reg")));
     EXPECT_EQ(reg.Open(kProduct), QString());
     EXPECT_EQ(reg.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("def")), QStringLiteral("def"));
-    EXPECT_EQ(errorOf([&] { reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("x")); }),
-              QStringLiteral("Failed to create key Form1"));
+    EXPECT_EQ(raised([&] { reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("x")); }),
+              "ERegistryException: Failed to create key Form1");
 
     // An existing hive whose lock cannot be taken: existing keys give "Failed to set data".
     Registry ok(hive);
@@ -400,11 +377,11 @@ TEST_F(RegistryTest, UnwritableFolderGivesRegistryErrors)
     ok.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("old"));
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".lock/inside")));
     hive->setLockTimeout(50);
-    EXPECT_EQ(errorOf([&] { ok.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("new")); }),
-              QStringLiteral("Failed to set data for 'v'"));
-    EXPECT_EQ(errorOf([&] { ok.WriteString(QStringLiteral("Other"), QStringLiteral("v"), QStringLiteral("new")); }),
-              QStringLiteral("Failed to create key Other"));
-    EXPECT_EQ(errorOf([&] { ok.WriteBinaryData(QStringLiteral("b"), "x"); }), QStringLiteral("Failed to set data for 'b'"));
+    EXPECT_EQ(raised([&] { ok.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("new")); }),
+              "ERegistryException: Failed to set data for 'v'");
+    EXPECT_EQ(raised([&] { ok.WriteString(QStringLiteral("Other"), QStringLiteral("v"), QStringLiteral("new")); }),
+              "ERegistryException: Failed to create key Other");
+    EXPECT_EQ(raised([&] { ok.WriteBinaryData(QStringLiteral("b"), "x"); }), "ERegistryException: Failed to set data for 'b'");
     EXPECT_EQ(ok.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QString()), QStringLiteral("old")) << "nothing half-applied";
     EXPECT_FALSE(ok.KeyExists(QStringLiteral("Other")));
 }
@@ -466,16 +443,15 @@ TEST_F(RegistryTest, SmallHiveOnAFullDiskKeepsTheOldFile)
     Registry reg(hive);
     reg.Open(kProduct);
     reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("old"));
-    const QByteArray old = readAll(path);
+    const QByteArray old = readBytes(path);
     ASSERT_LT(old.size(), 1024);
     const std::string result = onFullDisk(old.size() + 8, [&] {
         Registry child(std::make_shared<Hive>(path));
         child.Open(kProduct);
-        return errorOf([&] { child.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QString(200, u'n')); })
-            .toStdString();
+        return raised([&] { child.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QString(200, u'n')); });
     });
-    EXPECT_EQ(result, "Failed to set data for 'v'");
-    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(result, "ERegistryException: Failed to set data for 'v'");
+    EXPECT_EQ(readBytes(path), old);
 }
 
 TEST_F(RegistryTest, BatchStoresEveryChangeWithOneReplace)
@@ -483,7 +459,7 @@ TEST_F(RegistryTest, BatchStoresEveryChangeWithOneReplace)
     Registry reg(hive);
     reg.Open(kProduct);
     reg.WriteString(QStringLiteral("Form1"), QStringLiteral("kept"), QStringLiteral("1"));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readBytes(path);
     const QString folder = QFileInfo(path).absolutePath();
     const int replaces = countReplaces(folder, QStringLiteral("registry.reg"), [&] {
         Registry::Batch(
@@ -494,7 +470,7 @@ TEST_F(RegistryTest, BatchStoresEveryChangeWithOneReplace)
                     inner.WriteInteger(QStringLiteral("Form1.Sub%1").arg(i % 3), QStringLiteral("v%1").arg(i), i);
                 // Reads inside see the changes; the file does not yet.
                 EXPECT_EQ(inner.ReadInteger(QStringLiteral("Form1.Sub1"), QStringLiteral("v4"), -1), 4);
-                EXPECT_EQ(readAll(path), before);
+                EXPECT_EQ(readBytes(path), before);
             },
             hive);
     });
@@ -510,10 +486,10 @@ TEST_F(RegistryTest, BatchThatFailsStoresNothing)
     Registry reg(hive);
     reg.Open(kProduct);
     reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("old"));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readBytes(path);
 
     // An error inside: nothing of the batch is stored, and the tree is as on disk.
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(raised([&] {
                   Registry::Batch(
                       [&] {
                           reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("new"));
@@ -521,14 +497,14 @@ TEST_F(RegistryTest, BatchThatFailsStoresNothing)
                       },
                       hive);
               }),
-              QStringLiteral("stop"));
-    EXPECT_EQ(readAll(path), before);
+              "ERegistryException: stop");
+    EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(reg.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QString()), QStringLiteral("old"));
 
     // A full disk at the end: the reason is the error, nothing is half stored.
     const std::string result = onFullDisk(before.size() + 100, [&] {
         auto child = std::make_shared<Hive>(path);
-        return errorOf([&] {
+        return raised([&] {
                    Registry::Batch(
                        [&] {
                            Registry r(child);
@@ -537,11 +513,10 @@ TEST_F(RegistryTest, BatchThatFailsStoresNothing)
                                r.WriteString(QStringLiteral("Form1"), QStringLiteral("n%1").arg(i), QStringLiteral("value"));
                        },
                        child);
-               })
-            .toStdString();
+               });
     });
-    EXPECT_EQ(result, "Cannot write " + path.toStdString() + ": File too large");
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(result, "ERegistryException: Cannot write " + path.toStdString() + ": File too large");
+    EXPECT_EQ(readBytes(path), before);
 }
 
 TEST_F(RegistryTest, KilledWriteLeavesTheOldOrTheNewHive)
@@ -557,24 +532,24 @@ TEST_F(RegistryTest, KilledWriteLeavesTheOldOrTheNewHive)
             h);
     };
     fill(hive, QStringLiteral("old %1"));
-    const QByteArray oldBytes = readAll(path);
+    const QByteArray oldBytes = readBytes(path);
     const QString other = dir.path() + QStringLiteral("/other.reg");
     QElapsedTimer timer;
     timer.start();
     fill(std::make_shared<Hive>(other), QStringLiteral("the new value number %1"));
     const qint64 writeUs = timer.nsecsElapsed() / 1000;
-    const QByteArray newBytes = readAll(other);
+    const QByteArray newBytes = readBytes(other);
 
     std::mt19937 random(4242);
     std::uniform_int_distribution<long> delay(0, long(writeUs) * 2 + 2000);
     int interrupted = 0;
     for (int round = 0; round < 30; ++round) {
-        writeAll(path, oldBytes);
+        writeBytes(path, oldBytes);
         const bool finished = killedAfter(delay(random), [&] {
             fill(std::make_shared<Hive>(path), QStringLiteral("the new value number %1"));
         });
         interrupted += finished ? 0 : 1;
-        const QByteArray now = readAll(path);
+        const QByteArray now = readBytes(path);
         ASSERT_TRUE(now == oldBytes || now == newBytes) << "round " << round << ": " << now.size() << " bytes";
     }
     EXPECT_GT(interrupted, 0) << "no write was cut short";

@@ -1,5 +1,5 @@
 // Reading text files into lines and writing them back.
-#include "Exceptions.h"
+#include "Raised.h"
 #include "TestFiles.h"
 #include "TextFile.h"
 
@@ -17,19 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Readable failure messages.
 namespace {
-
-// What an operation raised, as "ClassName: message", or "" when nothing.
-std::string raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.ClassName().toStdString() + ": " + e.Message().toStdString();
-    }
-    return {};
-}
 
 struct SplitCase {
     const char16_t* text;

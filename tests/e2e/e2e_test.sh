@@ -256,10 +256,10 @@ if start_app "start without arguments"; then
         "$(bytes_of "$DOC")"
 
     # The log goes beside the executable, or to the state folder when that
-    # folder is not writable; each refresh writes a time-stamped "E".
+    # folder is not writable; each refresh writes a time-stamped "E" line that ends in CR LF.
     if [ -w "$(dirname "$EXE")" ]; then LOG="$(dirname "$EXE")/DebugLog.Txt"; else LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"; fi
     if [ -n "$(find "$LOG" -newer "$TMP/start-marker" 2>/dev/null)" ] &&
-        grep -Eq '^[0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} E'$'\r''?$' "$LOG"; then
+        grep -Eq '^[0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} E'$'\r''$' "$LOG"; then
         pass "the log $LOG receives time-stamped refresh lines"
     else
         fail "the log $LOG receives time-stamped refresh lines" "$(tail -n 3 "$LOG" 2>&1)"

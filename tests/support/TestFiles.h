@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -15,8 +16,17 @@ inline void PrintTo(const QByteArray& b, std::ostream* os)
 
 // The file's bytes, or "<unreadable>".
 QByteArray readBytes(const QString& path);
-// Writes the bytes (a failed write fails the test).
+// Writes the bytes, making the file's folder first when it is missing (a
+// failed write fails the test).
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+// The messages of a log file's lines, the time stamp of the default pattern
+// ("dd mmm yyyy hh:mm:ss ") cut off; none when there is no log.
+QStringList logMessagesIn(const QString& logPath);
+
+// Runs a program to its end; its standard output. A program that cannot
+// start, crashes or exits with another code than 0 fails the test.
+QString runProgram(const QString& program, const QStringList& arguments);
 
 // Runs `body` in a child process and returns what it returned ("" for
 // success, an exception of ours as "unexpected <class>: <message>"). With

@@ -2,11 +2,11 @@
 
 #include "Application.h"
 #include "Registry.h"
+#include "TestFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QRegularExpression>
 
 void WindowFixture::SetUp()
 {
@@ -86,20 +86,7 @@ ListItem* WindowFixture::itemCalled(const QString& caption) const
     return nullptr;
 }
 
-QStringList WindowFixture::logMessages() const
-{
-    QFile f(logPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    static const QRegularExpression stamp(QStringLiteral("^\\d\\d \\w\\w\\w \\d\\d\\d\\d \\d\\d:\\d\\d:\\d\\d "));
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        QString message = line;
-        message.remove(stamp);
-        out << message;
-    }
-    return out;
-}
+QStringList WindowFixture::logMessages() const { return logMessagesIn(logPath); }
 
 void WindowFixture::clearLog() { QFile::remove(logPath); }
 
@@ -113,14 +100,8 @@ bool WindowFixture::closeWindow()
 QString WindowFixture::writeFile(const QString& name, const QByteArray& bytes) const
 {
     const QString p = dir.filePath(name);
-    QFile f(p);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        ADD_FAILURE() << "cannot write " << p.toStdString();
+    writeBytes(p, bytes);
     return p;
 }
 
-QByteArray WindowFixture::readFile(const QString& p) const
-{
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray WindowFixture::readFile(const QString& p) const { return readBytes(p); }
