@@ -1,71 +1,28 @@
 // Opening and saving a large checklist, against a plain C++ baseline that
 // reads, decodes, splits and stable-sorts the same lines.
 #include "Application.h"
-#include "DebugLog.h"
+#include "BenchSupport.h"
 #include "ScriptedDialogs.h"
 #include "SortOrder.h"
-#include "Unit1.h"
-#include "Unit2.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
 
-QString documentOf(int count)
-{
-    const QString path = g_dir->filePath(QStringLiteral("list%1.tkr").arg(count));
-    if (QFile::exists(path))
-        return path;
-    std::mt19937 rng(1);
-    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
-                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i) {
-        bytes += rng() % 5 == 0 ? '1' : '0';
-        bytes += words[rng() % 19];
-        bytes += ' ';
-        bytes += words[rng() % 19];
-        bytes += ' ';
-        bytes += QByteArray::number(rng() % 100000);
-        bytes += "\r\n";
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        std::abort();
-    return path;
-}
-
-struct Window {
-    TfrmAbout about;
-    TForm1 form;
-    Window()
-    {
-        frmAbout = &about;
-        form.DebugLog1->setLogFile(g_dir->filePath(QStringLiteral("DebugLog.Txt")));
-        form.show();
-        QApplication::processEvents();
-    }
-    ~Window()
-    {
-        form.FModified = false;
-        frmAbout = nullptr;
-    }
-};
+QString documentOf(int count) { return benchDocument(g_dir->path(), count); }
 
 // Open: from the file to the sorted list on screen.
 void BM_OpenDocument(benchmark::State& state)
 {
     const QString path = documentOf(int(state.range(0)));
-    Window w;
+    BenchWindow w(g_dir->path());
     for (auto _ : state) {
         w.form.LoadDocument(path);
         QApplication::processEvents();
@@ -75,7 +32,7 @@ void BM_OpenDocument(benchmark::State& state)
 void BM_SaveDocument(benchmark::State& state)
 {
     const QString path = documentOf(int(state.range(0)));
-    Window w;
+    BenchWindow w(g_dir->path());
     w.form.LoadDocument(path);
     w.form.FCurrentFile = g_dir->filePath(QStringLiteral("saved.tkr"));
     for (auto _ : state)
