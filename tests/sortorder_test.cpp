@@ -75,21 +75,29 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                 for (const QString& b : captions)
                     for (int checks = 0; checks < 4; ++checks) {
                         const bool ca = checks & 1, cb = checks & 2;
-                        const SortKey ka = sortKey(mode, presort, a, ca), kb = sortKey(mode, presort, b, cb);
                         const int expected = sign(compareItems(mode, presort, a, ca, b, cb));
+                        // Word by word, as the list's sort reads the keys.
                         int byKey = 0;
-                        for (int w = 0; w < 4 && byKey == 0; ++w)
-                            if (ka.k[w] != kb.k[w])
-                                byKey = ka.k[w] < kb.k[w] ? -1 : 1;
-                        if (byKey != 0 || (ka.exact && kb.exact)) {
+                        bool decided = false;
+                        for (int w = 0; w < kSortKeyWords && !decided; ++w) {
+                            const SortKey ka = sortKey(mode, presort, a, ca, w), kb = sortKey(mode, presort, b, cb, w);
+                            if (ka.bits != kb.bits)
+                                byKey = ka.bits < kb.bits ? -1 : 1;
+                            decided = byKey != 0 || (ka.exact && kb.exact);
+                        }
+                        if (decided) {
                             EXPECT_EQ(byKey, expected) << a.toStdString() << " / " << b.toStdString();
                         }
+                        // Word 0 from the caption's own key is the same word.
+                        const SortKey first = sortKey(mode, presort, captionSortKey(a), ca);
+                        EXPECT_EQ(first.bits, sortKey(mode, presort, a, ca).bits) << a.toStdString();
+                        EXPECT_EQ(first.exact, sortKey(mode, presort, a, ca).exact) << a.toStdString();
                         // The key must also carry the order, not only never
                         // contradict it: a constant or cut-short key fails here.
                         const bool byCaption = presort || mode == SortMode::Alphabetical;
                         if (byCaption) {
                             if (fitsTheKey(a)) {
-                                EXPECT_TRUE(ka.exact) << a.toStdString();
+                                EXPECT_TRUE(sortKey(mode, presort, a, ca, kSortKeyWords - 1).exact) << a.toStdString();
                             }
                             if (expected != 0 && fitsTheKey(a) && fitsTheKey(b)) {
                                 EXPECT_NE(byKey, 0) << a.toStdString() << " / " << b.toStdString();
@@ -125,9 +133,12 @@ TEST(ListSort, IsStableAndMatchesStdStableSort)
             std::vector<std::pair<int, int>> order = expected;
             std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
             items.Sort([](const ListItem* a, const ListItem* b) { return a->Caption().toInt() - b->Caption().toInt(); },
-                       [](const ListItem* a) {
+                       [](const ListItem* a, int word) {
+                           // Coarser than the comparison: a third of the value,
+                           // then the remainder, never exact.
+                           const int value = a->Caption().toInt();
                            ListItems::Key k;
-                           k.k[0] = quint64(a->Caption().toInt() / 3); // coarser than the comparison
+                           k.bits = quint64(word == 0 ? value / 3 : word == 1 ? value % 3 : 0);
                            return k;
                        });
             ASSERT_EQ(items.Count(), n);
@@ -159,12 +170,12 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
             item->setCaption(caption);
             item->setChecked(i % 3 == 0);
         }
-        const auto keyOf = [](const ListItem* a) {
-            ListItems::Key k; // the first 32 characters, a byte each
+        const auto keyOf = [](const ListItem* a, int word) {
+            ListItems::Key k; // characters 8 * word to 8 * word + 7, a byte each
             const QString& c = a->Caption();
-            for (int i = 0; i < 32; ++i)
-                k.k[i / 8] = (k.k[i / 8] << 8) | (i < c.size() ? c[i].unicode() : 0);
-            k.exact = c.size() <= 32;
+            for (int i = 8 * word; i < 8 * word + 8; ++i)
+                k.bits = (k.bits << 8) | (i < c.size() ? c[i].unicode() : 0);
+            k.exact = c.size() <= 8 * word + 8;
             return k;
         };
         const auto byCaption = [](const ListItem* a, const ListItem* b) { return a->Caption().compare(b->Caption()); };
@@ -180,9 +191,9 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
 
         // Then by check mark only, keeping the caption order within each group.
         items.Sort([](const ListItem* a, const ListItem* b) { return int(b->Checked()) - int(a->Checked()); },
-                   [](const ListItem* a) {
+                   [](const ListItem* a, int) {
                        ListItems::Key k;
-                       k.k[0] = a->Checked() ? 0 : 1;
+                       k.bits = a->Checked() ? 0 : 1;
                        k.exact = true;
                        return k;
                    });

@@ -2,22 +2,31 @@
 
 #include "TextFile.h"
 
+namespace {
+
+DocumentLine parseLine(QString&& line)
+{
+    DocumentLine item;
+    // The flag is the first character; one outside the basic plane is two
+    // UTF-16 units, and the caption never starts with half of it.
+    const qsizetype flag = line.size() >= 2 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
+    // A lone "1" has no caption and counts as unchecked, like an empty line.
+    if (line.size() > flag) {
+        item.checked = line.front() == u'1';
+        // In place: the line's own memory becomes the caption's.
+        item.caption = std::move(line.remove(0, flag));
+    }
+    return item;
+}
+
+} // namespace
+
 std::vector<DocumentLine> parseDocument(const QStringList& lines)
 {
     std::vector<DocumentLine> items;
     items.reserve(lines.size());
-    for (const QString& line : lines) {
-        DocumentLine item;
-        // The flag is the first character; one outside the basic plane is two
-        // UTF-16 units, and the caption never starts with half of it.
-        const qsizetype flag = line.size() >= 2 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
-        // A lone "1" has no caption and counts as unchecked, like an empty line.
-        if (line.size() > flag) {
-            item.checked = line.front() == u'1';
-            item.caption = line.mid(flag);
-        }
-        items.push_back(std::move(item));
-    }
+    for (QString line : lines)
+        items.push_back(parseLine(std::move(line)));
     return items;
 }
 
@@ -32,7 +41,12 @@ QStringList formatDocument(const std::vector<DocumentLine>& items)
 
 std::vector<DocumentLine> readDocument(const QString& path)
 {
-    return parseDocument(readLines(path, NulByte::EndsText));
+    // Line by line, so the whole file is never held twice, as lines and as items.
+    std::vector<DocumentLine> items;
+    readLines(
+        path, NulByte::EndsText, [&items](QString&& line) { items.push_back(parseLine(std::move(line))); },
+        [&items] { items.clear(); });
+    return items;
 }
 
 void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt)

@@ -33,27 +33,24 @@ int compareItems(SortMode mode, bool presorting, const QString& captionA, bool c
     return int(checkedA) - int(checkedB);
 }
 
-SortKey captionSortKey(const QString& caption)
+SortKey captionSortKey(QStringView caption, int word)
 {
     // The folded characters as bytes that sort the same way: a character
     // below 0xFF is its own byte, any other is 0xFF and its two bytes. A
-    // caption's end counts as 0. The first 32 bytes make the key.
+    // caption's end counts as 0. The word holds the bytes [8 * word, 8 * word + 8).
     SortKey key;
-    int used = 0;
-    bool whole = true;
+    const int from = 8 * word, to = from + 8;
+    int used = 0; // bytes of the caption so far
     const auto put = [&](unsigned byte) {
-        if (used == 32) {
-            whole = false;
-            return;
-        }
-        key.k[used >> 3] |= quint64(byte) << (56 - 8 * (used & 7));
+        if (used >= from && used < to)
+            key.bits |= quint64(byte) << (56 - 8 * (used - from));
         ++used;
     };
-    const char16_t* p = reinterpret_cast<const char16_t*>(caption.constData());
+    const char16_t* p = caption.utf16();
     const qsizetype n = caption.size();
     qsizetype i = 0;
     bool nul = false;
-    for (; i < n && used < 32; ++i) {
+    for (; i < n && used < to; ++i) {
         const int c = folded(p[i]);
         nul |= c == 0;
         if (c < 0xFF) {
@@ -64,8 +61,9 @@ SortKey captionSortKey(const QString& caption)
             put(unsigned(c) & 0xFF);
         }
     }
-    // Whole captions only; a NUL inside would read as the caption's end.
-    key.exact = whole && i == n && !nul;
+    // Exact when the caption ends within the words up to this one, with no
+    // byte cut off; a NUL inside would read as the caption's end.
+    key.exact = used <= to && i == n && !nul;
     return key;
 }
 
@@ -74,14 +72,12 @@ SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool 
     if (presorting || mode == SortMode::Alphabetical)
         return captionKey;
     const bool first = mode == SortMode::CheckedFirst ? checked : !checked;
-    SortKey key;
-    key.k[0] = first ? 0 : 1;
-    key.exact = true;
-    return key;
+    return SortKey{first ? 0u : 1u, true};
 }
 
-SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked)
+SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked, int word)
 {
-    const bool byCaption = presorting || mode == SortMode::Alphabetical;
-    return sortKey(mode, presorting, byCaption ? captionSortKey(caption) : SortKey{}, checked);
+    if (presorting || mode == SortMode::Alphabetical)
+        return captionSortKey(caption, word);
+    return word == 0 ? sortKey(mode, presorting, SortKey{}, checked) : SortKey{0, true};
 }

@@ -15,15 +15,18 @@ int compareCaptions(const QString& a, const QString& b);
 int compareItems(SortMode mode, bool presorting, const QString& captionA, bool checkedA,
                  const QString& captionB, bool checkedB);
 
-// A prefix of compareItems for fast sorting: when two items' keys differ,
-// the words compare as compareItems does. Equal keys say nothing, unless
-// both are exact: then the items compare as equal.
+// A prefix of compareItems for fast sorting, eight bytes at a time: word 0
+// holds the first eight, word 1 the next eight, and so on up to
+// kSortKeyWords words. Two items compare as the first words in which their
+// keys differ. Equal words say nothing more, unless both are exact: then
+// the items compare as equal.
+constexpr int kSortKeyWords = 4;
 struct SortKey {
-    quint64 k[4] = {0, 0, 0, 0};
+    quint64 bits = 0;
     bool exact = false;
 };
-SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked);
+SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked, int word = 0);
 // The part of sortKey that depends on the caption only (alphabetical order).
-SortKey captionSortKey(const QString& caption);
-// sortKey from a caption's key computed before.
+SortKey captionSortKey(QStringView caption, int word = 0);
+// sortKey's word 0 from a caption's word 0 computed before.
 SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked);

@@ -277,16 +277,19 @@ void TForm1::createComponents()
     lvMain->Items()->OnCompare = [this](const ListItem* a, const ListItem* b) { return lvMainCompare(a, b); };
     lvMain->Items()->CaptionKey = [](const QString& caption) {
         const SortKey key = captionSortKey(caption);
-        return ListSortKey{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
+        return ListSortKey{key.bits, key.exact};
     };
     lvMain->Items()->OnSortStamp = [this] {
         return FPresorting ? int(SortMode::Alphabetical) : int(m_sortMode);
     };
-    lvMain->Items()->OnSortKey = [this](const ListItem* item) {
-        const ListSortKey& c = item->CaptionKey();
-        const SortKey key = sortKey(m_sortMode, FPresorting, SortKey{{c.k[0], c.k[1], c.k[2], c.k[3]}, c.exact},
-                                    item->Checked());
-        return ListSortKey{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
+    lvMain->Items()->OnSortKey = [this](const ListItem* item, int word) {
+        if (word == 0) {
+            const ListSortKey c = item->CaptionKey();
+            const SortKey key = sortKey(m_sortMode, FPresorting, SortKey{c.bits, c.exact}, item->Checked());
+            return ListSortKey{key.bits, key.exact};
+        }
+        const SortKey key = sortKey(m_sortMode, FPresorting, item->Caption(), item->Checked(), word);
+        return ListSortKey{key.bits, key.exact};
     };
     lvMain->Items()->OnChange = [this](ListItem* item, TItemChange change) {
         runGuarded(lvMain, [&] { lvMainChange(item, change); });

@@ -19,8 +19,11 @@ void ListItem::setCaption(const QString& caption)
         return;
     m_caption = caption;
     ++m_owner->m_captionGeneration;
-    if (m_owner->CaptionKey)
-        m_captionKey = m_owner->CaptionKey(m_caption);
+    if (m_owner->CaptionKey) {
+        const ListSortKey key = m_owner->CaptionKey(m_caption);
+        m_captionKey = key.bits;
+        m_captionKeyExact = key.exact;
+    }
     m_owner->itemChanged(this, ctText);
 }
 
@@ -59,130 +62,132 @@ namespace {
 
 using Keyed = ListItems::Keyed;
 
-// Key order first; equal keys that are not exact fall to the comparison.
+// The order of the items being sorted: their keys word by word, and the
+// comparison where the keys say nothing.
 struct KeyedOrder {
     const ListItems::Compare& compare;
-    int operator()(const Keyed& a, const Keyed& b) const
+    const ListItems::KeyOf& keyOf;
+    const std::vector<ListItem*>& items;
+    // a and b carry their keys' word `word`; the words before it are equal.
+    int operator()(const Keyed& a, const Keyed& b, int word) const
     {
-        for (int w = 0; w < 4; ++w)
-            if (a.key.k[w] != b.key.k[w])
-                return a.key.k[w] < b.key.k[w] ? -1 : 1;
-        if (a.key.exact && b.key.exact)
+        if (a.key != b.key)
+            return a.key < b.key ? -1 : 1;
+        if (a.exact && b.exact)
             return 0;
-        return compare(a.item, b.item);
+        const ListItem* x = items[a.pos];
+        const ListItem* y = items[b.pos];
+        for (int w = word + 1; w < ListItems::kKeyWords && keyOf; ++w) {
+            const ListSortKey kx = keyOf(x, w), ky = keyOf(y, w);
+            if (kx.bits != ky.bits)
+                return kx.bits < ky.bits ? -1 : 1;
+            if (kx.exact && ky.exact)
+                return 0;
+        }
+        return compare(x, y);
     }
 };
 
-// Merges the neighbouring runs between bounds until one is left, moving
-// between v and buffer. std::merge keeps equal items in their order, so
-// the sort is stable. Returns where the result is.
-Keyed* mergeRuns(Keyed* v, Keyed* buffer, std::vector<std::size_t>& bounds, const KeyedOrder& order)
-{
-    auto less = [&order](const Keyed& a, const Keyed& b) { return order(a, b) < 0; };
-    std::vector<std::size_t> merged;
-    while (bounds.size() > 2) {
-        merged.assign(1, bounds.front());
-        std::size_t r = 0;
-        for (; r + 2 < bounds.size(); r += 2) {
-            std::merge(v + bounds[r], v + bounds[r + 1], v + bounds[r + 1], v + bounds[r + 2], buffer + bounds[r], less);
-            merged.push_back(bounds[r + 2]);
-        }
-        if (r + 1 < bounds.size()) { // an odd run left over
-            std::copy(v + bounds[r], v + bounds[r + 1], buffer + bounds[r]);
-            merged.push_back(bounds[r + 1]);
-        }
-        std::swap(v, buffer);
-        bounds.swap(merged);
-    }
-    return v;
-}
-
-void insertionSort(Keyed* v, std::size_t n, const KeyedOrder& order)
-{
-    for (std::size_t i = 1; i < n; ++i) {
-        Keyed x = v[i];
-        std::size_t j = i;
-        for (; j > 0 && order(x, v[j - 1]) < 0; --j)
-            v[j] = v[j - 1];
-        v[j] = x;
-    }
-}
-
-// Sorts v[0, n) by insertion into short runs and merging them; the result
-// ends in v.
-void mergeSort(Keyed* v, Keyed* buffer, std::size_t n, const KeyedOrder& order)
+// Stable merge sort of v[0, n) by the comparison `less`, through buffer; the
+// result ends in v.
+template <typename Less>
+void mergeSort(Keyed* v, Keyed* buffer, std::size_t n, const Less& less)
 {
     constexpr std::size_t kRun = 24;
-    if (n <= kRun)
-        return insertionSort(v, n, order);
-    std::vector<std::size_t> bounds;
-    for (std::size_t start = 0; start < n; start += kRun) {
-        insertionSort(v + start, std::min(kRun, n - start), order);
-        bounds.push_back(start);
+    for (std::size_t start = 0; start < n; start += kRun) { // insertion into short runs
+        Keyed* run = v + start;
+        const std::size_t m = std::min(kRun, n - start);
+        for (std::size_t i = 1; i < m; ++i) {
+            const Keyed x = run[i];
+            std::size_t j = i;
+            for (; j > 0 && less(x, run[j - 1]); --j)
+                run[j] = run[j - 1];
+            run[j] = x;
+        }
     }
-    bounds.push_back(n);
-    if (mergeRuns(v, buffer, bounds, order) != v)
-        std::copy(buffer, buffer + n, v);
+    // std::merge keeps equal items in their order, so the sort is stable.
+    Keyed* from = v;
+    Keyed* to = buffer;
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
+        }
+        std::swap(from, to);
+    }
+    if (from != v)
+        std::copy(from, from + n, v);
 }
 
-// Stable sort of the items in v[0, n); the result ends in buffer when
-// intoBuffer is set, otherwise in v. Large ranges are first spread into
-// buckets by the highest key bits in which their keys differ, so each bucket
-// is sorted on its own while it still fits in the cache, and keys that take
-// only a few values (a check mark) cost a single pass.
-void radixSort(Keyed* v, Keyed* buffer, std::size_t n, const KeyedOrder& order, bool intoBuffer = false)
+// Stable sort of v[0, n), whose items carry their keys' word `word` and
+// agree on all words before it; the result ends in v. Large ranges are
+// spread into buckets by the highest bits in which their words differ, so
+// each bucket is sorted on its own while it still fits in the cache, and
+// words that take only a few values (a check mark) cost a single pass.
+// Items whose words are equal without both being exact go on to the next
+// word, and after the last one to the comparison.
+void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const KeyedOrder& order)
 {
+    if (n < 2)
+        return;
     constexpr std::size_t kSmall = 2048;
     constexpr int kBits = 10;
-    const auto done = [&] {
-        if (intoBuffer)
-            std::copy(v, v + n, buffer);
-    };
     if (n <= kSmall) {
-        mergeSort(v, buffer, n, order);
-        return done();
-    }
-    int word = 0;
-    quint64 differ = 0;
-    for (; word < 4; ++word) {
-        const quint64 first = v[0].key.k[word];
+        mergeSort(v, buffer, n, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    } else {
+        quint64 differ = 0;
         for (std::size_t i = 1; i < n; ++i)
-            differ |= v[i].key.k[word] ^ first;
-        if (differ)
-            break;
+            differ |= v[i].key ^ v[0].key;
+        if (differ) {
+            const int top = 63 - __builtin_clzll(differ);
+            const int shift = std::max(0, top - kBits + 1);
+            constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+            auto bucketOf = [shift](const Keyed& x) { return std::size_t(x.key >> shift) & (kBuckets - 1); };
+            std::vector<std::size_t> start(kBuckets + 1, 0);
+            for (std::size_t i = 0; i < n; ++i)
+                ++start[bucketOf(v[i]) + 1];
+            for (std::size_t b = 0; b < kBuckets; ++b)
+                start[b + 1] += start[b];
+            std::vector<std::size_t> next(start.begin(), start.end() - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                buffer[next[bucketOf(v[i])]++] = v[i];
+            std::copy(buffer, buffer + n, v);
+            for (std::size_t b = 0; b < kBuckets; ++b)
+                sortByKey(v + start[b], buffer + start[b], start[b + 1] - start[b], word, order);
+            return;
+        }
     }
-    if (!differ) { // the same key throughout
-        bool exact = true;
-        for (std::size_t i = 0; i < n && exact; ++i)
-            exact = v[i].key.exact;
-        if (!exact)
-            mergeSort(v, buffer, n, order);
-        return done();
+    // Sorted by this word: runs of equal words that are not all exact are
+    // told apart by what follows.
+    for (std::size_t lo = 0; lo < n;) {
+        std::size_t hi = lo + 1;
+        bool exact = v[lo].exact;
+        for (; hi < n && v[hi].key == v[lo].key; ++hi)
+            exact &= v[hi].exact;
+        if (hi - lo > 1 && !exact) {
+            if (word + 1 < ListItems::kKeyWords && order.keyOf) {
+                for (std::size_t i = lo; i < hi; ++i) {
+                    const ListSortKey k = order.keyOf(order.items[v[i].pos], word + 1);
+                    v[i].key = k.bits;
+                    v[i].exact = k.exact;
+                }
+                sortByKey(v + lo, buffer + lo, hi - lo, word + 1, order);
+            } else {
+                mergeSort(v + lo, buffer + lo, hi - lo, [&order](const Keyed& a, const Keyed& b) {
+                    return order.compare(order.items[a.pos], order.items[b.pos]) < 0;
+                });
+            }
+        }
+        lo = hi;
     }
-    const int top = 63 - __builtin_clzll(differ);
-    const int shift = std::max(0, top - kBits + 1);
-    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    auto bucketOf = [word, shift](const Keyed& x) { return std::size_t(x.key.k[word] >> shift) & (kBuckets - 1); };
-    std::vector<std::size_t> start(kBuckets + 1, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++start[bucketOf(v[i]) + 1];
-    for (std::size_t b = 0; b < kBuckets; ++b)
-        start[b + 1] += start[b];
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < n; ++i)
-        buffer[next[bucketOf(v[i])]++] = v[i];
-    // The buckets are in buffer now: each is sorted from there, with v as
-    // its spare room, so that it ends where the whole range must end.
-    for (std::size_t b = 0; b < kBuckets; ++b)
-        if (start[b + 1] > start[b])
-            radixSort(buffer + start[b], v + start[b], start[b + 1] - start[b], order, !intoBuffer);
 }
 
 } // namespace
 
-// Stable sort. Lists already in order or made of a few sorted runs (an item
-// added to a sorted list) are merged in a pass or two; any other order goes
-// through the bucket sort. Returns whether the order changed.
+// Stable sort. A list already in order is found so in one pass, and one made
+// of a few sorted runs (an item added to a sorted list) is merged in a pass
+// or two; any other order goes through the bucket sort. Returns whether the
+// order changed.
 bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
 {
     const std::size_t n = m_items.size();
@@ -202,26 +207,50 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
         // Items of a sorted list lie scattered in memory: fetch ahead.
         if (i + 16 < n)
             __builtin_prefetch(m_items[i + 16]);
-        v[i].key = keyOf ? keyOf(m_items[i]) : Key{};
-        v[i].item = m_items[i];
+        const Key k = keyOf ? keyOf(m_items[i], 0) : Key{};
+        v[i] = Keyed{k.bits, quint32(i), k.exact};
     }
-    const KeyedOrder order{compare};
+    const KeyedOrder order{compare, keyOf, m_items};
 
     // Runs already in order.
     std::vector<std::size_t> bounds{0};
     for (std::size_t i = 1; i < n; ++i)
-        if (order(v[i - 1], v[i]) > 0)
+        if (order(v[i - 1], v[i], 0) > 0)
             bounds.push_back(i);
     if (bounds.size() == 1)
         return false;
     if (bounds.size() <= 16) {
+        // Merged pairwise by the full order; the words past the first are
+        // only read where the first ones are equal.
+        auto less = [&order](const Keyed& a, const Keyed& b) { return order(a, b, 0) < 0; };
         bounds.push_back(n);
-        v = mergeRuns(v, buffer, bounds, order);
+        Keyed* from = v;
+        Keyed* to = buffer;
+        while (bounds.size() > 2) {
+            std::vector<std::size_t> merged{0};
+            std::size_t r = 0;
+            for (; r + 2 < bounds.size(); r += 2) {
+                std::merge(from + bounds[r], from + bounds[r + 1], from + bounds[r + 1], from + bounds[r + 2],
+                           to + bounds[r], less);
+                merged.push_back(bounds[r + 2]);
+            }
+            if (r + 1 < bounds.size()) { // an odd run left over
+                std::copy(from + bounds[r], from + bounds[r + 1], to + bounds[r]);
+                merged.push_back(bounds[r + 1]);
+            }
+            std::swap(from, to);
+            bounds.swap(merged);
+        }
+        v = from;
     } else {
-        radixSort(v, buffer, n, order);
+        sortByKey(v, buffer, n, 0, order);
     }
+    // The keys are spent: they hold the items in their new order for the
+    // moment m_items still has the old one.
     for (std::size_t i = 0; i < n; ++i)
-        m_items[i] = v[i].item;
+        v[i].key = quint64(reinterpret_cast<quintptr>(m_items[v[i].pos]));
+    for (std::size_t i = 0; i < n; ++i)
+        m_items[i] = reinterpret_cast<ListItem*>(quintptr(v[i].key));
     return true;
 }
 

@@ -15,12 +15,13 @@ class QMenu;
 
 enum TItemChange { ctText, ctImage, ctState };
 
-// An optional prefix of a list's comparison: items whose keys differ
-// compare as their keys do; items with equal keys are compared in full,
-// unless both keys are exact, which makes them equal. It turns most
-// comparisons of a large sort into integer compares on contiguous memory.
+// An optional prefix of a list's comparison, eight bytes at a time: items
+// compare as the first words of their keys that differ; items with equal
+// words are compared in full, unless both are exact, which makes them equal.
+// It turns most comparisons of a large sort into integer compares on
+// contiguous memory.
 struct ListSortKey {
-    quint64 k[4] = {0, 0, 0, 0};
+    quint64 bits = 0;
     bool exact = false;
 };
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
@@ -33,17 +34,18 @@ public:
     void setChecked(bool checked);
     int Index() const;
     ListItems* Owner() const { return m_owner; }
-    // The key the list's CaptionKey gave for the current caption.
-    const ListSortKey& CaptionKey() const { return m_captionKey; }
+    // The key word 0 the list's CaptionKey gave for the current caption.
+    ListSortKey CaptionKey() const { return {m_captionKey, m_captionKeyExact}; }
 
 private:
     friend class ListItems;
     explicit ListItem(ListItems* owner) : m_owner(owner) {}
     QString m_caption;
-    ListSortKey m_captionKey;
+    quint64 m_captionKey = 0;
     ListItems* m_owner;
     mutable int m_index = -1;
     bool m_checked = false;
+    bool m_captionKeyExact = false;
 };
 
 // The items, in display order, and the model the view shows.
@@ -73,7 +75,10 @@ public:
     // Stable sort with the comparison (negative: first goes before second).
     using Compare = std::function<int(const ListItem*, const ListItem*)>;
     using Key = ListSortKey;
-    using KeyOf = std::function<Key(const ListItem*)>;
+    // Word `word` of an item's key; words after the first are only asked for
+    // where the earlier ones are equal and not exact.
+    using KeyOf = std::function<Key(const ListItem*, int word)>;
+    static constexpr int kKeyWords = 4;
     // Both return whether the order changed.
     bool Sort(const Compare& compare, const KeyOf& key = {});
     // Sort with OnCompare (and OnSortKey); nothing happens when none is set.
@@ -91,7 +96,8 @@ public:
     // order). A sort with OnCompare is skipped when nothing changed since the
     // list was last sorted in that order.
     std::function<int()> OnSortStamp;
-    // Computed once for each caption as it is set, for OnSortKey to use.
+    // Word 0 of a caption's key, computed once for each caption as it is
+    // set, for OnSortKey to use.
     std::function<Key(const QString&)> CaptionKey;
     std::function<void(ListItem*, TItemChange)> OnChange;
     // Before/after the view is re-synchronised with the items.
@@ -109,10 +115,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // An item with its key, as the sort moves them.
+    // An item, by its place before the sort, with one word of its key.
     struct Keyed {
-        Key key;
-        ListItem* item;
+        quint64 key;
+        quint32 pos;
+        bool exact;
     };
 
 private:

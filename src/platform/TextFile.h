@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 enum class NulByte {
     Keep,      // a NUL byte is an ordinary character
@@ -35,6 +36,14 @@ QStringList readLines(const QString& path, NulByte nul = NulByte::Keep);
 // The same from an open device, read in pieces of `chunk` bytes (at least 4,
 // so the first piece shows a byte-order mark whole).
 QStringList readLines(QIODevice& device, NulByte nul = NulByte::Keep, qsizetype chunk = 1 << 20);
+
+// The same, handing each line to `line` as it is read, so the lines are never
+// all held at once. When the text turns out not to be UTF-8, `restart` is
+// called and the lines come again from the first, read as Windows-1252.
+using LineSink = std::function<void(QString&&)>;
+void readLines(const QString& path, NulByte nul, const LineSink& line, const std::function<void()>& restart);
+void readLines(QIODevice& device, NulByte nul, const LineSink& line, const std::function<void()>& restart,
+               qsizetype chunk = 1 << 20);
 
 // The bytes writeLines() writes: every line in UTF-8 followed by CR LF.
 QByteArray encodeLines(const QStringList& lines);
