@@ -174,7 +174,9 @@ private:
     bool confirmDiscard();
     // Replaces every item with `count` new ones in one bulk update; `filled`
     // runs once they are all in, before the closing sort.
-    void replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled);
+    // `texts` holds the captions fill sets with setStoredCaption, if any.
+    void replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled,
+                      CaptionStore texts = {});
     bool saveWroteFile();
 
     QStringList m_arguments;

@@ -13,17 +13,36 @@
 
 // ---------------------------------------------------------------- ListItem
 
-void ListItem::setCaption(const QString& caption)
+void ListItem::setCaption(QAnyStringView caption)
 {
-    if (m_caption == caption && m_caption.isNull() == caption.isNull())
+    if (m_hasCaption && QAnyStringView::equal(Text(), caption))
         return;
-    m_caption = caption;
+    const CaptionStore::Text old = m_text;
+    // Added before the old text goes: `caption` may be another item's text.
+    m_text = m_owner->m_texts.add(caption);
+    m_owner->textDropped(old);
+    captionSet();
+}
+
+void ListItem::setStoredCaption(const CaptionStore::Text& text)
+{
+    const CaptionStore::Text old = m_text;
+    m_text = text;
+    m_owner->textDropped(old);
+    captionSet();
+}
+
+void ListItem::captionSet()
+{
+    m_hasCaption = true;
     ++m_owner->m_captionGeneration;
     if (m_owner->CaptionKey) {
-        const ListSortKey key = m_owner->CaptionKey(m_caption);
+        const ListSortKey key = m_owner->CaptionKey(Text());
         m_captionKey = key.bits;
         m_captionKeyExact = key.exact;
     }
+    if (m_owner->OnCaptionSet)
+        m_owner->OnCaptionSet(this);
     m_owner->itemChanged(this, ctText);
 }
 
@@ -280,20 +299,29 @@ void ListItems::release(ListItem* item)
 
 void ListItems::releaseAll()
 {
-    // Dropping a caption touches its text, which lies elsewhere again:
-    // fetch the items well ahead, and the texts of those a little ahead.
-    const std::size_t n = m_items.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 32 < n)
-            __builtin_prefetch(m_items[i + 32]);
-        if (i + 16 < n)
-            __builtin_prefetch(m_items[i + 16]->m_caption.data_ptr().d_ptr(), 1);
-        m_items[i]->~ListItem();
-    }
+    for (ListItem* item : m_items)
+        item->~ListItem();
     m_items.clear();
     m_free.clear();
     m_block = 0;
     m_blockUsed = 0;
+    m_texts.clear();
+    m_textGarbage = 0;
+}
+
+void ListItems::textDropped(const CaptionStore::Text& text)
+{
+    // Once most of the store is garbage, the captions still in use are
+    // copied into a new one and the old one goes.
+    m_textGarbage += text.bytes();
+    if (m_textGarbage < (qsizetype(4) << 20) || m_textGarbage < m_texts.bytes() - m_textGarbage)
+        return;
+    CaptionStore kept;
+    for (ListItem* item : m_items)
+        if (item->m_text.size > 0)
+            item->m_text = kept.add(item->Text());
+    m_texts = std::move(kept);
+    m_textGarbage = 0;
 }
 
 ListItem* ListItems::Add()
@@ -330,6 +358,7 @@ void ListItems::Delete(int index)
     }
     if (item->m_checked)
         --m_checkedCount;
+    textDropped(item->m_text);
     ++m_captionGeneration;
     m_indexValid = false;
     release(item);
@@ -438,7 +467,7 @@ QVariant ListItems::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return item->m_caption;
+        return item->Caption();
     case Qt::CheckStateRole:
         return item->m_checked ? Qt::Checked : Qt::Unchecked;
     default:
@@ -553,9 +582,16 @@ ListView::ListView(QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
     m_items->OnBeforePublish = [this] { beforePublish(); };
+    m_items->OnCaptionSet = [this](const ListItem* item) { captionSet(item); };
     m_items->OnAfterPublish = [this] { afterPublish(); };
     connect(m_items, &ListItems::itemAboutToBeDeleted, this, [this](ListItem* item) {
         auto forget = [item](ListItem*& p) { if (!item || p == item) p = nullptr; };
+        if (!item) { // the list is emptied: nothing is wider than "New Item"
+            m_widestItem = nullptr;
+            m_widestEstimate = 0;
+        } else if (item == m_widestItem) {
+            m_widthValid = false;
+        }
         forget(m_selected);
         forget(m_current);
         forget(m_editing);
@@ -657,7 +693,7 @@ ListItem* ListView::FindCaption(int startIndex, const QString& value) const
         if (i == start)
             break; // the start item is not compared with itself
         ListItem* item = m_items->Item(i);
-        if (item->Caption().compare(value, Qt::CaseInsensitive) == 0)
+        if (QAnyStringView::compare(item->Text(), value, Qt::CaseInsensitive) == 0)
             return item;
     }
     return nullptr;
@@ -672,23 +708,41 @@ void ListView::setViewStyle(TViewStyle style)
         Relayout();
 }
 
-namespace {
-
 // Width of a caption as the sum of its characters' advances, each measured
 // once. Kerning only narrows a line, so this is never short of the drawn
 // width for the usual scripts, and a million captions take a table lookup
 // per character instead of a text layout each.
 class AdvanceCache {
 public:
-    explicit AdvanceCache(const QFontMetrics& fm) : m_fm(fm), m_advance(0x10000, -1)
+    explicit AdvanceCache(const QFont& font) : m_fm(font), m_advance(0x10000, -1)
     {
         for (char16_t c = 0; c < 128; ++c)
-            m_ascii[c] = std::int16_t(fm.horizontalAdvance(QChar(c)));
+            m_ascii[c] = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
     }
-    int width(const QString& text)
+    int width(QAnyStringView text)
+    {
+        return text.visit([this](auto view) {
+            using View = decltype(view);
+            if constexpr (std::is_same_v<View, QLatin1StringView>) {
+                int w = 0;
+                for (const char ch : view) {
+                    const auto c = static_cast<unsigned char>(ch);
+                    w += c < 128 ? m_ascii[c] : advance(c);
+                }
+                return w;
+            } else if constexpr (std::is_same_v<View, QStringView>) {
+                return width(view);
+            } else {
+                return width(QStringView(view.toString()));
+            }
+        });
+    }
+
+private:
+    int width(QStringView text)
     {
         int w = 0;
-        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* p = text.utf16();
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = p[i];
@@ -697,55 +751,77 @@ public:
                 continue;
             }
             if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-                w += m_fm.horizontalAdvance(QString(text.constData() + i, 2));
+                w += m_fm.horizontalAdvance(text.sliced(i, 2).toString());
                 ++i;
                 continue;
             }
-            std::int16_t& a = m_advance[c];
-            if (a < 0)
-                a = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
-            w += a;
+            w += advance(c);
         }
         return w;
     }
+    int advance(char16_t c)
+    {
+        std::int16_t& a = m_advance[c];
+        if (a < 0)
+            a = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
+        return a;
+    }
 
-private:
-    const QFontMetrics& m_fm;
+    const QFontMetrics m_fm;
     std::int16_t m_ascii[128];
     std::vector<std::int16_t> m_advance;
 };
 
-} // namespace
+ListView::~ListView() = default;
+
+void ListView::captionSet(const ListItem* item)
+{
+    // The widest caption is kept as captions are set, each measured while
+    // its text is at hand; only narrowing the widest one, deleting it or a
+    // new font sends Relayout through all captions again.
+    if (!m_widthValid || !m_advances)
+        return;
+    const int w = m_advances->width(item->Text());
+    if (w > m_widestEstimate) {
+        m_widestEstimate = w;
+        m_widestItem = item;
+    } else if (item == m_widestItem) {
+        m_widthValid = false;
+    }
+}
 
 void ListView::Relayout()
 {
-    // Every column is as wide as the widest caption. The width is measured
-    // again only when a caption or the font changed, not for every sort.
+    // Every column is as wide as the widest caption.
     const QFontMetrics fm(font());
-    if (m_measuredGeneration != m_items->CaptionGeneration() || m_measuredFont != font()) {
-        AdvanceCache advances(fm);
+    if (!m_advances || m_measuredFont != font()) {
+        m_advances = std::make_unique<AdvanceCache>(font());
+        m_measuredFont = font();
+        m_widthValid = false;
+    }
+    if (!m_widthValid) {
         const int n = m_items->Count();
-        int widest = -1;
-        int estimate = 0;
+        m_widestItem = nullptr;
+        m_widestEstimate = 0;
         for (int i = 0; i < n; ++i) {
             // Sorted items lie scattered: fetch the item, then its caption, ahead.
             if (i + 16 < n)
                 __builtin_prefetch(m_items->Item(i + 16));
             if (i + 8 < n)
-                __builtin_prefetch(m_items->Item(i + 8)->Caption().constData());
-            const int w = advances.width(m_items->Item(i)->Caption());
-            if (w > estimate) {
-                estimate = w;
-                widest = i;
+                __builtin_prefetch(m_items->Item(i + 8)->Text().data());
+            const ListItem* item = m_items->Item(i);
+            const int w = m_advances->width(item->Text());
+            if (w > m_widestEstimate) {
+                m_widestEstimate = w;
+                m_widestItem = item;
             }
         }
-        // The widest caption laid out for real, in case its shaping is wider
-        // than its characters (combining marks, ligatures of other scripts).
-        m_textWidth = std::max({fm.horizontalAdvance(QStringLiteral("New Item")), estimate,
-                                widest >= 0 ? fm.horizontalAdvance(m_items->Item(widest)->Caption()) : 0});
-        m_measuredGeneration = m_items->CaptionGeneration();
-        m_measuredFont = font();
+        m_widthValid = true;
     }
+    // The widest caption laid out for real, in case its shaping is wider
+    // than its characters (combining marks, ligatures of other scripts).
+    m_textWidth = std::max({fm.horizontalAdvance(QStringLiteral("New Item")), m_widestEstimate,
+                            m_widestItem ? fm.horizontalAdvance(m_widestItem->Caption()) : 0});
     const int textWidth = m_textWidth;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);

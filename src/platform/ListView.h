@@ -1,6 +1,8 @@
 #pragma once
 // A list view with check boxes in list style, over our own model of
 // pointer-stable items: an item keeps its identity through sorts.
+#include "CaptionStore.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class AdvanceCache;
 class ListItems;
 class ListView;
 class QMenu;
@@ -28,8 +31,13 @@ enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
 class ListItem {
 public:
-    const QString& Caption() const { return m_caption; }
-    void setCaption(const QString& caption);
+    QString Caption() const { return m_text.view().toString(); }
+    // The caption as it is kept, without a copy: Latin-1 or UTF-16. Valid
+    // until a caption of the list is set again or an item deleted.
+    QAnyStringView Text() const { return m_text.view(); }
+    void setCaption(QAnyStringView caption);
+    // A caption already in the list's store (see ListItems::TakeTexts).
+    void setStoredCaption(const CaptionStore::Text& text);
     bool Checked() const { return m_checked; }
     void setChecked(bool checked);
     int Index() const;
@@ -40,12 +48,14 @@ public:
 private:
     friend class ListItems;
     explicit ListItem(ListItems* owner) : m_owner(owner) {}
-    QString m_caption;
+    void captionSet();
+    CaptionStore::Text m_text;
     quint64 m_captionKey = 0;
     ListItems* m_owner;
     mutable int m_index = -1;
     bool m_checked = false;
     bool m_captionKeyExact = false;
+    bool m_hasCaption = false; // a caption was set, if only an empty one
 };
 
 // The items, in display order, and the model the view shows.
@@ -98,8 +108,12 @@ public:
     std::function<int()> OnSortStamp;
     // Word 0 of a caption's key, computed once for each caption as it is
     // set, for OnSortKey to use.
-    std::function<Key(const QString&)> CaptionKey;
+    std::function<Key(QAnyStringView)> CaptionKey;
+    // Adds the texts of `texts` to the list's own, for setStoredCaption.
+    void TakeTexts(CaptionStore&& texts) { m_texts.take(std::move(texts)); }
     std::function<void(ListItem*, TItemChange)> OnChange;
+    // After a caption was set (before OnChange).
+    std::function<void(const ListItem*)> OnCaptionSet;
     // Before/after the view is re-synchronised with the items.
     std::function<void()> OnBeforePublish, OnAfterPublish;
 
@@ -130,6 +144,10 @@ private:
     ListItem* allocate();
     void release(ListItem* item);
     void releaseAll();
+    void textDropped(const CaptionStore::Text& text);
+    // The captions; the bytes of those replaced or deleted since are garbage.
+    CaptionStore m_texts;
+    qsizetype m_textGarbage = 0;
     std::vector<ListItem*> m_items;
     // Items live in blocks, so filling a million of them is not a million allocations.
     // Blocks are kept when the list is cleared, so refilling it reuses them.
@@ -197,6 +215,7 @@ class ListView : public QListView {
     Q_OBJECT
 public:
     explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
 
     ListItems* Items() const { return m_items; }
     ListItem* Selected() const { return m_selected; }
@@ -216,7 +235,7 @@ public:
 
     TViewStyle ViewStyle() const { return m_viewStyle; }
     void setViewStyle(TViewStyle style);
-    // Measures the column width again for the current captions and font.
+    // Lays the items out again, in columns as wide as the widest caption.
     void Relayout();
 
     QMenu* PopupMenu = nullptr;
@@ -242,6 +261,7 @@ protected:
 
 private:
     void pressCheckBox(QMouseEvent* e);
+    void captionSet(const ListItem* item);
     void beforePublish();
     void afterPublish();
     QStyleOptionViewItem optionFor(const QModelIndex& index) const;
@@ -259,8 +279,12 @@ private:
     bool m_publishing = false;
     bool m_pressOnCheck = false;
     int m_keepScroll = 0;
-    // The widest caption's width, kept until the captions or the font change.
+    // The widest caption by its characters' advances in the measured font,
+    // kept as captions are set; measured again in full once invalid.
+    std::unique_ptr<AdvanceCache> m_advances;
+    const ListItem* m_widestItem = nullptr;
+    int m_widestEstimate = 0;
+    bool m_widthValid = false;
     int m_textWidth = 0;
-    quint64 m_measuredGeneration = ~quint64(0);
     QFont m_measuredFont;
 };

@@ -328,9 +328,16 @@ TextFileWriter::TextFileWriter(const QString& path)
     m_buffer.reserve(16 * kSlack);
 }
 
-void TextFileWriter::writeLine(QStringView first, QStringView second)
+void TextFileWriter::writeLine(QStringView first, QAnyStringView second)
 {
-    const qsizetype need = m_encoder.requiredSpace(first.size() + second.size()) + 2;
+    // A Latin-1 character takes at most two bytes in UTF-8.
+    const qsizetype secondSpace = second.visit([this](auto view) -> qsizetype {
+        if constexpr (std::is_same_v<decltype(view), QStringView>)
+            return m_encoder.requiredSpace(view.size());
+        else
+            return 2 * view.size();
+    });
+    const qsizetype need = m_encoder.requiredSpace(first.size()) + secondSpace + 2;
     if (m_buffer.size() + need > m_buffer.capacity()) {
         flush();
         m_buffer.reserve(qMax(need, kChunk + kSlack));
@@ -347,7 +354,27 @@ void TextFileWriter::writeLine(QStringView first, QStringView second)
         return i == n ? out : m_encoder.appendToBuffer(out, text.mid(i));
     };
     char* end = append(m_buffer.data() + used, first);
-    end = append(end, second);
+    end = second.visit([&](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QStringView>) {
+            return append(end, view);
+        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            char* out = end;
+            for (const char ch : view) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c < 0x80) {
+                    *out++ = char(c);
+                } else {
+                    *out++ = char(0xC0 | (c >> 6));
+                    *out++ = char(0x80 | (c & 0x3F));
+                }
+            }
+            return out;
+        } else { // already UTF-8
+            std::memcpy(end, view.data(), std::size_t(view.size()));
+            return end + view.size();
+        }
+    });
     *end++ = '\r';
     *end++ = '\n';
     m_buffer.resize(end - m_buffer.constData());

@@ -8,6 +8,7 @@
 // failed write leaves the old file exactly as it was.
 #include "FileReplacer.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QIODevice>
 #include <QStringEncoder>
@@ -57,7 +58,7 @@ class TextFileWriter {
 public:
     explicit TextFileWriter(const QString& path);
     // Writes `first` directly followed by `second`, then CR LF.
-    void writeLine(QStringView first, QStringView second = {});
+    void writeLine(QStringView first, QAnyStringView second = {});
     void commit();
 
 private:
