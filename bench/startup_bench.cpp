@@ -38,7 +38,9 @@ Started startOnce(const QString& document)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string exe = TICKORA_EXE;
+    // TICKORA_PROGRAM names another build to time, for comparisons.
+    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM") ? std::string(TICKORA_EXE)
+                                                                           : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
     const std::string path = document.toStdString();
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     if (!path.empty())

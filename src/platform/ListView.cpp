@@ -86,16 +86,15 @@ using Keyed = ListItems::Keyed;
 struct KeyedOrder {
     const ListItems::Compare& compare;
     const ListItems::KeyOf& keyOf;
-    const std::vector<ListItem*>& items;
     // a and b carry their keys' word `word`; the words before it are equal.
     int operator()(const Keyed& a, const Keyed& b, int word) const
     {
         if (a.key != b.key)
             return a.key < b.key ? -1 : 1;
-        if (a.exact && b.exact)
+        if (a.exact() && b.exact())
             return 0;
-        const ListItem* x = items[a.pos];
-        const ListItem* y = items[b.pos];
+        const ListItem* x = a.item();
+        const ListItem* y = b.item();
         for (int w = word + 1; w < ListItems::kKeyWords && keyOf; ++w) {
             const ListSortKey kx = keyOf(x, w), ky = keyOf(y, w);
             if (kx.bits != ky.bits)
@@ -180,20 +179,25 @@ void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const KeyedOrde
     // told apart by what follows.
     for (std::size_t lo = 0; lo < n;) {
         std::size_t hi = lo + 1;
-        bool exact = v[lo].exact;
+        bool exact = v[lo].exact();
         for (; hi < n && v[hi].key == v[lo].key; ++hi)
-            exact &= v[hi].exact;
+            exact &= v[hi].exact();
         if (hi - lo > 1 && !exact) {
             if (word + 1 < ListItems::kKeyWords && order.keyOf) {
                 for (std::size_t i = lo; i < hi; ++i) {
-                    const ListSortKey k = order.keyOf(order.items[v[i].pos], word + 1);
-                    v[i].key = k.bits;
-                    v[i].exact = k.exact;
+                    // The items lie scattered and so do their captions: fetch
+                    // the item and then its caption ahead.
+                    if (i + 16 < hi)
+                        __builtin_prefetch(v[i + 16].item());
+                    if (i + 8 < hi)
+                        __builtin_prefetch(v[i + 8].item()->Text().data());
+                    const ListSortKey k = order.keyOf(v[i].item(), word + 1);
+                    v[i] = Keyed(k.bits, v[i].item(), k.exact);
                 }
                 sortByKey(v + lo, buffer + lo, hi - lo, word + 1, order);
             } else {
                 mergeSort(v + lo, buffer + lo, hi - lo, [&order](const Keyed& a, const Keyed& b) {
-                    return order.compare(order.items[a.pos], order.items[b.pos]) < 0;
+                    return order.compare(a.item(), b.item()) < 0;
                 });
             }
         }
@@ -227,9 +231,9 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
         if (i + 16 < n)
             __builtin_prefetch(m_items[i + 16]);
         const Key k = keyOf ? keyOf(m_items[i], 0) : Key{};
-        v[i] = Keyed{k.bits, quint32(i), k.exact};
+        v[i] = Keyed(k.bits, m_items[i], k.exact);
     }
-    const KeyedOrder order{compare, keyOf, m_items};
+    const KeyedOrder order{compare, keyOf};
 
     // Runs already in order.
     std::vector<std::size_t> bounds{0};
@@ -264,12 +268,8 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     } else {
         sortByKey(v, buffer, n, 0, order);
     }
-    // The keys are spent: they hold the items in their new order for the
-    // moment m_items still has the old one.
     for (std::size_t i = 0; i < n; ++i)
-        v[i].key = quint64(reinterpret_cast<quintptr>(m_items[v[i].pos]));
-    for (std::size_t i = 0; i < n; ++i)
-        m_items[i] = reinterpret_cast<ListItem*>(quintptr(v[i].key));
+        m_items[i] = v[i].item();
     return true;
 }
 

@@ -29,7 +29,7 @@ struct ListSortKey {
 };
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
-class ListItem {
+class alignas(8) ListItem {
 public:
     QString Caption() const { return m_text.view().toString(); }
     // The caption as it is kept, without a copy: Latin-1 or UTF-16. Valid
@@ -129,11 +129,15 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // An item, by its place before the sort, with one word of its key.
+    // An item with one word of its key; whether the word is exact rides in
+    // the lowest bit of the item's address, always 0 otherwise.
     struct Keyed {
         quint64 key;
-        quint32 pos;
-        bool exact;
+        quintptr tagged;
+        Keyed() = default;
+        Keyed(quint64 k, ListItem* item, bool exact) : key(k), tagged(reinterpret_cast<quintptr>(item) | quintptr(exact)) {}
+        ListItem* item() const { return reinterpret_cast<ListItem*>(tagged & ~quintptr(1)); }
+        bool exact() const { return tagged & 1; }
     };
 
 private:
