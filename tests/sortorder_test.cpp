@@ -88,10 +88,12 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                         if (decided) {
                             EXPECT_EQ(byKey, expected) << a.toStdString() << " / " << b.toStdString();
                         }
-                        // Word 0 from the caption's own key is the same word.
-                        const SortKey first = sortKey(mode, presort, captionSortKey(a), ca);
-                        EXPECT_EQ(first.bits, sortKey(mode, presort, a, ca).bits) << a.toStdString();
-                        EXPECT_EQ(first.exact, sortKey(mode, presort, a, ca).exact) << a.toStdString();
+                        // A word from the caption's own key is the same word.
+                        for (int w = 0; w < kSortKeyWords; ++w) {
+                            const SortKey fromCaption = sortKey(mode, presort, captionSortKey(a, w), ca, w);
+                            EXPECT_EQ(fromCaption.bits, sortKey(mode, presort, a, ca, w).bits) << a.toStdString();
+                            EXPECT_EQ(fromCaption.exact, sortKey(mode, presort, a, ca, w).exact) << a.toStdString();
+                        }
                         // The key must also carry the order, not only never
                         // contradict it: a constant or cut-short key fails here.
                         const bool byCaption = presort || mode == SortMode::Alphabetical;

@@ -94,10 +94,12 @@ SortKey captionSortKey(QAnyStringView caption, int word)
     return withUnits(caption, [word](auto units) { return keyOfUnits(units, word); });
 }
 
-SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked)
+SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked, int word)
 {
     if (presorting || mode == SortMode::Alphabetical)
         return captionKey;
+    if (word > 0) // the check mark alone decides
+        return SortKey{0, true};
     const bool first = mode == SortMode::CheckedFirst ? checked : !checked;
     return SortKey{first ? 0u : 1u, true};
 }
@@ -106,5 +108,5 @@ SortKey sortKey(SortMode mode, bool presorting, QAnyStringView caption, bool che
 {
     if (presorting || mode == SortMode::Alphabetical)
         return captionSortKey(caption, word);
-    return word == 0 ? sortKey(mode, presorting, SortKey{}, checked) : SortKey{0, true};
+    return sortKey(mode, presorting, SortKey{}, checked, word);
 }

@@ -29,5 +29,5 @@ struct SortKey {
 SortKey sortKey(SortMode mode, bool presorting, QAnyStringView caption, bool checked, int word = 0);
 // The part of sortKey that depends on the caption only (alphabetical order).
 SortKey captionSortKey(QAnyStringView caption, int word = 0);
-// sortKey's word 0 from a caption's word 0 computed before.
-SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked);
+// sortKey's word `word` from the caption's word `word` computed before.
+SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked, int word = 0);

@@ -275,17 +275,17 @@ void TForm1::createComponents()
     m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
     lvMain->PopupMenu = PopupMenu1;
     lvMain->Items()->OnCompare = [this](const ListItem* a, const ListItem* b) { return lvMainCompare(a, b); };
-    lvMain->Items()->CaptionKey = [](QAnyStringView caption) {
-        const SortKey key = captionSortKey(caption);
+    lvMain->Items()->CaptionKey = [](QAnyStringView caption, int word) {
+        const SortKey key = captionSortKey(caption, word);
         return ListSortKey{key.bits, key.exact};
     };
     lvMain->Items()->OnSortStamp = [this] {
         return FPresorting ? int(SortMode::Alphabetical) : int(m_sortMode);
     };
     lvMain->Items()->OnSortKey = [this](const ListItem* item, int word) {
-        if (word == 0) {
-            const ListSortKey c = item->CaptionKey();
-            const SortKey key = sortKey(m_sortMode, FPresorting, SortKey{c.bits, c.exact}, item->Checked());
+        if (word < 2) {
+            const ListSortKey c = item->CaptionKey(word);
+            const SortKey key = sortKey(m_sortMode, FPresorting, SortKey{c.bits, c.exact}, item->Checked(), word);
             return ListSortKey{key.bits, key.exact};
         }
         const SortKey key = sortKey(m_sortMode, FPresorting, item->Text(), item->Checked(), word);

@@ -37,9 +37,11 @@ void ListItem::captionSet()
     m_hasCaption = true;
     ++m_owner->m_captionGeneration;
     if (m_owner->CaptionKey) {
-        const ListSortKey key = m_owner->CaptionKey(Text());
-        m_captionKey = key.bits;
-        m_captionKeyExact = key.exact;
+        for (int word = 0; word < 2; ++word) {
+            const ListSortKey key = m_owner->CaptionKey(Text(), word);
+            m_captionKey[word] = key.bits;
+            m_captionKeyExact[word] = key.exact;
+        }
     }
     if (m_owner->OnCaptionSet)
         m_owner->OnCaptionSet(this);
@@ -207,10 +209,9 @@ void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const KeyedOrde
 
 } // namespace
 
-// Stable sort. A list already in order is found so in one pass, and one made
-// of a few sorted runs (an item added to a sorted list) is merged in a pass
-// or two; any other order goes through the bucket sort. Returns whether the
-// order changed.
+// Stable sort. A list already in order is found so in the pass that reads
+// the keys, which fetches the items and their captions ahead; any other
+// order goes through the bucket sort. Returns whether the order changed.
 bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
 {
     const std::size_t n = m_items.size();
@@ -226,48 +227,23 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     }
     Keyed* v = m_sortItems.get();
     Keyed* buffer = m_sortBuffer.get();
+    const KeyedOrder order{compare, keyOf};
+    bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
-        // Items of a sorted list lie scattered in memory: fetch ahead.
+        // Items of a sorted list lie scattered in memory, and so do their
+        // captions, which neighbours with equal first words compare: fetch ahead.
         if (i + 16 < n)
             __builtin_prefetch(m_items[i + 16]);
+        if (i + 8 < n)
+            __builtin_prefetch(m_items[i + 8]->Text().data());
         const Key k = keyOf ? keyOf(m_items[i], 0) : Key{};
         v[i] = Keyed(k.bits, m_items[i], k.exact);
+        if (sorted && i > 0 && order(v[i - 1], v[i], 0) > 0)
+            sorted = false;
     }
-    const KeyedOrder order{compare, keyOf};
-
-    // Runs already in order.
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t i = 1; i < n; ++i)
-        if (order(v[i - 1], v[i], 0) > 0)
-            bounds.push_back(i);
-    if (bounds.size() == 1)
+    if (sorted)
         return false;
-    if (bounds.size() <= 16) {
-        // Merged pairwise by the full order; the words past the first are
-        // only read where the first ones are equal.
-        auto less = [&order](const Keyed& a, const Keyed& b) { return order(a, b, 0) < 0; };
-        bounds.push_back(n);
-        Keyed* from = v;
-        Keyed* to = buffer;
-        while (bounds.size() > 2) {
-            std::vector<std::size_t> merged{0};
-            std::size_t r = 0;
-            for (; r + 2 < bounds.size(); r += 2) {
-                std::merge(from + bounds[r], from + bounds[r + 1], from + bounds[r + 1], from + bounds[r + 2],
-                           to + bounds[r], less);
-                merged.push_back(bounds[r + 2]);
-            }
-            if (r + 1 < bounds.size()) { // an odd run left over
-                std::copy(from + bounds[r], from + bounds[r + 1], to + bounds[r]);
-                merged.push_back(bounds[r + 1]);
-            }
-            std::swap(from, to);
-            bounds.swap(merged);
-        }
-        v = from;
-    } else {
-        sortByKey(v, buffer, n, 0, order);
-    }
+    sortByKey(v, buffer, n, 0, order);
     for (std::size_t i = 0; i < n; ++i)
         m_items[i] = v[i].item();
     return true;

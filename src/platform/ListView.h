@@ -42,19 +42,22 @@ public:
     void setChecked(bool checked);
     int Index() const;
     ListItems* Owner() const { return m_owner; }
-    // The key word 0 the list's CaptionKey gave for the current caption.
-    ListSortKey CaptionKey() const { return {m_captionKey, m_captionKeyExact}; }
+    // Word 0 or 1 of the key the list's CaptionKey gave for the current caption.
+    ListSortKey CaptionKey(int word = 0) const
+    {
+        return word == 0 ? ListSortKey{m_captionKey[0], m_captionKeyExact[0]} : ListSortKey{m_captionKey[1], m_captionKeyExact[1]};
+    }
 
 private:
     friend class ListItems;
     explicit ListItem(ListItems* owner) : m_owner(owner) {}
     void captionSet();
     CaptionStore::Text m_text;
-    quint64 m_captionKey = 0;
+    quint64 m_captionKey[2] = {0, 0};
     ListItems* m_owner;
     mutable int m_index = -1;
     bool m_checked = false;
-    bool m_captionKeyExact = false;
+    bool m_captionKeyExact[2] = {false, false};
     bool m_hasCaption = false; // a caption was set, if only an empty one
 };
 
@@ -106,9 +109,10 @@ public:
     // order). A sort with OnCompare is skipped when nothing changed since the
     // list was last sorted in that order.
     std::function<int()> OnSortStamp;
-    // Word 0 of a caption's key, computed once for each caption as it is
-    // set, for OnSortKey to use.
-    std::function<Key(QAnyStringView)> CaptionKey;
+    // Word `word` of a caption's key. Words 0 and 1 are computed once for
+    // each caption as it is set, for OnSortKey to use: most large sorts are
+    // decided by them without going to the captions.
+    std::function<Key(QAnyStringView, int word)> CaptionKey;
     // Adds the texts of `texts` to the list's own, for setStoredCaption.
     void TakeTexts(CaptionStore&& texts) { m_texts.take(std::move(texts)); }
     std::function<void(ListItem*, TItemChange)> OnChange;
