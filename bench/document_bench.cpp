@@ -1,72 +1,30 @@
-// Opening and saving a large checklist, against a plain C++ baseline that
-// reads, decodes, splits and stable-sorts the same lines.
+// Opening and saving a large checklist, against plain C++ baselines that
+// read, split and stable-sort the same lines: one decoding every line to a
+// string, one keeping the bytes and sorting by an 8-byte prefix key.
 #include "Application.h"
+#include "BenchSupport.h"
 #include "ProgramIdentity.h"
-#include "DebugLog.h"
 #include "ScriptedDialogs.h"
 #include "SortOrder.h"
-#include "Unit1.h"
-#include "Unit2.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
 
-QString documentOf(int count)
-{
-    const QString path = g_dir->filePath(QStringLiteral("list%1.tkr").arg(count));
-    if (QFile::exists(path))
-        return path;
-    std::mt19937 rng(1);
-    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
-                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i) {
-        bytes += rng() % 5 == 0 ? '1' : '0';
-        bytes += words[rng() % 19];
-        bytes += ' ';
-        bytes += words[rng() % 19];
-        bytes += ' ';
-        bytes += QByteArray::number(rng() % 100000);
-        bytes += "\r\n";
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        std::abort();
-    return path;
-}
-
-struct Window {
-    TfrmAbout about;
-    TForm1 form;
-    Window()
-    {
-        frmAbout = &about;
-        form.DebugLog1->setLogFile(g_dir->filePath(QStringLiteral("DebugLog.Txt")));
-        form.show();
-        QApplication::processEvents();
-    }
-    ~Window()
-    {
-        form.FModified = false;
-        frmAbout = nullptr;
-    }
-};
+QString documentOf(int count) { return benchDocument(g_dir->path(), count); }
 
 // Open: from the file to the sorted list on screen.
 void BM_OpenDocument(benchmark::State& state)
 {
     const QString path = documentOf(int(state.range(0)));
-    Window w;
+    BenchWindow w(g_dir->path());
     for (auto _ : state) {
         w.form.LoadDocument(path);
         QApplication::processEvents();
@@ -76,7 +34,7 @@ void BM_OpenDocument(benchmark::State& state)
 void BM_SaveDocument(benchmark::State& state)
 {
     const QString path = documentOf(int(state.range(0)));
-    Window w;
+    BenchWindow w(g_dir->path());
     w.form.LoadDocument(path);
     w.form.FCurrentFile = g_dir->filePath(QStringLiteral("saved.tkr"));
     for (auto _ : state)
@@ -109,11 +67,56 @@ void BM_PlainBaseline(benchmark::State& state)
     }
 }
 
+// The fair baseline: read, split at line ends and sort stably by an 8-byte
+// prefix of the folded caption, the full comparison only where prefixes tie.
+// The captions stay bytes, as the program keeps Latin-1 text.
+void BM_FairBaseline(benchmark::State& state)
+{
+    const std::string path = documentOf(int(state.range(0))).toStdString();
+    struct Line {
+        quint64 prefix;
+        const char* caption;
+        quint32 size;
+        bool checked;
+    };
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; };
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string bytes = buffer.str();
+        std::vector<Line> lines;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != '\r' && bytes[i] != '\n')
+                continue;
+            if (i > start) {
+                Line line{0, bytes.data() + start + 1, quint32(i - start - 1), bytes[start] == '1'};
+                for (quint32 k = 0; k < 8; ++k)
+                    line.prefix = (line.prefix << 8) | (k < line.size ? quint8(fold(line.caption[k])) : 0);
+                lines.push_back(line);
+            }
+            start = i + 1;
+        }
+        std::stable_sort(lines.begin(), lines.end(), [&fold](const Line& a, const Line& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            const quint32 n = std::min(a.size, b.size);
+            for (quint32 k = 8; k < n; ++k)
+                if (fold(a.caption[k]) != fold(b.caption[k]))
+                    return quint8(fold(a.caption[k])) < quint8(fold(b.caption[k]));
+            return a.size < b.size;
+        });
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SaveDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_PlainBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_FairBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {

@@ -1,12 +1,10 @@
 // Importing a large plain text file: the whole command, from the chosen file
 // to the sorted list on screen, and the reading and clean-up alone.
 #include "Application.h"
+#include "BenchSupport.h"
 #include "ProgramIdentity.h"
-#include "DebugLog.h"
 #include "ImportCleanup.h"
 #include "ScriptedDialogs.h"
-#include "Unit1.h"
-#include "Unit2.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,27 +52,10 @@ QString textOf(int lines)
     return path;
 }
 
-struct Window {
-    TfrmAbout about;
-    TForm1 form;
-    Window()
-    {
-        frmAbout = &about;
-        form.DebugLog1->setLogFile(g_dir->filePath(QStringLiteral("DebugLog.Txt")));
-        form.show();
-        QApplication::processEvents();
-    }
-    ~Window()
-    {
-        form.FModified = false;
-        frmAbout = nullptr;
-    }
-};
-
 void BM_Import(benchmark::State& state)
 {
     const QString path = textOf(int(state.range(0)));
-    Window w;
+    BenchWindow w(g_dir->path());
     for (auto _ : state) {
         g_dialogs->files.push_back(path);
         w.form.Import1Click();

@@ -36,6 +36,12 @@ TEST_P(ReadDocumentTable, Reads)
     const QString path = dir.filePath("doc.tkr");
     writeBytes(path, GetParam().bytes);
     EXPECT_EQ(describe(readDocument(path)), describe(GetParam().items)) << GetParam().name;
+    // The packed reading gives the same items.
+    const DocumentTexts packed = readDocumentTexts(path);
+    std::vector<DocumentLine> unpacked;
+    for (std::size_t i = 0; i < packed.captions.size(); ++i)
+        unpacked.push_back({packed.captions[i].view().toString(), bool(packed.checked[i])});
+    EXPECT_EQ(describe(unpacked), describe(GetParam().items)) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,9 +30,12 @@ TEST(ListSort, IsStableAndMatchesStdStableSort)
             std::vector<std::pair<int, int>> order = expected;
             std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
             items.Sort([](const ListItem* a, const ListItem* b) { return a->Caption().toInt() - b->Caption().toInt(); },
-                       [](const ListItem* a) {
+                       [](const ListItem* a, int word) {
+                           // Coarser than the comparison: a third of the value,
+                           // then the remainder, never exact.
+                           const int value = a->Caption().toInt();
                            ListItems::Key k;
-                           k.k[0] = quint64(a->Caption().toInt() / 3); // coarser than the comparison
+                           k.bits = quint64(word == 0 ? value / 3 : word == 1 ? value % 3 : 0);
                            return k;
                        });
             ASSERT_EQ(items.Count(), n);
@@ -64,12 +67,12 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
             item->setCaption(caption);
             item->setChecked(i % 3 == 0);
         }
-        const auto keyOf = [](const ListItem* a) {
-            ListItems::Key k; // the first 32 characters, a byte each
+        const auto keyOf = [](const ListItem* a, int word) {
+            ListItems::Key k; // characters 8 * word to 8 * word + 7, a byte each
             const QString& c = a->Caption();
-            for (int i = 0; i < 32; ++i)
-                k.k[i / 8] = (k.k[i / 8] << 8) | (i < c.size() ? c[i].unicode() : 0);
-            k.exact = c.size() <= 32;
+            for (int i = 8 * word; i < 8 * word + 8; ++i)
+                k.bits = (k.bits << 8) | (i < c.size() ? c[i].unicode() : 0);
+            k.exact = c.size() <= 8 * word + 8;
             return k;
         };
         const auto byCaption = [](const ListItem* a, const ListItem* b) { return a->Caption().compare(b->Caption()); };
@@ -85,9 +88,9 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
 
         // Then by check mark only, keeping the caption order within each group.
         items.Sort([](const ListItem* a, const ListItem* b) { return int(b->Checked()) - int(a->Checked()); },
-                   [](const ListItem* a) {
+                   [](const ListItem* a, int) {
                        ListItems::Key k;
-                       k.k[0] = a->Checked() ? 0 : 1;
+                       k.bits = a->Checked() ? 0 : 1;
                        k.exact = true;
                        return k;
                    });

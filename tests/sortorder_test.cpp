@@ -75,21 +75,31 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                 for (const QString& b : captions)
                     for (int checks = 0; checks < 4; ++checks) {
                         const bool ca = checks & 1, cb = checks & 2;
-                        const SortKey ka = sortKey(mode, presort, a, ca), kb = sortKey(mode, presort, b, cb);
                         const int expected = sign(compareItems(mode, presort, a, ca, b, cb));
+                        // Word by word, as the list's sort reads the keys.
                         int byKey = 0;
-                        for (int w = 0; w < 4 && byKey == 0; ++w)
-                            if (ka.k[w] != kb.k[w])
-                                byKey = ka.k[w] < kb.k[w] ? -1 : 1;
-                        if (byKey != 0 || (ka.exact && kb.exact)) {
+                        bool decided = false;
+                        for (int w = 0; w < kSortKeyWords && !decided; ++w) {
+                            const SortKey ka = sortKey(mode, presort, a, ca, w), kb = sortKey(mode, presort, b, cb, w);
+                            if (ka.bits != kb.bits)
+                                byKey = ka.bits < kb.bits ? -1 : 1;
+                            decided = byKey != 0 || (ka.exact && kb.exact);
+                        }
+                        if (decided) {
                             EXPECT_EQ(byKey, expected) << a.toStdString() << " / " << b.toStdString();
+                        }
+                        // A word from the caption's own key is the same word.
+                        for (int w = 0; w < kSortKeyWords; ++w) {
+                            const SortKey fromCaption = sortKey(mode, presort, captionSortKey(a, w), ca, w);
+                            EXPECT_EQ(fromCaption.bits, sortKey(mode, presort, a, ca, w).bits) << a.toStdString();
+                            EXPECT_EQ(fromCaption.exact, sortKey(mode, presort, a, ca, w).exact) << a.toStdString();
                         }
                         // The key must also carry the order, not only never
                         // contradict it: a constant or cut-short key fails here.
                         const bool byCaption = presort || mode == SortMode::Alphabetical;
                         if (byCaption) {
                             if (fitsTheKey(a)) {
-                                EXPECT_TRUE(ka.exact) << a.toStdString();
+                                EXPECT_TRUE(sortKey(mode, presort, a, ca, kSortKeyWords - 1).exact) << a.toStdString();
                             }
                             if (expected != 0 && fitsTheKey(a) && fitsTheKey(b)) {
                                 EXPECT_NE(byKey, 0) << a.toStdString() << " / " << b.toStdString();

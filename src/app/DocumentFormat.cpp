@@ -2,22 +2,38 @@
 
 #include "TextFile.h"
 
+namespace {
+
+// The flag is the first character; one outside the basic plane is two
+// UTF-16 units, and the caption never starts with half of it. A line of a
+// flag alone has no caption and counts as unchecked, like an empty line:
+// the caption then starts at the line's end.
+qsizetype captionStart(const QString& line)
+{
+    const qsizetype flag = line.size() >= 2 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
+    return line.size() > flag ? flag : line.size();
+}
+
+DocumentLine parseLine(QString&& line)
+{
+    DocumentLine item;
+    const qsizetype start = captionStart(line);
+    if (start < line.size()) {
+        item.checked = line.front() == u'1';
+        // In place: the line's own memory becomes the caption's.
+        item.caption = std::move(line.remove(0, start));
+    }
+    return item;
+}
+
+} // namespace
+
 std::vector<DocumentLine> parseDocument(const QStringList& lines)
 {
     std::vector<DocumentLine> items;
     items.reserve(lines.size());
-    for (const QString& line : lines) {
-        DocumentLine item;
-        // The flag is the first character; one outside the basic plane is two
-        // UTF-16 units, and the caption never starts with half of it.
-        const qsizetype flag = line.size() >= 2 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
-        // A lone "1" has no caption and counts as unchecked, like an empty line.
-        if (line.size() > flag) {
-            item.checked = line.front() == u'1';
-            item.caption = line.mid(flag);
-        }
-        items.push_back(std::move(item));
-    }
+    for (QString line : lines)
+        items.push_back(parseLine(std::move(line)));
     return items;
 }
 
@@ -32,7 +48,26 @@ QStringList formatDocument(const std::vector<DocumentLine>& items)
 
 std::vector<DocumentLine> readDocument(const QString& path)
 {
-    return parseDocument(readLines(path, NulByte::EndsText));
+    // Line by line, so the whole file is never held twice, as lines and as items.
+    std::vector<DocumentLine> items;
+    readLines(
+        path, NulByte::EndsText, [&items](QString&& line) { items.push_back(parseLine(std::move(line))); },
+        [&items] { items.clear(); });
+    return items;
+}
+
+DocumentTexts readDocumentTexts(const QString& path)
+{
+    DocumentTexts document;
+    readLines(
+        path, NulByte::EndsText,
+        [&document](QString&& line) {
+            const qsizetype start = captionStart(line);
+            document.captions.push_back(document.texts.add(QStringView(line).sliced(start)));
+            document.checked.push_back(start < line.size() && line.front() == u'1');
+        },
+        [&document] { document = {}; });
+    return document;
 }
 
 void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt)

@@ -4,6 +4,8 @@
 // line ending with CR LF. Reading accepts more than writing produces: any
 // line end, no final line end, a NUL byte ending the text, and lines
 // without a proper flag.
+#include "CaptionStore.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,11 +28,19 @@ QStringList formatDocument(const std::vector<DocumentLine>& items);
 
 // Reads the document at `path` (EFOpenError when it cannot be read).
 std::vector<DocumentLine> readDocument(const QString& path);
+// The same, the captions packed into a store: a large document takes little
+// more memory than its file.
+struct DocumentTexts {
+    CaptionStore texts;
+    std::vector<CaptionStore::Text> captions; // in `texts`
+    std::vector<bool> checked;
+};
+DocumentTexts readDocumentTexts(const QString& path);
 // Writes the document to `path`; a failed write leaves the old file as it was.
 void writeDocument(const QString& path, const std::vector<DocumentLine>& items);
 // The same, asking for each of `count` items in turn.
 struct DocumentItem {
-    QStringView caption;
+    QAnyStringView caption;
     bool checked;
 };
 void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt);

@@ -4,57 +4,60 @@
 
 namespace {
 inline int folded(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
-} // namespace
 
-int compareCaptions(const QString& a, const QString& b)
+// The code units of a Latin-1 or UTF-16 caption, one by one.
+inline char16_t unit(QLatin1StringView s, qsizetype i) { return char16_t(uchar(s.data()[i])); }
+inline char16_t unit(QStringView s, qsizetype i) { return s.utf16()[i]; }
+
+// Calls f with the caption as Latin-1 or UTF-16; UTF-8 is decoded first.
+template <typename F>
+decltype(auto) withUnits(QAnyStringView caption, F&& f)
 {
-    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
+    return caption.visit([&f](auto view) -> decltype(auto) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
+            const QString text = view.toString();
+            return f(QStringView(text));
+        } else {
+            return f(view);
+        }
+    });
+}
+
+template <typename A, typename B>
+int compareUnits(A a, B b)
+{
     const qsizetype na = a.size(), nb = b.size();
     const qsizetype n = std::min(na, nb);
     for (qsizetype i = 0; i < n; ++i) {
-        const int d = folded(pa[i]) - folded(pb[i]);
+        const int d = folded(unit(a, i)) - folded(unit(b, i));
         if (d != 0)
             return d;
     }
     if (na == nb)
         return 0;
     // The shorter caption comes first, even when the longer goes on with a NUL.
-    return na < nb ? -std::max(1, folded(pb[n])) : std::max(1, folded(pa[n]));
+    return na < nb ? -std::max(1, folded(unit(b, n))) : std::max(1, folded(unit(a, n)));
 }
 
-int compareItems(SortMode mode, bool presorting, const QString& captionA, bool checkedA,
-                 const QString& captionB, bool checkedB)
-{
-    if (presorting || mode == SortMode::Alphabetical)
-        return compareCaptions(captionA, captionB);
-    if (mode == SortMode::CheckedFirst)
-        return int(checkedB) - int(checkedA);
-    return int(checkedA) - int(checkedB);
-}
-
-SortKey captionSortKey(const QString& caption)
+template <typename S>
+SortKey keyOfUnits(S caption, int word)
 {
     // The folded characters as bytes that sort the same way: a character
     // below 0xFF is its own byte, any other is 0xFF and its two bytes. A
-    // caption's end counts as 0. The first 32 bytes make the key.
+    // caption's end counts as 0. The word holds the bytes [8 * word, 8 * word + 8).
     SortKey key;
-    int used = 0;
-    bool whole = true;
+    const int from = 8 * word, to = from + 8;
+    int used = 0; // bytes of the caption so far
     const auto put = [&](unsigned byte) {
-        if (used == 32) {
-            whole = false;
-            return;
-        }
-        key.k[used >> 3] |= quint64(byte) << (56 - 8 * (used & 7));
+        if (used >= from && used < to)
+            key.bits |= quint64(byte) << (56 - 8 * (used - from));
         ++used;
     };
-    const char16_t* p = reinterpret_cast<const char16_t*>(caption.constData());
     const qsizetype n = caption.size();
     qsizetype i = 0;
     bool nul = false;
-    for (; i < n && used < 32; ++i) {
-        const int c = folded(p[i]);
+    for (; i < n && used < to; ++i) {
+        const int c = folded(unit(caption, i));
         nul |= c == 0;
         if (c < 0xFF) {
             put(unsigned(c));
@@ -64,24 +67,46 @@ SortKey captionSortKey(const QString& caption)
             put(unsigned(c) & 0xFF);
         }
     }
-    // Whole captions only; a NUL inside would read as the caption's end.
-    key.exact = whole && i == n && !nul;
+    // Exact when the caption ends within the words up to this one, with no
+    // byte cut off; a NUL inside would read as the caption's end.
+    key.exact = used <= to && i == n && !nul;
     return key;
 }
+} // namespace
 
-SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked)
+int compareCaptions(QAnyStringView a, QAnyStringView b)
+{
+    return withUnits(a, [&b](auto ua) { return withUnits(b, [ua](auto ub) { return compareUnits(ua, ub); }); });
+}
+
+int compareItems(SortMode mode, bool presorting, QAnyStringView captionA, bool checkedA, QAnyStringView captionB,
+                 bool checkedB)
+{
+    if (presorting || mode == SortMode::Alphabetical)
+        return compareCaptions(captionA, captionB);
+    if (mode == SortMode::CheckedFirst)
+        return int(checkedB) - int(checkedA);
+    return int(checkedA) - int(checkedB);
+}
+
+SortKey captionSortKey(QAnyStringView caption, int word)
+{
+    return withUnits(caption, [word](auto units) { return keyOfUnits(units, word); });
+}
+
+SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked, int word)
 {
     if (presorting || mode == SortMode::Alphabetical)
         return captionKey;
+    if (word > 0) // the check mark alone decides
+        return SortKey{0, true};
     const bool first = mode == SortMode::CheckedFirst ? checked : !checked;
-    SortKey key;
-    key.k[0] = first ? 0 : 1;
-    key.exact = true;
-    return key;
+    return SortKey{first ? 0u : 1u, true};
 }
 
-SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked)
+SortKey sortKey(SortMode mode, bool presorting, QAnyStringView caption, bool checked, int word)
 {
-    const bool byCaption = presorting || mode == SortMode::Alphabetical;
-    return sortKey(mode, presorting, byCaption ? captionSortKey(caption) : SortKey{}, checked);
+    if (presorting || mode == SortMode::Alphabetical)
+        return captionSortKey(caption, word);
+    return sortKey(mode, presorting, SortKey{}, checked, word);
 }

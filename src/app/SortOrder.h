@@ -1,5 +1,6 @@
 #pragma once
 // The order the checklist is shown in.
+#include <QAnyStringView>
 #include <QString>
 
 enum class SortMode { Alphabetical, UncheckedFirst, CheckedFirst };
@@ -7,23 +8,26 @@ enum class SortMode { Alphabetical, UncheckedFirst, CheckedFirst };
 // Compares captions character by character, a to z counting as A to Z and
 // every other character as its own code; the end of a caption counts as 0,
 // so a prefix sorts first. Negative: `a` goes first.
-int compareCaptions(const QString& a, const QString& b);
+int compareCaptions(QAnyStringView a, QAnyStringView b);
 
 // The comparison of the list: alphabetical while presorting or in
 // alphabetical mode, otherwise by check state only (the stable sort keeps
 // each group in the order it had).
-int compareItems(SortMode mode, bool presorting, const QString& captionA, bool checkedA,
-                 const QString& captionB, bool checkedB);
+int compareItems(SortMode mode, bool presorting, QAnyStringView captionA, bool checkedA, QAnyStringView captionB,
+                 bool checkedB);
 
-// A prefix of compareItems for fast sorting: when two items' keys differ,
-// the words compare as compareItems does. Equal keys say nothing, unless
-// both are exact: then the items compare as equal.
+// A prefix of compareItems for fast sorting, eight bytes at a time: word 0
+// holds the first eight, word 1 the next eight, and so on up to
+// kSortKeyWords words. Two items compare as the first words in which their
+// keys differ. Equal words say nothing more, unless both are exact: then
+// the items compare as equal.
+constexpr int kSortKeyWords = 4;
 struct SortKey {
-    quint64 k[4] = {0, 0, 0, 0};
+    quint64 bits = 0;
     bool exact = false;
 };
-SortKey sortKey(SortMode mode, bool presorting, const QString& caption, bool checked);
+SortKey sortKey(SortMode mode, bool presorting, QAnyStringView caption, bool checked, int word = 0);
 // The part of sortKey that depends on the caption only (alphabetical order).
-SortKey captionSortKey(const QString& caption);
-// sortKey from a caption's key computed before.
-SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked);
+SortKey captionSortKey(QAnyStringView caption, int word = 0);
+// sortKey's word `word` from the caption's word `word` computed before.
+SortKey sortKey(SortMode mode, bool presorting, const SortKey& captionKey, bool checked, int word = 0);

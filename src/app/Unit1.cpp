@@ -288,18 +288,21 @@ void TForm1::createComponents()
     m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
     lvMain->PopupMenu = PopupMenu1;
     lvMain->Items()->OnCompare = [this](const ListItem* a, const ListItem* b) { return lvMainCompare(a, b); };
-    lvMain->Items()->CaptionKey = [](const QString& caption) {
-        const SortKey key = captionSortKey(caption);
-        return ListSortKey{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
+    lvMain->Items()->CaptionKey = [](QAnyStringView caption, int word) {
+        const SortKey key = captionSortKey(caption, word);
+        return ListSortKey{key.bits, key.exact};
     };
     lvMain->Items()->OnSortStamp = [this] {
         return FPresorting ? int(SortMode::Alphabetical) : int(m_sortMode);
     };
-    lvMain->Items()->OnSortKey = [this](const ListItem* item) {
-        const ListSortKey& c = item->CaptionKey();
-        const SortKey key = sortKey(m_sortMode, FPresorting, SortKey{{c.k[0], c.k[1], c.k[2], c.k[3]}, c.exact},
-                                    item->Checked());
-        return ListSortKey{{key.k[0], key.k[1], key.k[2], key.k[3]}, key.exact};
+    lvMain->Items()->OnSortKey = [this](const ListItem* item, int word) {
+        if (word < 2) {
+            const ListSortKey c = item->CaptionKey(word);
+            const SortKey key = sortKey(m_sortMode, FPresorting, SortKey{c.bits, c.exact}, item->Checked(), word);
+            return ListSortKey{key.bits, key.exact};
+        }
+        const SortKey key = sortKey(m_sortMode, FPresorting, item->Text(), item->Checked(), word);
+        return ListSortKey{key.bits, key.exact};
     };
     lvMain->Items()->OnChange = [this](ListItem* item, TItemChange change) {
         runGuarded(lvMain, [&] { lvMainChange(item, change); });
@@ -722,7 +725,7 @@ SortMode TForm1::buttonSortMode() const
 
 int TForm1::lvMainCompare(const ListItem* Item1, const ListItem* Item2) const
 {
-    return compareItems(sortMode(), FPresorting, Item1->Caption(), Item1->Checked(), Item2->Caption(), Item2->Checked());
+    return compareItems(sortMode(), FPresorting, Item1->Text(), Item1->Checked(), Item2->Text(), Item2->Checked());
 }
 
 void TForm1::sortModeChosen(SortMode mode)
@@ -751,9 +754,9 @@ void TForm1::btnSortByCheckedClick() { sortButtonClicked(SortMode::CheckedFirst)
 
 void TForm1::LoadDocument(const QString& FileName)
 {
-    std::vector<DocumentLine> lines;
+    DocumentTexts document;
     try {
-        lines = readDocument(FileName);
+        document = readDocumentTexts(FileName);
     } catch (...) {
         // A failed load keeps the document as it was; the path still goes
         // to the top of the recent files, where the user looked for it.
@@ -761,19 +764,20 @@ void TForm1::LoadDocument(const QString& FileName)
         throw;
     }
     replaceItems(
-        int(lines.size()),
-        [&lines](int i, ListItem* item) {
-            DocumentLine& line = lines[std::size_t(i)];
-            item->setCaption(std::move(line.caption));
-            item->setChecked(line.checked);
+        int(document.captions.size()),
+        [&document](int i, ListItem* item) {
+            item->setStoredCaption(document.captions[std::size_t(i)]);
+            item->setChecked(document.checked[std::size_t(i)]);
         },
-        [&lines] { lines = {}; }); // freed before the sort needs its memory
+        [&document] { document = {}; }, // freed before the sort needs its memory
+        std::move(document.texts));
     m_session.opened(FileName);
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(false);
 }
 
-void TForm1::replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled)
+void TForm1::replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled,
+                          CaptionStore texts)
 {
     // Filled as a load fills: no refresh and no change of the document per item.
     FLoading = true;
@@ -781,6 +785,7 @@ void TForm1::replaceItems(int count, const std::function<void(int, ListItem*)>& 
     ListItems* items = lvMain->Items();
     BulkUpdate update(items);
     items->Clear();
+    items->TakeTexts(std::move(texts));
     items->Reserve(count);
     for (int i = 0; i < count; ++i)
         fill(i, items->Add());
@@ -800,9 +805,9 @@ void TForm1::SaveDocument()
             if (i + 16 < count)
                 __builtin_prefetch(items->Item(int(i) + 16));
             if (i + 8 < count)
-                __builtin_prefetch(items->Item(int(i) + 8)->Caption().constData());
+                __builtin_prefetch(items->Item(int(i) + 8)->Text().data());
             const ListItem* item = items->Item(int(i));
-            return DocumentItem{item->Caption(), item->Checked()};
+            return DocumentItem{item->Text(), item->Checked()};
         });
     } catch (...) {
         dfsMRUFileList1->AddItem(FCurrentFile);

@@ -191,7 +191,9 @@ private:
     DocumentSession::Ui sessionUi();
     // Replaces every item with `count` new ones in one bulk update; `filled`
     // runs once they are all in, before the closing sort.
-    void replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled);
+    // `texts` holds the captions fill sets with setStoredCaption, if any.
+    void replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled,
+                      CaptionStore texts = {});
 
     QStringList m_arguments;
     std::map<QAction*, std::function<void()>> m_onClick; // OnClick of each menu item

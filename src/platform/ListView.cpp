@@ -16,14 +16,38 @@
 
 // ---------------------------------------------------------------- ListItem
 
-void ListItem::setCaption(const QString& caption)
+void ListItem::setCaption(QAnyStringView caption)
 {
-    if (m_caption == caption && m_caption.isNull() == caption.isNull())
+    if (m_hasCaption && QAnyStringView::equal(Text(), caption))
         return;
-    m_caption = caption;
+    const CaptionStore::Text old = m_text;
+    // Added before the old text goes: `caption` may be another item's text.
+    m_text = m_owner->m_texts.add(caption);
+    m_owner->textDropped(old);
+    captionSet();
+}
+
+void ListItem::setStoredCaption(const CaptionStore::Text& text)
+{
+    const CaptionStore::Text old = m_text;
+    m_text = text;
+    m_owner->textDropped(old);
+    captionSet();
+}
+
+void ListItem::captionSet()
+{
+    m_hasCaption = true;
     ++m_owner->m_captionGeneration;
-    if (m_owner->CaptionKey)
-        m_captionKey = m_owner->CaptionKey(m_caption);
+    if (m_owner->CaptionKey) {
+        for (int word = 0; word < 2; ++word) {
+            const ListSortKey key = m_owner->CaptionKey(Text(), word);
+            m_captionKey[word] = key.bits;
+            m_captionKeyExact[word] = key.exact;
+        }
+    }
+    if (m_owner->OnCaptionSet)
+        m_owner->OnCaptionSet(this);
     m_owner->itemChanged(this, ctText);
 }
 
@@ -62,130 +86,135 @@ namespace {
 
 using Keyed = ListItems::Keyed;
 
-// Key order first; equal keys that are not exact fall to the comparison.
+// The order of the items being sorted: their keys word by word, and the
+// comparison where the keys say nothing.
 struct KeyedOrder {
     const ListItems::Compare& compare;
-    int operator()(const Keyed& a, const Keyed& b) const
+    const ListItems::KeyOf& keyOf;
+    // a and b carry their keys' word `word`; the words before it are equal.
+    int operator()(const Keyed& a, const Keyed& b, int word) const
     {
-        for (int w = 0; w < 4; ++w)
-            if (a.key.k[w] != b.key.k[w])
-                return a.key.k[w] < b.key.k[w] ? -1 : 1;
-        if (a.key.exact && b.key.exact)
+        if (a.key != b.key)
+            return a.key < b.key ? -1 : 1;
+        if (a.exact() && b.exact())
             return 0;
-        return compare(a.item, b.item);
+        const ListItem* x = a.item();
+        const ListItem* y = b.item();
+        for (int w = word + 1; w < ListItems::kKeyWords && keyOf; ++w) {
+            const ListSortKey kx = keyOf(x, w), ky = keyOf(y, w);
+            if (kx.bits != ky.bits)
+                return kx.bits < ky.bits ? -1 : 1;
+            if (kx.exact && ky.exact)
+                return 0;
+        }
+        return compare(x, y);
     }
 };
 
-// Merges the neighbouring runs between bounds until one is left, moving
-// between v and buffer. std::merge keeps equal items in their order, so
-// the sort is stable. Returns where the result is.
-Keyed* mergeRuns(Keyed* v, Keyed* buffer, std::vector<std::size_t>& bounds, const KeyedOrder& order)
-{
-    auto less = [&order](const Keyed& a, const Keyed& b) { return order(a, b) < 0; };
-    std::vector<std::size_t> merged;
-    while (bounds.size() > 2) {
-        merged.assign(1, bounds.front());
-        std::size_t r = 0;
-        for (; r + 2 < bounds.size(); r += 2) {
-            std::merge(v + bounds[r], v + bounds[r + 1], v + bounds[r + 1], v + bounds[r + 2], buffer + bounds[r], less);
-            merged.push_back(bounds[r + 2]);
-        }
-        if (r + 1 < bounds.size()) { // an odd run left over
-            std::copy(v + bounds[r], v + bounds[r + 1], buffer + bounds[r]);
-            merged.push_back(bounds[r + 1]);
-        }
-        std::swap(v, buffer);
-        bounds.swap(merged);
-    }
-    return v;
-}
-
-void insertionSort(Keyed* v, std::size_t n, const KeyedOrder& order)
-{
-    for (std::size_t i = 1; i < n; ++i) {
-        Keyed x = v[i];
-        std::size_t j = i;
-        for (; j > 0 && order(x, v[j - 1]) < 0; --j)
-            v[j] = v[j - 1];
-        v[j] = x;
-    }
-}
-
-// Sorts v[0, n) by insertion into short runs and merging them; the result
-// ends in v.
-void mergeSort(Keyed* v, Keyed* buffer, std::size_t n, const KeyedOrder& order)
+// Stable merge sort of v[0, n) by the comparison `less`, through buffer; the
+// result ends in v.
+template <typename Less>
+void mergeSort(Keyed* v, Keyed* buffer, std::size_t n, const Less& less)
 {
     constexpr std::size_t kRun = 24;
-    if (n <= kRun)
-        return insertionSort(v, n, order);
-    std::vector<std::size_t> bounds;
-    for (std::size_t start = 0; start < n; start += kRun) {
-        insertionSort(v + start, std::min(kRun, n - start), order);
-        bounds.push_back(start);
+    for (std::size_t start = 0; start < n; start += kRun) { // insertion into short runs
+        Keyed* run = v + start;
+        const std::size_t m = std::min(kRun, n - start);
+        for (std::size_t i = 1; i < m; ++i) {
+            const Keyed x = run[i];
+            std::size_t j = i;
+            for (; j > 0 && less(x, run[j - 1]); --j)
+                run[j] = run[j - 1];
+            run[j] = x;
+        }
     }
-    bounds.push_back(n);
-    if (mergeRuns(v, buffer, bounds, order) != v)
-        std::copy(buffer, buffer + n, v);
+    // std::merge keeps equal items in their order, so the sort is stable.
+    Keyed* from = v;
+    Keyed* to = buffer;
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
+        }
+        std::swap(from, to);
+    }
+    if (from != v)
+        std::copy(from, from + n, v);
 }
 
-// Stable sort of the items in v[0, n); the result ends in buffer when
-// intoBuffer is set, otherwise in v. Large ranges are first spread into
-// buckets by the highest key bits in which their keys differ, so each bucket
-// is sorted on its own while it still fits in the cache, and keys that take
-// only a few values (a check mark) cost a single pass.
-void radixSort(Keyed* v, Keyed* buffer, std::size_t n, const KeyedOrder& order, bool intoBuffer = false)
+// Stable sort of v[0, n), whose items carry their keys' word `word` and
+// agree on all words before it; the result ends in v. Large ranges are
+// spread into buckets by the highest bits in which their words differ, so
+// each bucket is sorted on its own while it still fits in the cache, and
+// words that take only a few values (a check mark) cost a single pass.
+// Items whose words are equal without both being exact go on to the next
+// word, and after the last one to the comparison.
+void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const KeyedOrder& order)
 {
+    if (n < 2)
+        return;
     constexpr std::size_t kSmall = 2048;
     constexpr int kBits = 10;
-    const auto done = [&] {
-        if (intoBuffer)
-            std::copy(v, v + n, buffer);
-    };
     if (n <= kSmall) {
-        mergeSort(v, buffer, n, order);
-        return done();
-    }
-    int word = 0;
-    quint64 differ = 0;
-    for (; word < 4; ++word) {
-        const quint64 first = v[0].key.k[word];
+        mergeSort(v, buffer, n, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    } else {
+        quint64 differ = 0;
         for (std::size_t i = 1; i < n; ++i)
-            differ |= v[i].key.k[word] ^ first;
-        if (differ)
-            break;
+            differ |= v[i].key ^ v[0].key;
+        if (differ) {
+            const int top = 63 - __builtin_clzll(differ);
+            const int shift = std::max(0, top - kBits + 1);
+            constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+            auto bucketOf = [shift](const Keyed& x) { return std::size_t(x.key >> shift) & (kBuckets - 1); };
+            std::vector<std::size_t> start(kBuckets + 1, 0);
+            for (std::size_t i = 0; i < n; ++i)
+                ++start[bucketOf(v[i]) + 1];
+            for (std::size_t b = 0; b < kBuckets; ++b)
+                start[b + 1] += start[b];
+            std::vector<std::size_t> next(start.begin(), start.end() - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                buffer[next[bucketOf(v[i])]++] = v[i];
+            std::copy(buffer, buffer + n, v);
+            for (std::size_t b = 0; b < kBuckets; ++b)
+                sortByKey(v + start[b], buffer + start[b], start[b + 1] - start[b], word, order);
+            return;
+        }
     }
-    if (!differ) { // the same key throughout
-        bool exact = true;
-        for (std::size_t i = 0; i < n && exact; ++i)
-            exact = v[i].key.exact;
-        if (!exact)
-            mergeSort(v, buffer, n, order);
-        return done();
+    // Sorted by this word: runs of equal words that are not all exact are
+    // told apart by what follows.
+    for (std::size_t lo = 0; lo < n;) {
+        std::size_t hi = lo + 1;
+        bool exact = v[lo].exact();
+        for (; hi < n && v[hi].key == v[lo].key; ++hi)
+            exact &= v[hi].exact();
+        if (hi - lo > 1 && !exact) {
+            if (word + 1 < ListItems::kKeyWords && order.keyOf) {
+                for (std::size_t i = lo; i < hi; ++i) {
+                    // The items lie scattered and so do their captions: fetch
+                    // the item and then its caption ahead.
+                    if (i + 16 < hi)
+                        __builtin_prefetch(v[i + 16].item());
+                    if (i + 8 < hi)
+                        __builtin_prefetch(v[i + 8].item()->Text().data());
+                    const ListSortKey k = order.keyOf(v[i].item(), word + 1);
+                    v[i] = Keyed(k.bits, v[i].item(), k.exact);
+                }
+                sortByKey(v + lo, buffer + lo, hi - lo, word + 1, order);
+            } else {
+                mergeSort(v + lo, buffer + lo, hi - lo, [&order](const Keyed& a, const Keyed& b) {
+                    return order.compare(a.item(), b.item()) < 0;
+                });
+            }
+        }
+        lo = hi;
     }
-    const int top = 63 - __builtin_clzll(differ);
-    const int shift = std::max(0, top - kBits + 1);
-    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    auto bucketOf = [word, shift](const Keyed& x) { return std::size_t(x.key.k[word] >> shift) & (kBuckets - 1); };
-    std::vector<std::size_t> start(kBuckets + 1, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++start[bucketOf(v[i]) + 1];
-    for (std::size_t b = 0; b < kBuckets; ++b)
-        start[b + 1] += start[b];
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < n; ++i)
-        buffer[next[bucketOf(v[i])]++] = v[i];
-    // The buckets are in buffer now: each is sorted from there, with v as
-    // its spare room, so that it ends where the whole range must end.
-    for (std::size_t b = 0; b < kBuckets; ++b)
-        if (start[b + 1] > start[b])
-            radixSort(buffer + start[b], v + start[b], start[b + 1] - start[b], order, !intoBuffer);
 }
 
 } // namespace
 
-// Stable sort. Lists already in order or made of a few sorted runs (an item
-// added to a sorted list) are merged in a pass or two; any other order goes
-// through the bucket sort. Returns whether the order changed.
+// Stable sort. A list already in order is found so in the pass that reads
+// the keys, which fetches the items and their captions ahead; any other
+// order goes through the bucket sort. Returns whether the order changed.
 bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
 {
     const std::size_t n = m_items.size();
@@ -201,30 +230,25 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     }
     Keyed* v = m_sortItems.get();
     Keyed* buffer = m_sortBuffer.get();
+    const KeyedOrder order{compare, keyOf};
+    bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
-        // Items of a sorted list lie scattered in memory: fetch ahead.
+        // Items of a sorted list lie scattered in memory, and so do their
+        // captions, which neighbours with equal first words compare: fetch ahead.
         if (i + 16 < n)
             __builtin_prefetch(m_items[i + 16]);
-        v[i].key = keyOf ? keyOf(m_items[i]) : Key{};
-        v[i].item = m_items[i];
+        if (i + 8 < n)
+            __builtin_prefetch(m_items[i + 8]->Text().data());
+        const Key k = keyOf ? keyOf(m_items[i], 0) : Key{};
+        v[i] = Keyed(k.bits, m_items[i], k.exact);
+        if (sorted && i > 0 && order(v[i - 1], v[i], 0) > 0)
+            sorted = false;
     }
-    const KeyedOrder order{compare};
-
-    // Runs already in order.
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t i = 1; i < n; ++i)
-        if (order(v[i - 1], v[i]) > 0)
-            bounds.push_back(i);
-    if (bounds.size() == 1)
+    if (sorted)
         return false;
-    if (bounds.size() <= 16) {
-        bounds.push_back(n);
-        v = mergeRuns(v, buffer, bounds, order);
-    } else {
-        radixSort(v, buffer, n, order);
-    }
+    sortByKey(v, buffer, n, 0, order);
     for (std::size_t i = 0; i < n; ++i)
-        m_items[i] = v[i].item;
+        m_items[i] = v[i].item();
     return true;
 }
 
@@ -254,20 +278,29 @@ void ListItems::release(ListItem* item)
 
 void ListItems::releaseAll()
 {
-    // Dropping a caption touches its text, which lies elsewhere again:
-    // fetch the items well ahead, and the texts of those a little ahead.
-    const std::size_t n = m_items.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 32 < n)
-            __builtin_prefetch(m_items[i + 32]);
-        if (i + 16 < n)
-            __builtin_prefetch(m_items[i + 16]->m_caption.data_ptr().d_ptr(), 1);
-        m_items[i]->~ListItem();
-    }
+    for (ListItem* item : m_items)
+        item->~ListItem();
     m_items.clear();
     m_free.clear();
     m_block = 0;
     m_blockUsed = 0;
+    m_texts.clear();
+    m_textGarbage = 0;
+}
+
+void ListItems::textDropped(const CaptionStore::Text& text)
+{
+    // Once most of the store is garbage, the captions still in use are
+    // copied into a new one and the old one goes.
+    m_textGarbage += text.bytes();
+    if (m_textGarbage < (qsizetype(4) << 20) || m_textGarbage < m_texts.bytes() - m_textGarbage)
+        return;
+    CaptionStore kept;
+    for (ListItem* item : m_items)
+        if (item->m_text.size > 0)
+            item->m_text = kept.add(item->Text());
+    m_texts = std::move(kept);
+    m_textGarbage = 0;
 }
 
 ListItem* ListItems::Add()
@@ -304,6 +337,7 @@ void ListItems::Delete(int index)
     }
     if (item->m_checked)
         --m_checkedCount;
+    textDropped(item->m_text);
     ++m_captionGeneration;
     m_indexValid = false;
     release(item);
@@ -412,7 +446,7 @@ QVariant ListItems::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return item->m_caption;
+        return item->Caption();
     case Qt::CheckStateRole:
         return item->m_checked ? Qt::Checked : Qt::Unchecked;
     default:
@@ -527,9 +561,16 @@ ListView::ListView(QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
     m_items->OnBeforePublish = [this] { beforePublish(); };
+    m_items->OnCaptionSet = [this](const ListItem* item) { captionSet(item); };
     m_items->OnAfterPublish = [this] { afterPublish(); };
     connect(m_items, &ListItems::itemAboutToBeDeleted, this, [this](ListItem* item) {
         auto forget = [item](ListItem*& p) { if (!item || p == item) p = nullptr; };
+        if (!item) { // the list is emptied: nothing is wider than "New Item"
+            m_widestItem = nullptr;
+            m_widestEstimate = 0;
+        } else if (item == m_widestItem) {
+            m_widthValid = false;
+        }
         forget(m_selected);
         forget(m_current);
         forget(m_editing);
@@ -631,7 +672,7 @@ ListItem* ListView::FindCaption(int startIndex, const QString& value) const
         if (i == start)
             break; // the start item is not compared with itself
         ListItem* item = m_items->Item(i);
-        if (item->Caption().compare(value, Qt::CaseInsensitive) == 0)
+        if (QAnyStringView::compare(item->Text(), value, Qt::CaseInsensitive) == 0)
             return item;
     }
     return nullptr;
@@ -646,23 +687,41 @@ void ListView::setViewStyle(TViewStyle style)
         Relayout();
 }
 
-namespace {
-
 // Width of a caption as the sum of its characters' advances, each measured
 // once. Kerning only narrows a line, so this is never short of the drawn
 // width for the usual scripts, and a million captions take a table lookup
 // per character instead of a text layout each.
 class AdvanceCache {
 public:
-    explicit AdvanceCache(const QFontMetrics& fm) : m_fm(fm), m_advance(0x10000, -1)
+    explicit AdvanceCache(const QFont& font) : m_fm(font), m_advance(0x10000, -1)
     {
         for (char16_t c = 0; c < 128; ++c)
-            m_ascii[c] = std::int16_t(fm.horizontalAdvance(QChar(c)));
+            m_ascii[c] = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
     }
-    int width(const QString& text)
+    int width(QAnyStringView text)
+    {
+        return text.visit([this](auto view) {
+            using View = decltype(view);
+            if constexpr (std::is_same_v<View, QLatin1StringView>) {
+                int w = 0;
+                for (const char ch : view) {
+                    const auto c = static_cast<unsigned char>(ch);
+                    w += c < 128 ? m_ascii[c] : advance(c);
+                }
+                return w;
+            } else if constexpr (std::is_same_v<View, QStringView>) {
+                return width(view);
+            } else {
+                return width(QStringView(view.toString()));
+            }
+        });
+    }
+
+private:
+    int width(QStringView text)
     {
         int w = 0;
-        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* p = text.utf16();
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = p[i];
@@ -671,55 +730,77 @@ public:
                 continue;
             }
             if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-                w += m_fm.horizontalAdvance(QString(text.constData() + i, 2));
+                w += m_fm.horizontalAdvance(text.sliced(i, 2).toString());
                 ++i;
                 continue;
             }
-            std::int16_t& a = m_advance[c];
-            if (a < 0)
-                a = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
-            w += a;
+            w += advance(c);
         }
         return w;
     }
+    int advance(char16_t c)
+    {
+        std::int16_t& a = m_advance[c];
+        if (a < 0)
+            a = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
+        return a;
+    }
 
-private:
-    const QFontMetrics& m_fm;
+    const QFontMetrics m_fm;
     std::int16_t m_ascii[128];
     std::vector<std::int16_t> m_advance;
 };
 
-} // namespace
+ListView::~ListView() = default;
+
+void ListView::captionSet(const ListItem* item)
+{
+    // The widest caption is kept as captions are set, each measured while
+    // its text is at hand; only narrowing the widest one, deleting it or a
+    // new font sends Relayout through all captions again.
+    if (!m_widthValid || !m_advances)
+        return;
+    const int w = m_advances->width(item->Text());
+    if (w > m_widestEstimate) {
+        m_widestEstimate = w;
+        m_widestItem = item;
+    } else if (item == m_widestItem) {
+        m_widthValid = false;
+    }
+}
 
 void ListView::Relayout()
 {
-    // Every column is as wide as the widest caption. The width is measured
-    // again only when a caption or the font changed, not for every sort.
+    // Every column is as wide as the widest caption.
     const QFontMetrics fm(font());
-    if (m_measuredGeneration != m_items->CaptionGeneration() || m_measuredFont != font()) {
-        AdvanceCache advances(fm);
+    if (!m_advances || m_measuredFont != font()) {
+        m_advances = std::make_unique<AdvanceCache>(font());
+        m_measuredFont = font();
+        m_widthValid = false;
+    }
+    if (!m_widthValid) {
         const int n = m_items->Count();
-        int widest = -1;
-        int estimate = 0;
+        m_widestItem = nullptr;
+        m_widestEstimate = 0;
         for (int i = 0; i < n; ++i) {
             // Sorted items lie scattered: fetch the item, then its caption, ahead.
             if (i + 16 < n)
                 __builtin_prefetch(m_items->Item(i + 16));
             if (i + 8 < n)
-                __builtin_prefetch(m_items->Item(i + 8)->Caption().constData());
-            const int w = advances.width(m_items->Item(i)->Caption());
-            if (w > estimate) {
-                estimate = w;
-                widest = i;
+                __builtin_prefetch(m_items->Item(i + 8)->Text().data());
+            const ListItem* item = m_items->Item(i);
+            const int w = m_advances->width(item->Text());
+            if (w > m_widestEstimate) {
+                m_widestEstimate = w;
+                m_widestItem = item;
             }
         }
-        // The widest caption laid out for real, in case its shaping is wider
-        // than its characters (combining marks, ligatures of other scripts).
-        m_textWidth = std::max({fm.horizontalAdvance(QStringLiteral("New Item")), estimate,
-                                widest >= 0 ? fm.horizontalAdvance(m_items->Item(widest)->Caption()) : 0});
-        m_measuredGeneration = m_items->CaptionGeneration();
-        m_measuredFont = font();
+        m_widthValid = true;
     }
+    // The widest caption laid out for real, in case its shaping is wider
+    // than its characters (combining marks, ligatures of other scripts).
+    m_textWidth = std::max({fm.horizontalAdvance(QStringLiteral("New Item")), m_widestEstimate,
+                            m_widestItem ? fm.horizontalAdvance(m_widestItem->Caption()) : 0});
     const int textWidth = m_textWidth;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);

@@ -1,6 +1,8 @@
 #pragma once
 // A list view with check boxes in list style, over our own model of
 // pointer-stable items: an item keeps its identity through sorts.
+#include "CaptionStore.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -9,41 +11,54 @@
 #include <memory>
 #include <vector>
 
+class AdvanceCache;
 class ListItems;
 class ListView;
 class QMenu;
 
 enum TItemChange { ctText, ctImage, ctState };
 
-// An optional prefix of a list's comparison: items whose keys differ
-// compare as their keys do; items with equal keys are compared in full,
-// unless both keys are exact, which makes them equal. It turns most
-// comparisons of a large sort into integer compares on contiguous memory.
+// An optional prefix of a list's comparison, eight bytes at a time: items
+// compare as the first words of their keys that differ; items with equal
+// words are compared in full, unless both are exact, which makes them equal.
+// It turns most comparisons of a large sort into integer compares on
+// contiguous memory.
 struct ListSortKey {
-    quint64 k[4] = {0, 0, 0, 0};
+    quint64 bits = 0;
     bool exact = false;
 };
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
-class ListItem {
+class alignas(8) ListItem {
 public:
-    const QString& Caption() const { return m_caption; }
-    void setCaption(const QString& caption);
+    QString Caption() const { return m_text.view().toString(); }
+    // The caption as it is kept, without a copy: Latin-1 or UTF-16. Valid
+    // until a caption of the list is set again or an item deleted.
+    QAnyStringView Text() const { return m_text.view(); }
+    void setCaption(QAnyStringView caption);
+    // A caption already in the list's store (see ListItems::TakeTexts).
+    void setStoredCaption(const CaptionStore::Text& text);
     bool Checked() const { return m_checked; }
     void setChecked(bool checked);
     int Index() const;
     ListItems* Owner() const { return m_owner; }
-    // The key the list's CaptionKey gave for the current caption.
-    const ListSortKey& CaptionKey() const { return m_captionKey; }
+    // Word 0 or 1 of the key the list's CaptionKey gave for the current caption.
+    ListSortKey CaptionKey(int word = 0) const
+    {
+        return word == 0 ? ListSortKey{m_captionKey[0], m_captionKeyExact[0]} : ListSortKey{m_captionKey[1], m_captionKeyExact[1]};
+    }
 
 private:
     friend class ListItems;
     explicit ListItem(ListItems* owner) : m_owner(owner) {}
-    QString m_caption;
-    ListSortKey m_captionKey;
+    void captionSet();
+    CaptionStore::Text m_text;
+    quint64 m_captionKey[2] = {0, 0};
     ListItems* m_owner;
     mutable int m_index = -1;
     bool m_checked = false;
+    bool m_captionKeyExact[2] = {false, false};
+    bool m_hasCaption = false; // a caption was set, if only an empty one
 };
 
 // The items, in display order, and the model the view shows.
@@ -73,7 +88,10 @@ public:
     // Stable sort with the comparison (negative: first goes before second).
     using Compare = std::function<int(const ListItem*, const ListItem*)>;
     using Key = ListSortKey;
-    using KeyOf = std::function<Key(const ListItem*)>;
+    // Word `word` of an item's key; words after the first are only asked for
+    // where the earlier ones are equal and not exact.
+    using KeyOf = std::function<Key(const ListItem*, int word)>;
+    static constexpr int kKeyWords = 4;
     // Both return whether the order changed.
     bool Sort(const Compare& compare, const KeyOf& key = {});
     // Sort with OnCompare (and OnSortKey); nothing happens when none is set.
@@ -91,9 +109,15 @@ public:
     // order). A sort with OnCompare is skipped when nothing changed since the
     // list was last sorted in that order.
     std::function<int()> OnSortStamp;
-    // Computed once for each caption as it is set, for OnSortKey to use.
-    std::function<Key(const QString&)> CaptionKey;
+    // Word `word` of a caption's key. Words 0 and 1 are computed once for
+    // each caption as it is set, for OnSortKey to use: most large sorts are
+    // decided by them without going to the captions.
+    std::function<Key(QAnyStringView, int word)> CaptionKey;
+    // Adds the texts of `texts` to the list's own, for setStoredCaption.
+    void TakeTexts(CaptionStore&& texts) { m_texts.take(std::move(texts)); }
     std::function<void(ListItem*, TItemChange)> OnChange;
+    // After a caption was set (before OnChange).
+    std::function<void(const ListItem*)> OnCaptionSet;
     // Before/after the view is re-synchronised with the items.
     std::function<void()> OnBeforePublish, OnAfterPublish;
 
@@ -109,10 +133,15 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // An item with its key, as the sort moves them.
+    // An item with one word of its key; whether the word is exact rides in
+    // the lowest bit of the item's address, always 0 otherwise.
     struct Keyed {
-        Key key;
-        ListItem* item;
+        quint64 key;
+        quintptr tagged;
+        Keyed() = default;
+        Keyed(quint64 k, ListItem* item, bool exact) : key(k), tagged(reinterpret_cast<quintptr>(item) | quintptr(exact)) {}
+        ListItem* item() const { return reinterpret_cast<ListItem*>(tagged & ~quintptr(1)); }
+        bool exact() const { return tagged & 1; }
     };
 
 private:
@@ -123,6 +152,10 @@ private:
     ListItem* allocate();
     void release(ListItem* item);
     void releaseAll();
+    void textDropped(const CaptionStore::Text& text);
+    // The captions; the bytes of those replaced or deleted since are garbage.
+    CaptionStore m_texts;
+    qsizetype m_textGarbage = 0;
     std::vector<ListItem*> m_items;
     // Items live in blocks, so filling a million of them is not a million allocations.
     // Blocks are kept when the list is cleared, so refilling it reuses them.
@@ -190,6 +223,7 @@ class ListView : public QListView {
     Q_OBJECT
 public:
     explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
 
     ListItems* Items() const { return m_items; }
     ListItem* Selected() const { return m_selected; }
@@ -209,7 +243,7 @@ public:
 
     TViewStyle ViewStyle() const { return m_viewStyle; }
     void setViewStyle(TViewStyle style);
-    // Measures the column width again for the current captions and font.
+    // Lays the items out again, in columns as wide as the widest caption.
     void Relayout();
 
     QMenu* PopupMenu = nullptr;
@@ -236,6 +270,7 @@ protected:
 
 private:
     void pressCheckBox(QMouseEvent* e);
+    void captionSet(const ListItem* item);
     void beforePublish();
     void afterPublish();
     QStyleOptionViewItem optionFor(const QModelIndex& index) const;
@@ -253,8 +288,12 @@ private:
     bool m_publishing = false;
     bool m_pressOnCheck = false;
     int m_keepScroll = 0;
-    // The widest caption's width, kept until the captions or the font change.
+    // The widest caption by its characters' advances in the measured font,
+    // kept as captions are set; measured again in full once invalid.
+    std::unique_ptr<AdvanceCache> m_advances;
+    const ListItem* m_widestItem = nullptr;
+    int m_widestEstimate = 0;
+    bool m_widthValid = false;
     int m_textWidth = 0;
-    quint64 m_measuredGeneration = ~quint64(0);
     QFont m_measuredFont;
 };

@@ -121,7 +121,8 @@ const char* findLineEnd(const char* p, const char* end)
 }
 
 // Reads a file in chunks through one reused buffer and splits it into
-// decoded lines, without ever holding the whole file in memory. CR and LF are
+// decoded lines, handed over one by one, without ever holding the whole file
+// in memory. CR and LF are
 // single bytes in both encodings and never part of a multi-byte UTF-8
 // character, so a file is valid UTF-8 exactly when each of its lines is.
 class LineReader {
@@ -130,7 +131,7 @@ public:
         : m_file(file), m_nul(nul), m_utf8(utf8), m_chunk(qMax<qsizetype>(chunk, 4)) {}
 
     // False when reading as UTF-8 met a line that is not UTF-8.
-    bool readInto(QStringList& lines)
+    bool readInto(const LineSink& lines)
     {
         // A small file needs no piece of full size.
         const qint64 size = m_file.isSequential() ? -1 : m_file.size() - m_file.pos();
@@ -169,11 +170,11 @@ public:
     }
 
 private:
-    bool appendLine(QStringList& lines, const char* from, const char* to)
+    bool appendLine(const LineSink& lines, const char* from, const char* to)
     {
         const QByteArrayView line(from, to - from);
         if (!m_utf8) {
-            lines.append(decodeCp1252(line));
+            lines(decodeCp1252(line));
             return true;
         }
         if (!isValidUtf8(line))
@@ -183,9 +184,9 @@ private:
         if (line.startsWith("\xEF\xBB\xBF")) {
             QStringDecoder utf8(QStringConverter::Utf8,
                                 QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-            lines.append(utf8.decode(line));
+            lines(utf8.decode(line));
         } else {
-            lines.append(QString::fromUtf8(line));
+            lines(QString::fromUtf8(line));
         }
         return true;
     }
@@ -274,18 +275,33 @@ QStringList readLines(const QString& path, NulByte nul)
 
 QStringList readLines(QIODevice& device, NulByte nul, qsizetype chunk)
 {
+    QStringList lines;
+    readLines(device, nul, [&lines](QString&& line) { lines.append(std::move(line)); }, [&lines] { lines.clear(); },
+              chunk);
+    return lines;
+}
+
+void readLines(const QString& path, NulByte nul, const LineSink& line, const std::function<void()>& restart)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw cannotOpenFile(path);
+    readLines(file, nul, line, restart);
+}
+
+void readLines(QIODevice& device, NulByte nul, const LineSink& line, const std::function<void()>& restart,
+               qsizetype chunk)
+{
     // Optimistically UTF-8; the first line that is not valid UTF-8 means the
     // file is not, and it is read again as Windows-1252.
-    QStringList lines;
-    if (LineReader(device, nul, true, chunk).readInto(lines))
-        return lines;
-    lines.clear();
+    if (LineReader(device, nul, true, chunk).readInto(line))
+        return;
+    restart();
     if (!device.seek(0)) {
         const auto* file = qobject_cast<const QFileDevice*>(&device);
         throw cannotOpenFile(file ? file->fileName() : QString());
     }
-    LineReader(device, nul, false, chunk).readInto(lines);
-    return lines;
+    LineReader(device, nul, false, chunk).readInto(line);
 }
 
 QByteArray encodeLines(const QStringList& lines)
@@ -312,9 +328,16 @@ TextFileWriter::TextFileWriter(const QString& path)
     m_buffer.reserve(16 * kSlack);
 }
 
-void TextFileWriter::writeLine(QStringView first, QStringView second)
+void TextFileWriter::writeLine(QStringView first, QAnyStringView second)
 {
-    const qsizetype need = m_encoder.requiredSpace(first.size() + second.size()) + 2;
+    // A Latin-1 character takes at most two bytes in UTF-8.
+    const qsizetype secondSpace = second.visit([this](auto view) -> qsizetype {
+        if constexpr (std::is_same_v<decltype(view), QStringView>)
+            return m_encoder.requiredSpace(view.size());
+        else
+            return 2 * view.size();
+    });
+    const qsizetype need = m_encoder.requiredSpace(first.size()) + secondSpace + 2;
     if (m_buffer.size() + need > m_buffer.capacity()) {
         flush();
         m_buffer.reserve(qMax(need, kChunk + kSlack));
@@ -331,7 +354,27 @@ void TextFileWriter::writeLine(QStringView first, QStringView second)
         return i == n ? out : m_encoder.appendToBuffer(out, text.mid(i));
     };
     char* end = append(m_buffer.data() + used, first);
-    end = append(end, second);
+    end = second.visit([&](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QStringView>) {
+            return append(end, view);
+        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            char* out = end;
+            for (const char ch : view) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c < 0x80) {
+                    *out++ = char(c);
+                } else {
+                    *out++ = char(0xC0 | (c >> 6));
+                    *out++ = char(0x80 | (c & 0x3F));
+                }
+            }
+            return out;
+        } else { // already UTF-8
+            std::memcpy(end, view.data(), std::size_t(view.size()));
+            return end + view.size();
+        }
+    });
     *end++ = '\r';
     *end++ = '\n';
     m_buffer.resize(end - m_buffer.constData());

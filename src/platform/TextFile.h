@@ -8,12 +8,14 @@
 // failed write leaves the old file exactly as it was.
 #include "FileReplacer.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QIODevice>
 #include <QStringEncoder>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 enum class NulByte {
     Keep,      // a NUL byte is an ordinary character
@@ -36,6 +38,14 @@ QStringList readLines(const QString& path, NulByte nul = NulByte::Keep);
 // so the first piece shows a byte-order mark whole).
 QStringList readLines(QIODevice& device, NulByte nul = NulByte::Keep, qsizetype chunk = 1 << 20);
 
+// The same, handing each line to `line` as it is read, so the lines are never
+// all held at once. When the text turns out not to be UTF-8, `restart` is
+// called and the lines come again from the first, read as Windows-1252.
+using LineSink = std::function<void(QString&&)>;
+void readLines(const QString& path, NulByte nul, const LineSink& line, const std::function<void()>& restart);
+void readLines(QIODevice& device, NulByte nul, const LineSink& line, const std::function<void()>& restart,
+               qsizetype chunk = 1 << 20);
+
 // The bytes writeLines() writes: every line in UTF-8 followed by CR LF.
 QByteArray encodeLines(const QStringList& lines);
 
@@ -48,7 +58,7 @@ class TextFileWriter {
 public:
     explicit TextFileWriter(const QString& path);
     // Writes `first` directly followed by `second`, then CR LF.
-    void writeLine(QStringView first, QStringView second = {});
+    void writeLine(QStringView first, QAnyStringView second = {});
     void commit();
 
 private:

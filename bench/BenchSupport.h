@@ -1,0 +1,20 @@
+#pragma once
+// What the benchmarks share: generated documents and a shown main window.
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QString>
+
+// A checklist document of `count` items in `folder` (made once, then reused):
+// "1" or "0" and two words and a number, a fifth of the items checked, in
+// random order, CR LF after every line.
+QString benchDocument(const QString& folder, int count);
+
+// The main window with its About dialog, shown, logging into `folder`; it
+// closes without asking about changes.
+struct BenchWindow {
+    TfrmAbout about;
+    TForm1 form;
+    explicit BenchWindow(const QString& folder);
+    ~BenchWindow();
+};

@@ -1,0 +1,121 @@
+// Starting the program with a checklist: a fresh process per run, from its
+// start to the first paint of the sorted list, with the process's peak
+// resident size. Fresh processes pay for every page they touch, as a user
+// starting the program does. Needs a display: run under xvfb-run -a.
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+struct Started {
+    double seconds = -1; // until the first paint; negative when it never came
+    long peakKb = 0;
+};
+
+// Starts the program (with `document` unless empty) and waits for its first paint and its end.
+Started startOnce(const QString& document)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    // TICKORA_PROGRAM names another build to time, for comparisons.
+    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM") ? std::string(TICKORA_EXE)
+                                                                           : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
+    const std::string path = document.toStdString();
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    if (!path.empty())
+        argv.push_back(const_cast<char*>(path.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    Started result;
+    if (spawned != 0) {
+        close(out[0]);
+        return result;
+    }
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while (text.find('\n') == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, std::size_t(n));
+    const auto painted = std::chrono::steady_clock::now();
+    if (text.rfind("painted", 0) == 0)
+        result.seconds = std::chrono::duration<double>(painted - start).count();
+    while (read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    result.peakKb = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        result.seconds = -1;
+    return result;
+}
+
+void BM_ColdStart(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return;
+    }
+    const int count = int(state.range(0));
+    const QString document = count > 0 ? benchDocument(g_dir->path(), count) : QString();
+    long peakKb = 0;
+    for (auto _ : state) {
+        const Started run = startOnce(document);
+        if (run.seconds < 0) {
+            state.SkipWithError("the program did not report its first paint");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peakKb = std::max(peakKb, run.peakKb);
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+}
+
+} // namespace
+
+// One start per repetition, so the median and spread are over fresh processes.
+BENCHMARK(BM_ColdStart)->Arg(0)->Arg(100000)->Arg(1000000)->Iterations(1)->Repetitions(9)->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    // The program's settings go to a folder of their own, so every run starts alike.
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("TICKORA_EXIT_AFTER_FIRST_PAINT", "1");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
