@@ -2,6 +2,9 @@
 
 #include "TextFile.h"
 
+#include <QFileInfo>
+#include <algorithm>
+
 namespace {
 
 // The flag is the first character; one outside the basic plane is two
@@ -59,6 +62,14 @@ std::vector<DocumentLine> readDocument(const QString& path)
 DocumentTexts readDocumentTexts(const QString& path)
 {
     DocumentTexts document;
+    // Room for the lines a file of this size usually holds, so that the
+    // lists are not copied to ever larger places while a big file is read.
+    const qint64 size = QFileInfo(path).size();
+    if (size > 0) {
+        const auto expected = std::size_t(std::min<qint64>(size / 16, qint64(1) << 26));
+        document.captions.reserve(expected);
+        document.checked.reserve(expected);
+    }
     readLines(
         path, NulByte::EndsText,
         [&document](QString&& line) {

@@ -13,7 +13,7 @@ char* CaptionStore::room(qsizetype bytes, qsizetype align)
     // A new block; a text larger than a block gets one of its own, and the
     // block being filled stays in use.
     const qsizetype size = std::max(kBlock, bytes);
-    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(std::size_t(size)));
+    m_blocks.push_back(makeLargeArray<char>(std::size_t(size)));
     char* block = m_blocks.back().get();
     if (size == kBlock) {
         m_next = block + bytes;

@@ -5,6 +5,8 @@
 // a string each would take three to four times as much, in a million
 // allocations. A text stays where it is until the store is cleared; texts
 // are never freed one by one.
+#include "LargeBlock.h"
+
 #include <QAnyStringView>
 #include <QString>
 #include <QStringView>
@@ -50,8 +52,8 @@ public:
 
 private:
     char* room(qsizetype bytes, qsizetype align);
-    static constexpr qsizetype kBlock = 1 << 20;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    static constexpr qsizetype kBlock = qsizetype(kLargeBlockBytes);
+    std::vector<LargeArray<char>> m_blocks;
     char* m_next = nullptr;
     char* m_end = nullptr;
     qsizetype m_bytes = 0;

@@ -71,7 +71,7 @@ int ListItem::Index() const
 
 namespace {
 
-constexpr std::size_t kBlockItems = 4096;
+constexpr std::size_t kBlockItems = kLargeBlockBytes / sizeof(ListItem);
 
 } // namespace
 
@@ -224,8 +224,8 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     if (m_sortCapacity < n) {
         m_sortItems.reset();
         m_sortBuffer.reset();
-        m_sortItems = std::make_unique_for_overwrite<Keyed[]>(n);
-        m_sortBuffer = std::make_unique_for_overwrite<Keyed[]>(n);
+        m_sortItems = makeLargeArray<Keyed>(n);
+        m_sortBuffer = makeLargeArray<Keyed>(n);
         m_sortCapacity = n;
     }
     Keyed* v = m_sortItems.get();
@@ -264,7 +264,7 @@ ListItem* ListItems::allocate()
             m_blockUsed = 0;
         }
         if (m_block == m_blocks.size())
-            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockItems * sizeof(ListItem)));
+            m_blocks.push_back(makeLargeArray<std::byte>(kLargeBlockBytes));
         place = m_blocks[m_block].get() + m_blockUsed++ * sizeof(ListItem);
     }
     return new (place) ListItem(this);

@@ -2,6 +2,7 @@
 // A list view with check boxes in list style, over our own model of
 // pointer-stable items: an item keeps its identity through sorts.
 #include "CaptionStore.h"
+#include "LargeBlock.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -159,12 +160,12 @@ private:
     std::vector<ListItem*> m_items;
     // Items live in blocks, so filling a million of them is not a million allocations.
     // Blocks are kept when the list is cleared, so refilling it reuses them.
-    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::vector<LargeArray<std::byte>> m_blocks;
     std::size_t m_block = 0;      // block items are handed out from
     std::size_t m_blockUsed = 0;  // items handed out from it
     std::vector<ListItem*> m_free;
     // Kept between sorts: a large list sorts often, and fresh memory is slow.
-    std::unique_ptr<Keyed[]> m_sortItems, m_sortBuffer;
+    LargeArray<Keyed> m_sortItems, m_sortBuffer;
     std::size_t m_sortCapacity = 0;
     bool sortItems(const Compare& compare, const KeyOf& keyOf, int stamp);
     bool sortWith(const Compare& compare, const KeyOf& keyOf, int stamp);

@@ -1,0 +1,35 @@
+#pragma once
+// Memory for the list's large arrays (its items, their captions, the sort's
+// buffers), which are written from start to end as soon as they are made.
+// Blocks of 2 MiB and more are mapped straight from the kernel on a 2 MiB
+// boundary and marked for transparent huge pages, where the kernel offers
+// them: filling a million items then takes a few thousand page faults
+// instead of tens of thousands, most of what a freshly started program pays
+// beyond one that has run a while. Smaller blocks come from the heap.
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+// The size at and above which a block is mapped for huge pages.
+inline constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
+
+// `bytes` of uninitialised memory, aligned for any type; throws std::bad_alloc.
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* block, std::size_t bytes) noexcept;
+
+struct LargeBlockFree {
+    std::size_t bytes = 0;
+    void operator()(void* block) const noexcept { freeLarge(block, bytes); }
+};
+
+template <class T>
+using LargeArray = std::unique_ptr<T[], LargeBlockFree>;
+
+// `count` elements, not initialised.
+template <class T>
+LargeArray<T> makeLargeArray(std::size_t count)
+{
+    static_assert(std::is_trivially_destructible_v<T>, "the block is freed without destroying its elements");
+    const std::size_t bytes = count * sizeof(T);
+    return LargeArray<T>(static_cast<T*>(allocateLarge(bytes)), LargeBlockFree{bytes});
+}

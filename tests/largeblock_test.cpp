@@ -1,0 +1,60 @@
+// Large blocks: every byte usable, aligned, and given back whole.
+#include "LargeBlock.h"
+
+#include <QFile>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LargeBlock, EverySizeIsWholeAlignedAndWritable)
+{
+    const std::size_t mib = std::size_t(1) << 20;
+    for (const std::size_t bytes : {std::size_t(0), std::size_t(1), std::size_t(4095), 2 * mib - 1, 2 * mib, 2 * mib + 1,
+                                    5 * mib + 12345}) {
+        SCOPED_TRACE(bytes);
+        LargeArray<unsigned char> block = makeLargeArray<unsigned char>(bytes);
+        ASSERT_NE(block.get(), nullptr);
+        const auto address = reinterpret_cast<std::uintptr_t>(block.get());
+        EXPECT_EQ(address % alignof(std::max_align_t), 0u);
+        if (bytes >= kLargeBlockBytes) {
+            EXPECT_EQ(address % kLargeBlockBytes, 0u) << "huge pages need a 2 MiB boundary";
+        }
+        // The first and the last byte and a pattern across all of them.
+        for (std::size_t i = 0; i < bytes; ++i)
+            block[i] = static_cast<unsigned char>(i * 7 + 1);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            wrong += block[i] != static_cast<unsigned char>(i * 7 + 1);
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// The process's address space in kB, as the kernel counts it.
+long long addressSpaceKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Blocks made and freed in turn leave nothing mapped: a thousand 16 MiB
+// blocks kept by mistake would add 16 GiB to the address space.
+TEST(LargeBlock, FreedBlocksAreGivenBack)
+{
+    const long long before = addressSpaceKb();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 1000; ++i) {
+        LargeArray<char> block = makeLargeArray<char>(kLargeBlockBytes * 8);
+        block[0] = 1;
+        block[kLargeBlockBytes * 8 - 1] = 2;
+    }
+    EXPECT_LT(addressSpaceKb() - before, 64 * 1024);
+}
+
+} // namespace
