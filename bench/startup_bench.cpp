@@ -1,7 +1,9 @@
 // Starting the program with a checklist: a fresh process per run, from its
 // start to the first paint of the sorted list, with the process's peak
 // resident size. Fresh processes pay for every page they touch, as a user
-// starting the program does. Needs a display: run under xvfb-run -a.
+// starting the program does. Needs a display with a 24-bit screen (xvfb-run's
+// default 8-bit screen makes the first paint far slower than any desktop):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/startup_bench
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -79,7 +81,7 @@ Started startOnce(const QString& document)
 void BM_ColdStart(benchmark::State& state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run -a");
+        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"");
         return;
     }
     const int count = int(state.range(0));

@@ -32,7 +32,7 @@ std::vector<DocumentLine> readDocument(const QString& path);
 // more memory than its file.
 struct DocumentTexts {
     CaptionStore texts;
-    std::vector<CaptionStore::Text> captions; // in `texts`
+    std::vector<CaptionStore::Text, LargeAllocator<CaptionStore::Text>> captions; // in `texts`
     std::vector<bool> checked;
 };
 DocumentTexts readDocumentTexts(const QString& path);

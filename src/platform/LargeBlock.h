@@ -33,3 +33,17 @@ LargeArray<T> makeLargeArray(std::size_t count)
     const std::size_t bytes = count * sizeof(T);
     return LargeArray<T>(static_cast<T*>(allocateLarge(bytes)), LargeBlockFree{bytes});
 }
+
+// For a std::vector that may grow large: its buffer is a block as above.
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(allocateLarge(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { freeLarge(block, count * sizeof(T)); }
+    friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};

@@ -157,7 +157,7 @@ private:
     // The captions; the bytes of those replaced or deleted since are garbage.
     CaptionStore m_texts;
     qsizetype m_textGarbage = 0;
-    std::vector<ListItem*> m_items;
+    std::vector<ListItem*, LargeAllocator<ListItem*>> m_items;
     // Items live in blocks, so filling a million of them is not a million allocations.
     // Blocks are kept when the list is cleared, so refilling it reuses them.
     std::vector<LargeArray<std::byte>> m_blocks;
