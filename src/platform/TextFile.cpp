@@ -370,8 +370,9 @@ void TextFileWriter::writeLine(QStringView first, QAnyStringView second)
                 }
             }
             return out;
-        } else { // already UTF-8
-            std::memcpy(end, view.data(), std::size_t(view.size()));
+        } else { // already UTF-8 (an empty view may have no data at all)
+            if (!view.isEmpty())
+                std::memcpy(end, view.data(), std::size_t(view.size()));
             return end + view.size();
         }
     });
