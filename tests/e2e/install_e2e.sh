@@ -167,22 +167,6 @@ run_installed() {
     APP_PID=$!
 }
 
-# exit_app <description>: File, Exit; the program ends by itself.
-exit_app() {
-    focus "$(main_window)"
-    xdotool key alt+f
-    sleep 0.4
-    xdotool key x
-    if poll 15 app_gone; then
-        wait "$APP_PID"
-        check_eq "$1: the program ends with status 0" 0 "$?"
-    else
-        fail "$1: the program ends" "still running 15 s later"
-        kill -9 "$APP_PID" 2>/dev/null
-    fi
-    APP_PID=
-}
-
 # "--" ends the options: a document whose name starts with '-' opens.
 run_installed "$PREFIX/bin/tickora" -- -x.tkr
 if poll 20 has_main_window; then

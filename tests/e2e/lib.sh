@@ -129,3 +129,21 @@ window_titled() {
 has_window_titled() { window_titled "$1" >/dev/null; }
 no_window_titled() { ! has_window_titled "$1"; }
 more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
+
+# exit_app <description>: File, Exit from the keyboard in the script's
+# main_window; the program must end by itself, with status 0.
+exit_app() {
+    focus "$(main_window)"
+    xdotool key alt+f
+    sleep 0.4
+    xdotool key x
+    if poll 15 app_gone; then
+        wait "$APP_PID"
+        check_eq "$1: the program ends with status 0" 0 "$?"
+    else
+        fail "$1: the program ends" "still running 15 s later"
+        kill -9 "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+    fi
+    APP_PID=
+}

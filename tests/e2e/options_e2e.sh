@@ -82,23 +82,6 @@ stop_app() {
     APP_PID=
 }
 
-# exit_app <description>: File, Exit; the program ends by itself.
-exit_app() {
-    W=$(main_window)
-    focus "$W"
-    xdotool key alt+f
-    sleep 0.4
-    xdotool key x
-    if poll 15 app_gone; then
-        wait "$APP_PID"
-        check_eq "$1: the program ends with status 0" 0 "$?"
-        APP_PID=
-    else
-        fail "$1: the program ends" "still running 15 s later"
-        stop_app
-    fi
-}
-
 HELP="$(dirname "$EXE")/Help/Help.pdf"
 [ -f "$HELP" ] || { echo "FAIL: $HELP was not built"; exit 2; }
 
