@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -57,4 +58,35 @@ TEST(LargeBlock, FreedBlocksAreGivenBack)
     EXPECT_LT(addressSpaceKb() - before, 64 * 1024);
 }
 
+// A block freed just before the next is made lends it its pages, cut to
+// size, as a document's lines do to the sort that follows the load.
+TEST(LargeBlock, AFreedBlockIsReusedForTheNextThatFits)
+{
+    const std::size_t mib = std::size_t(1) << 20;
+    void* first = allocateLarge(20 * mib);
+    static_cast<char*>(first)[20 * mib - 1] = 1;
+    freeLarge(first, 20 * mib);
+    const long long kept = addressSpaceKb();
+    // No other test frees a block this large that the bound lets be kept.
+    void* second = allocateLarge(18 * mib);
+    EXPECT_EQ(second, first);
+    EXPECT_LT(addressSpaceKb(), kept - 1024) << "the 2 MiB not needed go back";
+    static_cast<char*>(second)[18 * mib - 1] = 2;
+    freeLarge(second, 18 * mib);
+}
+
+// What is kept for reuse stays within its bound, however much was freed,
+// and a block larger than the bound is never kept.
+TEST(LargeBlock, KeptBlocksStayWithinTheirBound)
+{
+    const long long before = addressSpaceKb();
+    std::vector<LargeArray<char>> blocks;
+    for (int i = 0; i < 12; ++i)
+        blocks.push_back(makeLargeArray<char>(kLargeBlockBytes * (1 + i % 4)));
+    blocks.push_back(makeLargeArray<char>(kKeptLargeBytes + kLargeBlockBytes));
+    blocks.clear();
+    EXPECT_LE(addressSpaceKb() - before, (long long)(kKeptLargeBytes / 1024));
+}
+
 } // namespace
+

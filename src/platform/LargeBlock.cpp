@@ -1,12 +1,79 @@
 #include "LargeBlock.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 
 namespace {
+
 std::size_t mappedSize(std::size_t bytes) { return (bytes + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1); }
+
+// Freed blocks kept for the next allocations that fit: a large list often
+// frees one array just before it makes the next (a document's lines before
+// the sort's buffers), and pages the program already has are far cheaper
+// than fresh ones, which the kernel must find and zero first.
+class KeptBlocks {
+public:
+    // A kept block of at least `size` bytes cut to `size`, or nullptr.
+    void* take(std::size_t size)
+    {
+        std::lock_guard lock(m_mutex);
+        std::size_t best = m_count;
+        for (std::size_t i = 0; i < m_count; ++i)
+            if (m_blocks[i].size >= size && (best == m_count || m_blocks[i].size < m_blocks[best].size))
+                best = i;
+        if (best == m_count)
+            return nullptr;
+        const Block block = m_blocks[best];
+        removeAt(best);
+        if (block.size > size)
+            munmap(static_cast<char*>(block.start) + size, block.size - size);
+        return block.start;
+    }
+
+    // Keeps the block, giving back the oldest kept ones as needed; false
+    // when it is too large to keep.
+    bool keep(void* start, std::size_t size)
+    {
+        if (size > kKeptLargeBytes)
+            return false;
+        std::lock_guard lock(m_mutex);
+        while (m_count > 0 && (m_count == m_blocks.size() || m_bytes + size > kKeptLargeBytes)) {
+            munmap(m_blocks[0].start, m_blocks[0].size);
+            removeAt(0);
+        }
+        m_blocks[m_count++] = {start, size};
+        m_bytes += size;
+        return true;
+    }
+
+private:
+    struct Block {
+        void* start;
+        std::size_t size;
+    };
+    void removeAt(std::size_t i)
+    {
+        m_bytes -= m_blocks[i].size;
+        for (; i + 1 < m_count; ++i)
+            m_blocks[i] = m_blocks[i + 1];
+        --m_count;
+    }
+    std::mutex m_mutex;
+    std::array<Block, 8> m_blocks{};
+    std::size_t m_count = 0;
+    std::size_t m_bytes = 0;
+};
+
+KeptBlocks& keptBlocks()
+{
+    static KeptBlocks* kept = new KeptBlocks; // used until the last block is freed, never destroyed
+    return *kept;
+}
+
 } // namespace
 
 void* allocateLarge(std::size_t bytes)
@@ -17,9 +84,11 @@ void* allocateLarge(std::size_t bytes)
             throw std::bad_alloc();
         return block;
     }
+    const std::size_t size = mappedSize(bytes);
+    if (void* kept = keptBlocks().take(size))
+        return kept;
     // Map one huge page more than needed, then give back what lies before
     // the first 2 MiB boundary and after the block.
-    const std::size_t size = mappedSize(bytes);
     void* mapped = mmap(nullptr, size + kLargeBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
@@ -39,8 +108,11 @@ void freeLarge(void* block, std::size_t bytes) noexcept
 {
     if (!block)
         return;
-    if (bytes < kLargeBlockBytes)
+    if (bytes < kLargeBlockBytes) {
         std::free(block);
-    else
-        munmap(block, mappedSize(bytes));
+        return;
+    }
+    const std::size_t size = mappedSize(bytes);
+    if (!keptBlocks().keep(block, size))
+        munmap(block, size);
 }

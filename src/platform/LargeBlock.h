@@ -12,8 +12,12 @@
 
 // The size at and above which a block is mapped for huge pages.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
+// Freed blocks are kept for reuse up to this many bytes in all; larger
+// ones go back to the kernel at once.
+inline constexpr std::size_t kKeptLargeBytes = std::size_t(32) << 20;
 
-// `bytes` of uninitialised memory, aligned for any type; throws std::bad_alloc.
+// `bytes` of uninitialised memory (a reused block holds what it held), aligned
+// for any type; throws std::bad_alloc.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* block, std::size_t bytes) noexcept;
 

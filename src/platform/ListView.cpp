@@ -22,8 +22,8 @@ void ListItem::setCaption(QAnyStringView caption)
         return;
     const CaptionStore::Text old = m_text;
     // Added before the old text goes: `caption` may be another item's text.
-    m_text = m_owner->m_texts.add(caption);
-    m_owner->textDropped(old);
+    m_text = Owner()->m_texts.add(caption);
+    Owner()->textDropped(old);
     captionSet();
 }
 
@@ -31,24 +31,24 @@ void ListItem::setStoredCaption(const CaptionStore::Text& text)
 {
     const CaptionStore::Text old = m_text;
     m_text = text;
-    m_owner->textDropped(old);
+    Owner()->textDropped(old);
     captionSet();
 }
 
 void ListItem::captionSet()
 {
     m_hasCaption = true;
-    ++m_owner->m_captionGeneration;
-    if (m_owner->CaptionKey) {
+    ++Owner()->m_captionGeneration;
+    if (Owner()->CaptionKey) {
         for (int word = 0; word < 2; ++word) {
-            const ListSortKey key = m_owner->CaptionKey(Text(), word);
+            const ListSortKey key = Owner()->CaptionKey(Text(), word);
             m_captionKey[word] = key.bits;
             m_captionKeyExact[word] = key.exact;
         }
     }
-    if (m_owner->OnCaptionSet)
-        m_owner->OnCaptionSet(this);
-    m_owner->itemChanged(this, ctText);
+    if (Owner()->OnCaptionSet)
+        Owner()->OnCaptionSet(this);
+    Owner()->itemChanged(this, ctText);
 }
 
 void ListItem::setChecked(bool checked)
@@ -56,14 +56,14 @@ void ListItem::setChecked(bool checked)
     if (m_checked == checked)
         return;
     m_checked = checked;
-    m_owner->m_checkedCount += checked ? 1 : -1;
-    m_owner->itemChanged(this, ctState);
+    Owner()->m_checkedCount += checked ? 1 : -1;
+    Owner()->itemChanged(this, ctState);
 }
 
 int ListItem::Index() const
 {
-    if (!m_owner->m_indexValid)
-        m_owner->reindex();
+    if (!Owner()->m_indexValid)
+        Owner()->reindex();
     return m_index;
 }
 
@@ -71,7 +71,10 @@ int ListItem::Index() const
 
 namespace {
 
-constexpr std::size_t kBlockItems = kLargeBlockBytes / sizeof(ListItem);
+// A block starts with its list's address, then holds items up to its end.
+constexpr std::size_t kBlockHeader = alignof(ListItem) > sizeof(ListItems*) ? alignof(ListItem) : sizeof(ListItems*);
+constexpr std::size_t kBlockItems = (kLargeBlockBytes - kBlockHeader) / sizeof(ListItem);
+static_assert(sizeof(ListItem) <= 40, "a million items take 40 MB");
 
 } // namespace
 
@@ -263,11 +266,15 @@ ListItem* ListItems::allocate()
             ++m_block;
             m_blockUsed = 0;
         }
-        if (m_block == m_blocks.size())
-            m_blocks.push_back(makeLargeArray<std::byte>(kLargeBlockBytes));
-        place = m_blocks[m_block].get() + m_blockUsed++ * sizeof(ListItem);
+        if (m_block == m_blocks.size()) {
+            LargeArray<std::byte> block = makeLargeArray<std::byte>(kLargeBlockBytes);
+            Q_ASSERT(reinterpret_cast<quintptr>(block.get()) % kLargeBlockBytes == 0);
+            new (block.get()) ListItems*(this);
+            m_blocks.push_back(std::move(block));
+        }
+        place = m_blocks[m_block].get() + kBlockHeader + m_blockUsed++ * sizeof(ListItem);
     }
-    return new (place) ListItem(this);
+    return new (place) ListItem;
 }
 
 void ListItems::release(ListItem* item)

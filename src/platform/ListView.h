@@ -42,7 +42,13 @@ public:
     bool Checked() const { return m_checked; }
     void setChecked(bool checked);
     int Index() const;
-    ListItems* Owner() const { return m_owner; }
+    // Items live in blocks on a kLargeBlockBytes boundary that start with
+    // their list's address (see ListItems::allocate), which saves every
+    // item a pointer of its own.
+    ListItems* Owner() const
+    {
+        return *reinterpret_cast<ListItems* const*>(reinterpret_cast<quintptr>(this) & ~quintptr(kLargeBlockBytes - 1));
+    }
     // Word 0 or 1 of the key the list's CaptionKey gave for the current caption.
     ListSortKey CaptionKey(int word = 0) const
     {
@@ -51,11 +57,10 @@ public:
 
 private:
     friend class ListItems;
-    explicit ListItem(ListItems* owner) : m_owner(owner) {}
+    ListItem() = default;
     void captionSet();
     CaptionStore::Text m_text;
     quint64 m_captionKey[2] = {0, 0};
-    ListItems* m_owner;
     mutable int m_index = -1;
     bool m_checked = false;
     bool m_captionKeyExact[2] = {false, false};
