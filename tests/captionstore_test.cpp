@@ -36,6 +36,28 @@ TEST(CaptionStore, TextsComeBackAsTheyWentIn)
         EXPECT_EQ(stored[i].view().toString(), texts[i]) << i;
 }
 
+// A store told how much is coming makes its next block ready ahead; texts
+// across many blocks, some wide, come back whole, before and after a take.
+TEST(CaptionStore, ExpectedTextsAcrossBlocksComeBackWhole)
+{
+    auto textOf = [](int i) {
+        QString text = QString::number(i).repeated(1 + i % 97);
+        if (i % 5 == 0)
+            text += QChar(0x3A9);
+        return text;
+    };
+    CaptionStore store;
+    store.expect(qsizetype(12) << 20);
+    std::vector<CaptionStore::Text> stored;
+    for (int i = 0; i < 40000; ++i)
+        stored.push_back(store.add(QStringView(textOf(i))));
+    ASSERT_GT(store.bytes(), qsizetype(6) << 20) << "the texts must span several blocks";
+    CaptionStore list;
+    list.take(std::move(store));
+    for (int i = 0; i < 40000; ++i)
+        ASSERT_EQ(stored[std::size_t(i)].view().toString(), textOf(i)) << i;
+}
+
 // Replacing captions leaves their old texts behind; once that garbage
 // outgrows what is in use, the list moves its captions to a fresh store.
 // Every caption must come through the moves, one set from another item's

@@ -1,10 +1,14 @@
 // Large blocks: every byte usable, aligned, and given back whole.
 #include "LargeBlock.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -86,6 +90,51 @@ TEST(LargeBlock, KeptBlocksStayWithinTheirBound)
     blocks.push_back(makeLargeArray<char>(kKeptLargeBytes + kLargeBlockBytes));
     blocks.clear();
     EXPECT_LE(addressSpaceKb() - before, (long long)(kKeptLargeBytes / 1024));
+}
+
+// Pages asked for ahead arrive on their own, and what was written before
+// stays as it was.
+TEST(LargeBlock, PrefaultedPagesArriveAndKeepTheirContent)
+{
+    const std::size_t bytes = std::size_t(24) << 20;
+    auto* block = static_cast<unsigned char*>(allocateLarge(bytes));
+    block[0] = 7;
+    block[bytes - 1] = 9;
+    prefaultLarge(block, bytes);
+    const std::size_t pages = bytes / 4096;
+    std::vector<unsigned char> resident(pages);
+    auto allResident = [&] {
+        if (mincore(block, bytes, resident.data()) != 0)
+            return false;
+        return std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!allResident() && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    EXPECT_TRUE(allResident()) << "no page was written, yet all must be there";
+    EXPECT_EQ(block[0], 7);
+    EXPECT_EQ(block[bytes - 1], 9);
+    EXPECT_EQ(block[bytes / 2], 0);
+    freeLarge(block, bytes);
+}
+
+// Blocks may go back while their pages are still being asked for, whole or
+// cut to a smaller block, and what is written meanwhile stays written.
+TEST(LargeBlock, BlocksGoBackSafelyWhilePrefaulting)
+{
+    int wrong = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::size_t bytes = kLargeBlockBytes * std::size_t(4 + i % 13);
+        auto* block = static_cast<unsigned char*>(allocateLarge(bytes));
+        prefaultLarge(block, bytes);
+        for (std::size_t at = 0; at < bytes; at += kLargeBlockBytes / 2)
+            block[at] = static_cast<unsigned char>(i + at / kLargeBlockBytes);
+        for (std::size_t at = 0; at < bytes; at += kLargeBlockBytes / 2)
+            wrong += block[at] != static_cast<unsigned char>(i + at / kLargeBlockBytes);
+        freeLarge(block, bytes);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -64,11 +64,14 @@ DocumentTexts readDocumentTexts(const QString& path)
     DocumentTexts document;
     // Room for the lines a file of this size usually holds, so that the
     // lists are not copied to ever larger places while a big file is read.
+    // Their memory is made ready on another thread while the file is read.
     const qint64 size = QFileInfo(path).size();
     if (size > 0) {
         const auto expected = std::size_t(std::min<qint64>(size / 16, qint64(1) << 26));
         document.captions.reserve(expected);
+        prefaultLarge(document.captions.data(), document.captions.capacity() * sizeof(CaptionStore::Text));
         document.checked.reserve(expected);
+        document.texts.expect(size);
     }
     readLines(
         path, NulByte::EndsText,

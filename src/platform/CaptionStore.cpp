@@ -13,11 +13,18 @@ char* CaptionStore::room(qsizetype bytes, qsizetype align)
     // A new block; a text larger than a block gets one of its own, and the
     // block being filled stays in use.
     const qsizetype size = std::max(kBlock, bytes);
-    m_blocks.push_back(makeLargeArray<char>(std::size_t(size)));
+    if (size == kBlock && m_ahead)
+        m_blocks.push_back(std::move(m_ahead));
+    else
+        m_blocks.push_back(makeLargeArray<char>(std::size_t(size)));
     char* block = m_blocks.back().get();
     if (size == kBlock) {
         m_next = block + bytes;
         m_end = block + size;
+        if (m_bytes + kBlock < m_expected) {
+            m_ahead = makeLargeArray<char>(std::size_t(kBlock));
+            prefaultLarge(m_ahead.get(), std::size_t(kBlock));
+        }
     }
     return block;
 }
@@ -77,6 +84,7 @@ void CaptionStore::take(CaptionStore&& other)
         m_blocks.push_back(std::move(block));
     m_bytes += other.m_bytes;
     other.m_blocks.clear();
+    other.m_ahead.reset();
     other.m_next = other.m_end = nullptr;
     other.m_bytes = 0;
 }
@@ -84,6 +92,8 @@ void CaptionStore::take(CaptionStore&& other)
 void CaptionStore::clear()
 {
     m_blocks.clear();
+    m_ahead.reset();
+    m_expected = 0;
     m_next = m_end = nullptr;
     m_bytes = 0;
 }

@@ -37,12 +37,17 @@ public:
         m_next = std::exchange(other.m_next, nullptr);
         m_end = std::exchange(other.m_end, nullptr);
         m_bytes = std::exchange(other.m_bytes, 0);
+        m_ahead = std::exchange(other.m_ahead, {});
+        m_expected = std::exchange(other.m_expected, 0);
         return *this;
     }
 
     // A copy of `text` in the store.
     Text add(QStringView text);
     Text add(QAnyStringView text);
+    // About `bytes` of texts are coming: until then the next block is made
+    // ready on another thread while one is being filled.
+    void expect(qsizetype bytes) { m_expected = bytes; }
     // Takes over the blocks of `other`: its texts stay valid, as texts of this store.
     void take(CaptionStore&& other);
     // Drops every text.
@@ -54,6 +59,8 @@ private:
     char* room(qsizetype bytes, qsizetype align);
     static constexpr qsizetype kBlock = qsizetype(kLargeBlockBytes);
     std::vector<LargeArray<char>> m_blocks;
+    LargeArray<char> m_ahead; // the next block, made ready while an expected load goes on
+    qsizetype m_expected = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;
     qsizetype m_bytes = 0;

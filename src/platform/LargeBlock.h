@@ -20,6 +20,10 @@ inline constexpr std::size_t kKeptLargeBytes = std::size_t(32) << 20;
 // for any type; throws std::bad_alloc.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* block, std::size_t bytes) noexcept;
+// Has the pages of a block from allocateLarge (`bytes` as allocated) faulted
+// in on another thread, ahead of the program writing them: for blocks it
+// will fill. Does nothing for small blocks; safe to free the block at any time.
+void prefaultLarge(void* block, std::size_t bytes);
 
 struct LargeBlockFree {
     std::size_t bytes = 0;

@@ -230,6 +230,8 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
         m_sortItems = makeLargeArray<Keyed>(n);
         m_sortBuffer = makeLargeArray<Keyed>(n);
         m_sortCapacity = n;
+        // The buffer is first written once the keys are read.
+        prefaultLarge(m_sortBuffer.get(), n * sizeof(Keyed));
     }
     Keyed* v = m_sortItems.get();
     Keyed* buffer = m_sortBuffer.get();
@@ -255,6 +257,22 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     return true;
 }
 
+void ListItems::Reserve(int count)
+{
+    const std::size_t wanted = std::size_t(std::max(count, 0));
+    if (wanted > m_items.capacity()) {
+        m_items.reserve(wanted);
+        prefaultLarge(m_items.data(), m_items.capacity() * sizeof(ListItem*));
+    }
+    // Blocks are not touched before their first item, so that their pages
+    // can be made ready meanwhile.
+    const std::size_t blocks = (wanted + kBlockItems - 1) / kBlockItems;
+    while (m_blocks.size() < blocks) {
+        m_blocks.push_back(makeLargeArray<std::byte>(kLargeBlockBytes));
+        prefaultLarge(m_blocks.back().get(), kLargeBlockBytes);
+    }
+}
+
 ListItem* ListItems::allocate()
 {
     void* place;
@@ -266,13 +284,14 @@ ListItem* ListItems::allocate()
             ++m_block;
             m_blockUsed = 0;
         }
-        if (m_block == m_blocks.size()) {
-            LargeArray<std::byte> block = makeLargeArray<std::byte>(kLargeBlockBytes);
-            Q_ASSERT(reinterpret_cast<quintptr>(block.get()) % kLargeBlockBytes == 0);
-            new (block.get()) ListItems*(this);
-            m_blocks.push_back(std::move(block));
+        if (m_block == m_blocks.size())
+            m_blocks.push_back(makeLargeArray<std::byte>(kLargeBlockBytes));
+        std::byte* block = m_blocks[m_block].get();
+        if (m_blockUsed == 0) {
+            Q_ASSERT(reinterpret_cast<quintptr>(block) % kLargeBlockBytes == 0);
+            new (block) ListItems*(this);
         }
-        place = m_blocks[m_block].get() + kBlockHeader + m_blockUsed++ * sizeof(ListItem);
+        place = block + kBlockHeader + m_blockUsed++ * sizeof(ListItem);
     }
     return new (place) ListItem;
 }

@@ -79,8 +79,9 @@ public:
     ListItem* operator[](int index) const { return Item(index); }
 
     ListItem* Add();
-    // Makes room for `count` items, so a known number of Adds does not regrow.
-    void Reserve(int count) { m_items.reserve(std::size_t(count)); }
+    // Makes room for `count` items, so a known number of Adds does not
+    // regrow, and has its memory made ready on another thread meanwhile.
+    void Reserve(int count);
     void Delete(int index);
     void Clear();
 
