@@ -69,4 +69,57 @@ TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
     EXPECT_EQ(items->CheckedCount(), 0);
 }
 
+class CountingView : public ListView {
+public:
+    int layouts = 0;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        ListView::doItemsLayout();
+    }
+};
+
+// A large list is laid out in full each time: before the window is on
+// screen the layout waits for the view's real size, and a layout that would
+// come out the same as the last is not done again.
+TEST(ListViewLayout, LaysOutOnScreenAndOnlyWhenSomethingChanged)
+{
+    CountingView view;
+    view.resize(400, 300);
+    ListItems* items = view.Items();
+    BulkUpdate update(items);
+    for (int i = 0; i < 500; ++i)
+        items->Add()->setCaption(QStringLiteral("item %1").arg(i));
+    update.end();
+    view.Relayout();
+    EXPECT_EQ(view.layouts, 0) << "not on screen yet";
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.layouts > 0; }, 1000));
+    QApplication::processEvents();
+    const ListItem* last = items->Item(items->Count() - 1);
+    const QRect lastRect = view.LabelRect(last);
+    EXPECT_EQ(view.GetItemAt(lastRect.center().x(), lastRect.center().y()), last);
+
+    const int shown = view.layouts;
+    view.Relayout();
+    view.Relayout();
+    EXPECT_EQ(view.layouts, shown) << "nothing changed";
+
+    const QString wider(60, QLatin1Char('W'));
+    items->Item(0)->setCaption(wider);
+    view.Relayout();
+    EXPECT_EQ(view.layouts, shown + 1) << "a wider caption widens the columns";
+    EXPECT_GE(view.LabelRect(items->Item(0)).width(), view.fontMetrics().horizontalAdvance(wider));
+
+    ListItem* added = items->Add();
+    added->setCaption(QStringLiteral("added"));
+    view.Relayout();
+    EXPECT_GT(view.layouts, shown + 1) << "one item more";
+    const QRect addedRect = view.LabelRect(added);
+    EXPECT_EQ(view.GetItemAt(addedRect.center().x(), addedRect.center().y()), added);
+}
+
 } // namespace
+

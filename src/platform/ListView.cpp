@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 
@@ -589,6 +590,12 @@ ListView::ListView(QWidget* parent)
     m_items->OnBeforePublish = [this] { beforePublish(); };
     m_items->OnCaptionSet = [this](const ListItem* item) { captionSet(item); };
     m_items->OnAfterPublish = [this] { afterPublish(); };
+    // Qt drops its layout when the rows change; so does the record of it.
+    const auto dropped = [this] { m_laidOut = {}; };
+    connect(m_items, &QAbstractItemModel::modelReset, this, dropped);
+    connect(m_items, &QAbstractItemModel::layoutChanged, this, dropped);
+    connect(m_items, &QAbstractItemModel::rowsInserted, this, dropped);
+    connect(m_items, &QAbstractItemModel::rowsRemoved, this, dropped);
     connect(m_items, &ListItems::itemAboutToBeDeleted, this, [this](ListItem* item) {
         auto forget = [item](ListItem*& p) { if (!item || p == item) p = nullptr; };
         if (!item) { // the list is emptied: nothing is wider than "New Item"
@@ -836,7 +843,24 @@ void ListView::Relayout()
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, this) + 1;
     const int height = std::max(fm.height(), indicatorHeight) + 4;
     m_delegate->m_itemSize = QSize(indicator + textWidth + 6 * margin + 8, height);
-    doItemsLayout();
+    if (layoutInputs() == m_laidOut)
+        return;
+    const QWindow* shown = window()->windowHandle();
+    if (!isVisible() || !shown || !shown->isExposed())
+        scheduleDelayedItemsLayout();
+    else
+        doItemsLayout();
+}
+
+ListView::LayoutInputs ListView::layoutInputs() const
+{
+    return {m_items->rowCount(), m_delegate->m_itemSize, viewport()->size()};
+}
+
+void ListView::doItemsLayout()
+{
+    QListView::doItemsLayout();
+    m_laidOut = layoutInputs();
 }
 
 void ListView::beforePublish()

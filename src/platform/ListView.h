@@ -251,7 +251,11 @@ public:
     TViewStyle ViewStyle() const { return m_viewStyle; }
     void setViewStyle(TViewStyle style);
     // Lays the items out again, in columns as wide as the widest caption.
+    // Before the window is on screen the layout waits for its first paint,
+    // when the view has its size; a layout that would come out as the last
+    // one did is skipped.
     void Relayout();
+    void doItemsLayout() override;
 
     QMenu* PopupMenu = nullptr;
 
@@ -303,4 +307,14 @@ private:
     bool m_widthValid = false;
     int m_textWidth = 0;
     QFont m_measuredFont;
+    // What the last layout depended on: with items all of one size, the
+    // same count, item size and viewport give the same layout.
+    struct LayoutInputs {
+        int count = -1;
+        QSize itemSize, viewport;
+        friend bool operator==(const LayoutInputs&, const LayoutInputs&) = default;
+    };
+    LayoutInputs layoutInputs() const;
+    LayoutInputs m_laidOut; // count -1: none valid
+
 };
