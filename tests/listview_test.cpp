@@ -3,6 +3,7 @@
 #include "ListView.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,7 +98,9 @@ TEST(ListViewLayout, LaysOutOnScreenAndOnlyWhenSomethingChanged)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.layouts > 0; }, 1000));
-    QApplication::processEvents();
+    ASSERT_TRUE(view.horizontalScrollBar()->isVisible()) << "the list must need more columns than fit";
+    QTest::qWait(300); // QListView's own re-layout after a resize waits 100 ms
+    EXPECT_EQ(view.layouts, 1) << "the scroll bar that came changes nothing";
     const ListItem* last = items->Item(items->Count() - 1);
     const QRect lastRect = view.LabelRect(last);
     EXPECT_EQ(view.GetItemAt(lastRect.center().x(), lastRect.center().y()), last);

@@ -854,7 +854,19 @@ void ListView::Relayout()
 
 ListView::LayoutInputs ListView::layoutInputs() const
 {
-    return {m_items->rowCount(), m_delegate->m_itemSize, viewport()->size()};
+    return {m_items->rowCount(), m_delegate->m_itemSize, maximumViewportSize(), verticalScrollBar()->isVisible()};
+}
+
+void ListView::resizeEvent(QResizeEvent* e)
+{
+    // QListView lays a wrapping list out again whenever the viewport changes
+    // height, as it does when the horizontal scroll bar comes or goes; the
+    // layout leaves room for that bar already, so only the scroll bars need
+    // updating then.
+    if (m_laidOut.count >= 0 && layoutInputs() == m_laidOut)
+        QAbstractItemView::resizeEvent(e);
+    else
+        QListView::resizeEvent(e);
 }
 
 void ListView::doItemsLayout()

@@ -276,6 +276,7 @@ protected:
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
@@ -308,10 +309,13 @@ private:
     int m_textWidth = 0;
     QFont m_measuredFont;
     // What the last layout depended on: with items all of one size, the
-    // same count, item size and viewport give the same layout.
+    // same count and item size in the same room give the same layout. The
+    // room is the viewport at its largest, less the scroll bars that may
+    // come, so a scroll bar coming or going changes nothing.
     struct LayoutInputs {
         int count = -1;
-        QSize itemSize, viewport;
+        QSize itemSize, room;
+        bool verticalBar = false;
         friend bool operator==(const LayoutInputs&, const LayoutInputs&) = default;
     };
     LayoutInputs layoutInputs() const;
