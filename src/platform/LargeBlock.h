@@ -22,7 +22,8 @@ void* allocateLarge(std::size_t bytes);
 void freeLarge(void* block, std::size_t bytes) noexcept;
 // Has the pages of a block from allocateLarge (`bytes` as allocated) faulted
 // in on another thread, ahead of the program writing them: for blocks it
-// will fill. Does nothing for small blocks; safe to free the block at any time.
+// will fill. Does nothing for small blocks; safe to free the block at any
+// time, though not in a child forked meanwhile that has not called exec.
 void prefaultLarge(void* block, std::size_t bytes);
 
 struct LargeBlockFree {
