@@ -863,7 +863,7 @@ void ListView::resizeEvent(QResizeEvent* e)
     // height, as it does when the horizontal scroll bar comes or goes; the
     // layout leaves room for that bar already, so only the scroll bars need
     // updating then.
-    if (m_laidOut.count >= 0 && layoutInputs() == m_laidOut)
+    if (layoutInputs() == m_laidOut)
         QAbstractItemView::resizeEvent(e);
     else
         QListView::resizeEvent(e);

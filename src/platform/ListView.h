@@ -310,8 +310,8 @@ private:
     QFont m_measuredFont;
     // What the last layout depended on: with items all of one size, the
     // same count and item size in the same room give the same layout. The
-    // room is the viewport at its largest, less the scroll bars that may
-    // come, so a scroll bar coming or going changes nothing.
+    // room is the viewport at its largest; the layout leaves space for the
+    // scroll bars itself, so a scroll bar coming or going changes nothing.
     struct LayoutInputs {
         int count = -1;
         QSize itemSize, room;
@@ -319,6 +319,6 @@ private:
         friend bool operator==(const LayoutInputs&, const LayoutInputs&) = default;
     };
     LayoutInputs layoutInputs() const;
-    LayoutInputs m_laidOut; // count -1: none valid
+    LayoutInputs m_laidOut; // count -1: none since the rows last changed
 
 };
