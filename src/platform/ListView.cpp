@@ -23,8 +23,9 @@ void ListItem::setCaption(QAnyStringView caption)
         return;
     const CaptionStore::Text old = m_text;
     // Added before the old text goes: `caption` may be another item's text.
-    m_text = Owner()->m_texts.add(caption);
-    Owner()->textDropped(old);
+    ListItems* owner = Owner();
+    m_text = owner->m_texts.add(caption);
+    owner->textDropped(old);
     captionSet();
 }
 
@@ -39,17 +40,18 @@ void ListItem::setStoredCaption(const CaptionStore::Text& text)
 void ListItem::captionSet()
 {
     m_hasCaption = true;
-    ++Owner()->m_captionGeneration;
-    if (Owner()->CaptionKey) {
+    ListItems* owner = Owner();
+    ++owner->m_captionGeneration;
+    if (owner->CaptionKey) {
         for (int word = 0; word < 2; ++word) {
-            const ListSortKey key = Owner()->CaptionKey(Text(), word);
+            const ListSortKey key = owner->CaptionKey(Text(), word);
             m_captionKey[word] = key.bits;
             m_captionKeyExact[word] = key.exact;
         }
     }
-    if (Owner()->OnCaptionSet)
-        Owner()->OnCaptionSet(this);
-    Owner()->itemChanged(this, ctText);
+    if (owner->OnCaptionSet)
+        owner->OnCaptionSet(this);
+    owner->itemChanged(this, ctText);
 }
 
 void ListItem::setChecked(bool checked)
@@ -57,14 +59,16 @@ void ListItem::setChecked(bool checked)
     if (m_checked == checked)
         return;
     m_checked = checked;
-    Owner()->m_checkedCount += checked ? 1 : -1;
-    Owner()->itemChanged(this, ctState);
+    ListItems* owner = Owner();
+    owner->m_checkedCount += checked ? 1 : -1;
+    owner->itemChanged(this, ctState);
 }
 
 int ListItem::Index() const
 {
-    if (!Owner()->m_indexValid)
-        Owner()->reindex();
+    const ListItems* owner = Owner();
+    if (!owner->m_indexValid)
+        owner->reindex();
     return m_index;
 }
 
