@@ -59,10 +59,15 @@ protected:
         form->lvMain->setSelected(item);
         form->UpdateView(true);
     }
-    // Types into the open in-place editor and confirms it.
+    // Types into the open in-place editor and confirms it. An editor closed
+    // before is hidden and only goes once the event loop deletes it, which
+    // processEvents() here need not do: the open one is the visible one.
     void typeIntoEditor(const QString& text)
     {
-        auto* editor = form->lvMain->findChild<QLineEdit*>();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* open : form->lvMain->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                editor = open;
         ASSERT_NE(editor, nullptr) << "no editor open";
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
