@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "DebugLog.h"
+#include "diagnostics/DebugLog.h"
 
 #include <QApplication>
 #include <QDir>

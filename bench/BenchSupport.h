@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks share: generated documents and a shown main window.
-#include "Unit1.h"
-#include "Unit2.h"
+#include "window/AboutBox.h"
+#include "window/MainWindow.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // Opening and saving a large checklist, against plain C++ baselines that
 // read, split and stable-sort the same lines: one decoding every line to a
 // string, one keeping the bytes and sorting by an 8-byte prefix key.
-#include "Application.h"
 #include "BenchSupport.h"
-#include "ProgramIdentity.h"
 #include "ScriptedDialogs.h"
-#include "SortOrder.h"
+#include "checklist/SortOrder.h"
+#include "core/ProgramIdentity.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // Importing a large plain text file: the whole command, from the chosen file
 // to the sorted list on screen, and the reading and clean-up alone.
-#include "Application.h"
 #include "BenchSupport.h"
-#include "ProgramIdentity.h"
-#include "ImportCleanup.h"
 #include "ScriptedDialogs.h"
+#include "checklist/ImportCleanup.h"
+#include "core/ProgramIdentity.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QFile>

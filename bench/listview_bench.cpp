@@ -1,10 +1,10 @@
 // Filling the list and refreshing the main window at large sizes.
-#include "Application.h"
-#include "ProgramIdentity.h"
-#include "DebugLog.h"
 #include "ScriptedDialogs.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "core/ProgramIdentity.h"
+#include "diagnostics/DebugLog.h"
+#include "widgets/Application.h"
+#include "window/AboutBox.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

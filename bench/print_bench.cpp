@@ -1,14 +1,14 @@
 // Printing a large checklist through the Print command into a PDF file
 // (Qt's PDF output at the resolution the program gives it), and the layout
 // and drawing alone on a canvas that records nothing.
-#include "Application.h"
-#include "ProgramIdentity.h"
-#include "DebugLog.h"
-#include "PrintLayout.h"
-#include "Printer.h"
 #include "ScriptedDialogs.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "core/ProgramIdentity.h"
+#include "diagnostics/DebugLog.h"
+#include "print/PrintLayout.h"
+#include "print/Printer.h"
+#include "widgets/Application.h"
+#include "window/AboutBox.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Where the About dialog goes over the main window.
-#include "AboutPlacement.h"
+#include "window/AboutPlacement.h"
 
 #include <gtest/gtest.h>
 

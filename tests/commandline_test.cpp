@@ -1,7 +1,7 @@
 // The command line: which arguments ask for help or the version, which name
 // the document, and the real program answering --help and --version without
 // a display.
-#include "CommandLine.h"
+#include "desktop/CommandLine.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,9 +1,9 @@
 // TDebugLog: log lines, the size limit and its trim, logged questions and
 // the application's exception handler.
-#include "DebugLog.h"
 #include "Raised.h"
-#include "TestFiles.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
+#include "diagnostics/DebugLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The checklist document format: what is written, and what is read back.
-#include "DocumentFormat.h"
 #include "TestFiles.h"
+#include "checklist/DocumentFormat.h"
 
 #include <QElapsedTimer>
 #include <QFile>

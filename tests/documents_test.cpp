@@ -2,10 +2,10 @@
 // recent-file list and the document named on the command line.
 #include "WindowFixture.h"
 
-#include "FormSettings.h"
-#include "Registry.h"
 #include "TestFiles.h"
-#include "dfsMRUFileList.h"
+#include "settings/FormSettings.h"
+#include "settings/RecentFileList.h"
+#include "storage/Registry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // Delphi-style date-time patterns.
-#include "FormatDateTime.h"
+#include "core/FormatDateTime.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

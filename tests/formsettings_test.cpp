@@ -1,10 +1,10 @@
 // The settings store: which controls it keeps, where, in what form, how it
 // restores them, and what happens when the registry fails.
-#include "FileOpen.h"
-#include "FormSettings.h"
-#include "Registry.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "settings/FilePicker.h"
+#include "settings/FormSettings.h"
+#include "storage/Registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

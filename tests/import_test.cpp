@@ -3,9 +3,9 @@
 // menu would, with unhandled errors going to the application's handler.
 #include "WindowFixture.h"
 
-#include "Application.h"
-#include "FormSettings.h"
 #include "TestFiles.h"
+#include "settings/FormSettings.h"
+#include "widgets/Application.h"
 
 #include <QCoreApplication>
 #include <QDir>

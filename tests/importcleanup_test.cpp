@@ -1,8 +1,8 @@
 // Which lines of a text file become checklist items, the refusals, and the
 // folder the import dialog opens in next.
-#include "Exceptions.h"
-#include "ImportCleanup.h"
 #include "TestFiles.h"
+#include "checklist/ImportCleanup.h"
+#include "core/Exceptions.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

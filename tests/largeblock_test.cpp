@@ -1,5 +1,5 @@
 // Large blocks: every byte usable, aligned, and given back whole.
-#include "LargeBlock.h"
+#include "core/LargeBlock.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The list view over its items: column width and what reaches the screen.
 #include "EventCounter.h"
-#include "ListView.h"
+#include "checklistview/ChecklistView.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // The list font's record: its bytes, its face name and its way to and from QFont.
-#include "LogFont.h"
 #include "TestFiles.h"
+#include "storage/LogFont.h"
 
 #include <QFontInfo>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // TLoggedBitBtn: a click is logged (or not), then clicks; a log that cannot
 // be written stops the click.
-#include "Designing.h"
-#include "LoggedBitBtn.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "diagnostics/LoggedButton.h"
+#include "widgets/Designing.h"
 
 #include <QDialog>
 #include <QTemporaryDir>

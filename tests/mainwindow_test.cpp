@@ -1,9 +1,9 @@
 // The main window: layout, items, refresh, sort modes and closing.
 #include "WindowFixture.h"
 
-#include "Application.h"
-#include "dfsMRUFileList.h"
-#include "replace.h"
+#include "core/TextReplace.h"
+#include "settings/RecentFileList.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QLineEdit>

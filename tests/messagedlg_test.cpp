@@ -1,5 +1,5 @@
 // The real message dialog answered with real key presses.
-#include "MessageDlg.h"
+#include "widgets/MessageDialog.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,11 +3,11 @@
 #include "WindowFixture.h"
 
 #include "EventCounter.h"
-#include "FmxUtils.h"
-#include "FormSettings.h"
-#include "ListFont.h"
-#include "Registry.h"
 #include "TestFiles.h"
+#include "desktop/DesktopLauncher.h"
+#include "settings/FormSettings.h"
+#include "settings/ListFont.h"
+#include "storage/Registry.h"
 
 #include <QApplication>
 #include <QDialog>

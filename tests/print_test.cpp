@@ -2,10 +2,10 @@
 // copies as print jobs, what DrawPrintout draws, and a real PDF.
 #include "WindowFixture.h"
 
-#include "Printer.h"
 #include "RecordingCanvas.h"
 #include "TestFiles.h"
 #include "TestFont.h"
+#include "print/Printer.h"
 
 #include <QApplication>
 #include <QFile>

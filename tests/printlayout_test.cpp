@@ -1,9 +1,9 @@
 // The printed checklist's layout and drawing: tables of figures in device
 // units, and what a recording canvas receives.
-#include "PrintLayout.h"
 #include "QtPrinters.h"
 #include "RecordingCanvas.h"
 #include "TestFont.h"
+#include "print/PrintLayout.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The recent-file list as it is stored: one replace of the hive, never half a list.
-#include "Registry.h"
 #include "TestFiles.h"
-#include "dfsMRUFileList.h"
+#include "settings/RecentFileList.h"
+#include "storage/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>

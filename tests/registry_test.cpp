@@ -1,6 +1,6 @@
 // The registry: the hive file format, the typed values, the INI-style
 // reading rules, damaged and unwritable files, and two instances sharing a file.
-#include "Registry.h"
+#include "storage/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The order of captions and of check-state groups.
-#include "SortOrder.h"
+#include "checklist/SortOrder.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Reading text files into lines and writing them back.
 #include "Raised.h"
 #include "TestFiles.h"
-#include "TextFile.h"
+#include "storage/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Where the user's files go: the XDG folders and the program's names.
-#include "DebugLog.h"
-#include "Registry.h"
-#include "UserFolders.h"
+#include "core/UserFolders.h"
+#include "diagnostics/DebugLog.h"
+#include "storage/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // looked up in it.
 #include "ElfImage.h"
 #include "TestFiles.h"
-#include "VersionInfo.h"
+#include "core/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // TVersionLabel: its properties, the order its setters refresh in, and the
 // texts that stand in when the version information is missing.
-#include "Designing.h"
 #include "ElfImage.h"
 #include "TestFiles.h"
-#include "VersionInfo.h"
-#include "verslab.h"
+#include "core/VersionInfo.h"
+#include "widgets/Designing.h"
+#include "widgets/VersionLabel.h"
 
 #include <QCoreApplication>
 #include <QFile>

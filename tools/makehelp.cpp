@@ -3,7 +3,7 @@
 // The source names pictures as files of the picture folder and toolbar
 // buttons as "icon:<Name>"; the buttons are drawn by the program's own code,
 // so the guide shows exactly what the toolbar shows.
-#include "Icons.h"
+#include "window/Icons.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 // What the readers must do with any bytes at all, shared by the libFuzzer
 // targets and by the test that replays their corpus. Each check gives ""
 // when the reader behaved, else what went wrong.
-#include "DocumentFormat.h"
-#include "Exceptions.h"
-#include "Registry.h"
-#include "TextFile.h"
+#include "checklist/DocumentFormat.h"
+#include "core/Exceptions.h"
+#include "storage/Registry.h"
+#include "storage/TextFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 // What an operation raised, for comparing in one expectation.
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <functional>
 #include <string>

@@ -2,8 +2,8 @@
 // A canvas that records what is drawn on it as readable lines, and a printer
 // around it that records its jobs and pages in the same record. Text is
 // measured with the font at the canvas's resolution, as on a printer.
-#include "Canvas.h"
-#include "Printer.h"
+#include "print/Canvas.h"
+#include "print/Printer.h"
 
 #include <QImage>
 #include <QStringList>

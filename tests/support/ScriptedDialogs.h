@@ -1,7 +1,7 @@
 #pragma once
 // A dialog double for tests: records every question and answers from a
 // script the test sets up. An unscripted question fails the test.
-#include "MessageDlg.h"
+#include "widgets/MessageDialog.h"
 
 #include <QStringList>
 #include <deque>

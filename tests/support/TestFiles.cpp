@@ -1,6 +1,6 @@
 #include "TestFiles.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

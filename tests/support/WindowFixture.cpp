@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 
-#include "Application.h"
-#include "Registry.h"
 #include "TestFiles.h"
+#include "storage/Registry.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QCloseEvent>

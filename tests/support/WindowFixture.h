@@ -1,11 +1,11 @@
 #pragma once
 // A main window on the offscreen platform with a scripted dialog double, a
 // registry and a log of its own in a temporary folder.
-#include "DebugLog.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "diagnostics/DebugLog.h"
+#include "window/AboutBox.h"
+#include "window/MainWindow.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

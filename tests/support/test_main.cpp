@@ -1,7 +1,7 @@
 // Shared main of the test programs: a guarded application on the offscreen
 // platform, then GoogleTest.
-#include "Application.h"
-#include "ProgramIdentity.h"
+#include "core/ProgramIdentity.h"
+#include "widgets/Application.h"
 
 #include <gtest/gtest.h>
 

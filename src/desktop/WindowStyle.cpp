@@ -1,0 +1,41 @@
+#include "desktop/WindowStyle.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Keeps the focus widget from hearing that its window lost activation while
+// the window is re-created; gone again once the widget has the focus back.
+class KeepFocus : public QObject {
+public:
+    explicit KeepFocus(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason)
+            return true;
+        if (e->type() == QEvent::FocusIn)
+            deleteLater();
+        return false;
+    }
+};
+
+} // namespace
+
+bool setStayOnTop(QWidget* window, bool onTop)
+{
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return false;
+    const bool wasVisible = window->isVisible();
+    QWidget* focus = window->focusWidget();
+    if (wasVisible && focus && focus != window && focus->hasFocus())
+        new KeepFocus(focus);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible)
+        window->show();
+    return true;
+}

@@ -1,0 +1,91 @@
+// The program block: command line, application object, title, main window,
+// About dialog, message loop.
+#include "checklistview/ChecklistView.h"
+#include "core/ProgramIdentity.h"
+#include "desktop/CommandLine.h"
+#include "widgets/Application.h"
+#include "window/AboutBox.h"
+#include "window/Icons.h"
+#include "window/MainWindow.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// Prints what the command line asked for and gives the program's exit code.
+int answer(const CommandLine& command)
+{
+    const QByteArray text = command.text.toLocal8Bit();
+    std::FILE* out = command.action == CommandLine::Action::Error ? stderr : stdout;
+    std::fwrite(text.constData(), 1, size_t(text.size()), out);
+    std::fflush(out);
+    return commandLineExitCode(command.action);
+}
+
+// With TICKORA_EXIT_AFTER_FIRST_PAINT set, the program writes "painted" and
+// the milliseconds since the main window was made to standard output once the list has been
+// painted for the first time, then quits. Start-up benchmarks time a fresh
+// process to that line; nothing changes when the variable is not set.
+class FirstPaintExit : public QObject {
+public:
+    explicit FirstPaintExit(QWidget* list) : QObject(list), m_list(list) { m_clock.start(); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // Queued, so it runs once this paint is done and on the screen.
+            QTimer::singleShot(0, m_list, [this] {
+                std::printf("painted %lld\n", static_cast<long long>(m_clock.elapsed()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_list;
+    QElapsedTimer m_clock;
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Help and the version are answered before the GUI starts, so they need
+    // no display. Anything else waits until the application object has taken
+    // its own options (-platform, -style, ...) out of the arguments.
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const CommandLine early = parseCommandLine(given);
+    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
+        return answer(early);
+
+    GuardedApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const CommandLine command = parseCommandLine(arguments);
+    if (command.action != CommandLine::Action::Run)
+        return answer(command);
+
+    setProgramIdentity();
+    QApplication::setWindowIcon(appIcon());
+    // The desktop entry the windows belong to (the menu's icon and name).
+    QGuiApplication::setDesktopFileName(kDesktopId);
+
+    TForm1 form(arguments);
+    Form1 = &form;
+    TfrmAbout about;
+    frmAbout = &about;
+    if (qEnvironmentVariableIsSet("TICKORA_EXIT_AFTER_FIRST_PAINT"))
+        form.lvMain->viewport()->installEventFilter(new FirstPaintExit(form.lvMain->viewport()));
+    form.show();
+    const int code = app.exec();
+    frmAbout = nullptr;
+    Form1 = nullptr;
+    return code;
+}

@@ -1,0 +1,74 @@
+#include "print/Printer.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr int kPdfResolution = 600;
+} // namespace
+
+QtPrinter::QtPrinter()
+    : m_printer(QPrinter::HighResolution) // figures in the printer's own device units
+{
+}
+
+QtPrinter::~QtPrinter()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void QtPrinter::BeginDoc()
+{
+    if (m_painter.isActive())
+        throw EPrinter(QStringLiteral("Printing in progress"));
+    // Copies are print jobs of their own; each job prints the document once.
+    m_printer.setCopyCount(1);
+    m_printer.setDocName(QString());
+    // A PDF file has no resolution of its own: it gets a laser printer's, at
+    // which the printout's pen widths and gaps in device units read well.
+    if (m_printer.outputFormat() == QPrinter::PdfFormat)
+        m_printer.setResolution(kPdfResolution);
+    if (!m_painter.begin(&m_printer)) {
+        if (!m_printer.outputFileName().isEmpty())
+            throw cannotCreateFile(m_printer.outputFileName());
+        throw EPrinter(QStringLiteral("The printer %1 cannot start a print job").arg(m_printer.printerName()));
+    }
+}
+
+void QtPrinter::EndDoc()
+{
+    if (!m_painter.isActive())
+        throw EPrinter(QStringLiteral("Printer is not currently printing"));
+    if (!m_painter.end() || m_printer.printerState() == QPrinter::Error)
+        throw EPrinter(QStringLiteral("The print job could not be finished"));
+}
+
+void QtPrinter::NewPage()
+{
+    if (!m_painter.isActive())
+        throw EPrinter(QStringLiteral("Printer is not currently printing"));
+    if (!m_printer.newPage())
+        throw EPrinter(QStringLiteral("The printer cannot start a new page"));
+}
+
+namespace {
+QtPrinter* g_system = nullptr;
+Printer* g_printer = nullptr;
+} // namespace
+
+Printer& printer()
+{
+    if (g_printer)
+        return *g_printer;
+    if (!g_system) {
+        g_system = new QtPrinter;
+        // Gone with the application, before the print plugins it uses.
+        qAddPostRoutine([] {
+            delete g_system;
+            g_system = nullptr;
+        });
+    }
+    return *g_system;
+}
+
+void setPrinter(Printer* replacement) { g_printer = replacement; }

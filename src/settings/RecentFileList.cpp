@@ -1,0 +1,167 @@
+#include "settings/RecentFileList.h"
+
+#include "storage/Registry.h"
+#include "widgets/Application.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+
+namespace {
+// The entries are stored as the values F0, F1, …, most recent first.
+const QString kValuePrefix = QStringLiteral("F");
+} // namespace
+
+TdfsMRUFileList::TdfsMRUFileList(QObject* owner)
+    : QObject(owner)
+{
+}
+
+TdfsMRUFileList::~TdfsMRUFileList()
+{
+    try {
+        save();
+    } catch (const Exception& e) {
+        Registry::diagnostic(QStringLiteral("Recent files not stored: ") + e.Message());
+    } catch (...) {
+        Registry::diagnostic(QStringLiteral("Recent files not stored"));
+    }
+}
+
+QString TdfsMRUFileList::registryKey() const
+{
+    QString key = m_autoSaveName;
+    if (!key.startsWith(QLatin1Char('\\')))
+        key.prepend(QLatin1Char('\\'));
+    if (!m_autoSaveKey.isEmpty()) {
+        if (!key.endsWith(QLatin1Char('\\')))
+            key += QLatin1Char('\\');
+        key += m_autoSaveKey;
+    }
+    return key;
+}
+
+void TdfsMRUFileList::setAutoSaveName(const QString& name)
+{
+    m_autoSaveName = name;
+    load();
+}
+
+void TdfsMRUFileList::setAutoSaveKey(const QString& key)
+{
+    m_autoSaveKey = key;
+    load();
+}
+
+void TdfsMRUFileList::load()
+{
+    if (!UseRegistry || m_autoSaveName.isEmpty())
+        return;
+    QStringList items;
+    Registry reg;
+    if (reg.OpenKey(registryKey(), false)) {
+        for (int i = 0; i < Maximum; ++i) {
+            const QString name = kValuePrefix + QString::number(i);
+            if (!reg.ValueExists(name))
+                continue;
+            const QString path = reg.ReadStringValue(name);
+            if (!path.isEmpty() && !items.contains(path, Qt::CaseInsensitive))
+                items << path;
+        }
+        reg.CloseKey();
+    }
+    m_items = items;
+    rebuildMenu();
+}
+
+void TdfsMRUFileList::save()
+{
+    if (!UseRegistry || !AutoSave || m_autoSaveName.isEmpty() || m_autoSaveKey.isEmpty())
+        return;
+    // One replace of the hive file: a crash or another instance never sees half a list.
+    Registry::Batch([this] {
+        Registry reg;
+        const QString key = registryKey();
+        reg.DeleteKey(key);
+        if (m_items.isEmpty())
+            return;
+        if (!reg.OpenKey(key, true))
+            throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key.mid(1)));
+        for (int i = 0; i < m_items.size(); ++i)
+            reg.WriteStringValue(kValuePrefix + QString::number(i), m_items[i]);
+        reg.CloseKey();
+    });
+}
+
+void TdfsMRUFileList::AddItem(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].compare(path, Qt::CaseInsensitive) == 0) {
+            m_items.removeAt(i);
+            break;
+        }
+    }
+    if (AddToTop)
+        m_items.prepend(path);
+    else
+        m_items.append(path);
+    while (m_items.size() > Maximum)
+        m_items.removeAt(AddToTop ? m_items.size() - 1 : 0);
+    rebuildMenu();
+}
+
+void TdfsMRUFileList::RemoveItem(const QString& path)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].compare(path, Qt::CaseInsensitive) == 0) {
+            m_items.removeAt(i);
+            rebuildMenu();
+            return;
+        }
+    }
+}
+
+QString TdfsMRUFileList::entryCaption(int number, const QString& path, const QFontMetrics& metrics, int width)
+{
+    QString shown = metrics.elidedText(path, Qt::ElideMiddle, width);
+    shown.replace(QLatin1Char('&'), QLatin1String("&&")); // not an accelerator
+    return QStringLiteral("&%1 ").arg(number) + shown;
+}
+
+void TdfsMRUFileList::rebuildMenu()
+{
+    // An entry may be rebuilt away while its own triggered signal runs.
+    for (QAction* a : std::as_const(m_actions)) {
+        if (FileMenu)
+            FileMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_actions.clear();
+    if (!FileMenu || m_items.isEmpty())
+        return;
+    if (InsertSeparator) {
+        QAction* sep = FileMenu->addSeparator();
+        sep->setObjectName(QStringLiteral("MRUSeparator"));
+        m_actions << sep;
+    }
+    const QFontMetrics metrics(FileMenu->font());
+    for (int i = 0; i < m_items.size(); ++i) {
+        const QString path = m_items[i];
+        QAction* a = FileMenu->addAction(entryCaption(i + 1, path, metrics, MaxCaptionWidth));
+        a->setObjectName(QStringLiteral("MRUItem%1").arg(i));
+        a->setToolTip(path);
+        a->setStatusTip(path);
+        connect(a, &QAction::triggered, this, guarded(this, [this, path](bool) { chosen(path); }));
+        m_actions << a;
+    }
+}
+
+void TdfsMRUFileList::chosen(const QString& path)
+{
+    if (RemoveOnClick)
+        RemoveItem(path);
+    if (OnMRUItemClick)
+        OnMRUItemClick(path);
+}

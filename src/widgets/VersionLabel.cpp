@@ -1,0 +1,135 @@
+#include "widgets/VersionLabel.h"
+
+#include "core/VersionInfo.h"
+#include "widgets/Application.h"
+#include "widgets/Designing.h"
+
+#include <QEvent>
+#include <iterator>
+
+namespace {
+
+struct Standard {
+    const char* key;
+    const char* caption;
+};
+
+constexpr Standard kStandard[] = {
+    {"CompanyName", "Company Name:"},
+    {"FileDescription", "File Description:"},
+    {"FileVersion", "File Version:"},
+    {"InternalName", "Internal Name:"},
+    {"LegalCopyright", "Legal Copyright:"},
+    {"OriginalFilename", "Original Filename:"},
+    {"ProductName", "Product Name:"},
+    {"ProductVersion", "Product Version:"},
+    {"Comments", "Comments:"},
+};
+
+const Standard& standard(TVersionResources r)
+{
+    const int i = int(r);
+    return kStandard[i >= 0 && i < int(std::size(kStandard)) ? i : int(vrFileVersion)];
+}
+
+} // namespace
+
+QString versionResourceKey(TVersionResources resource) { return QString::fromLatin1(standard(resource).key); }
+QString versionResourceCaption(TVersionResources resource) { return QString::fromLatin1(standard(resource).caption); }
+
+TVersionLabel::TVersionLabel(QWidget* owner)
+    : QLabel(owner)
+{
+    QLabel::setWordWrap(false);
+    setAutoSize(true);
+    setShowInfoPrefix(true);
+    setLangCharset(QStringLiteral("080904E4"));
+    setVersionResource(vrFileVersion);
+}
+
+void TVersionLabel::setVersionResource(int value)
+{
+    // Out-of-range numbers from a stored description read as the file version.
+    FVersionResource = value >= vrCompanyName && value <= vrComments ? TVersionResources(value) : vrFileVersion;
+    setVersionResourceKey(versionResourceKey(FVersionResource));
+    setInfoPrefix(versionResourceCaption(FVersionResource));
+}
+
+void TVersionLabel::setVersionResourceKey(const QString& value)
+{
+    if (value == FVersionResourceKey)
+        return;
+    FVersionResourceKey = value;
+    setInfoPrefix(value);
+}
+
+void TVersionLabel::setInfoPrefix(const QString& value)
+{
+    if (value == FInfoPrefix)
+        return;
+    FInfoPrefix = value;
+    refresh();
+}
+
+void TVersionLabel::setShowInfoPrefix(bool value)
+{
+    if (value == FShowInfoPrefix)
+        return;
+    FShowInfoPrefix = value;
+    refresh();
+}
+
+void TVersionLabel::setAutoSize(bool value)
+{
+    FAutoSize = value;
+    adjustBounds();
+}
+
+void TVersionLabel::refresh()
+{
+    QLabel::setText(GetInfo());
+    adjustBounds();
+}
+
+void TVersionLabel::adjustBounds()
+{
+    // The label takes the size of its text; its left edge stays.
+    if (FAutoSize)
+        resize(sizeHint());
+}
+
+void TVersionLabel::changeEvent(QEvent* e)
+{
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        adjustBounds();
+}
+
+QString TVersionLabel::GetInfo() const { return GetInfoGeneral(Application::instance().ExeName(), FLangCharset); }
+
+QString TVersionLabel::GetInfoGeneral(const QString& fileName, const QString& langCharset) const
+{
+    QString value;
+    if (isDesigning(this)) {
+        value = QStringLiteral("< No design info >");
+    } else {
+        const QString file = fileName.isEmpty() ? Application::instance().ExeName() : fileName;
+        QByteArray info;
+        if (fileVersionInfoSize(file) == 0 || !readFileVersionInfo(file, info)) {
+            value = QStringLiteral("< No Data Available >");
+        } else {
+            QString found;
+            int length = 0;
+            if (!queryVersionValue(info,
+                                   QStringLiteral("\\\\StringFileInfo\\\\") + langCharset + QStringLiteral("\\\\")
+                                       + FVersionResourceKey,
+                                   found, length))
+                value = QStringLiteral("Error retrieving version info");
+            else if (length < 2)
+                value = QStringLiteral("No Version Info");
+            else
+                value = found.left(length).section(QChar(0), 0, 0);
+        }
+    }
+    return FShowInfoPrefix ? FInfoPrefix + QLatin1Char(' ') + value : value;
+}
