@@ -13,8 +13,8 @@ QString benchDocument(const QString& folder, int count);
 // The main window with its About dialog, shown, logging into `folder`; it
 // closes without asking about changes.
 struct BenchWindow {
-    TfrmAbout about;
-    TForm1 form;
+    AboutBox about;
+    MainWindow form;
     explicit BenchWindow(const QString& folder);
     ~BenchWindow();
 };

@@ -31,7 +31,7 @@ std::vector<std::pair<QString, bool>> makeItems(int count)
 }
 
 // Fills the list as a document load does: with the window's refresh held off.
-void fillList(TForm1& form, const std::vector<std::pair<QString, bool>>& data)
+void fillList(MainWindow& form, const std::vector<std::pair<QString, bool>>& data)
 {
     ListItems* items = form.lvMain->Items();
     form.FLoading = true;
@@ -49,8 +49,8 @@ void fillList(TForm1& form, const std::vector<std::pair<QString, bool>>& data)
 
 struct Window {
     QTemporaryDir dir;
-    TfrmAbout about;
-    TForm1 form;
+    AboutBox about;
+    MainWindow form;
     Window()
     {
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());

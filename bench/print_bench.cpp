@@ -22,8 +22,8 @@ QTemporaryDir* g_dir = nullptr;
 ScriptedDialogs* g_dialogs = nullptr;
 
 struct Window {
-    TfrmAbout about;
-    TForm1 form;
+    AboutBox about;
+    MainWindow form;
     explicit Window(int count)
     {
         frmAbout = &about;

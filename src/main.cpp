@@ -77,9 +77,9 @@ int main(int argc, char** argv)
     // The desktop entry the windows belong to (the menu's icon and name).
     QGuiApplication::setDesktopFileName(kDesktopId);
 
-    TForm1 form(arguments);
+    MainWindow form(arguments);
     Form1 = &form;
-    TfrmAbout about;
+    AboutBox about;
     frmAbout = &about;
     if (qEnvironmentVariableIsSet("TICKORA_EXIT_AFTER_FIRST_PAINT"))
         form.lvMain->viewport()->installEventFilter(new FirstPaintExit(form.lvMain->viewport()));

@@ -10,7 +10,7 @@ namespace {
 class AboutTest : public WindowFixture {
 protected:
     // Shows the dialog as About does, runs `drive` on it, gives the result.
-    void onAbout(std::function<void(TfrmAbout&)> drive)
+    void onAbout(std::function<void(AboutBox&)> drive)
     {
         dlg->about = [this, drive](QDialog& d) {
             EXPECT_EQ(&d, about.get());
@@ -22,7 +22,7 @@ protected:
         };
     }
     // A real key press on the control that has the focus.
-    static void press(TfrmAbout& d, Qt::Key key)
+    static void press(AboutBox& d, Qt::Key key)
     {
         d.activateWindow();
         QApplication::processEvents();
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(AboutTest, TheFormIsBuiltAsDescribed)
 {
-    TfrmAbout& d = *about;
+    AboutBox& d = *about;
     EXPECT_EQ(d.Caption(), QStringLiteral("About"));
     const double scale = d.logicalDpiX() / 120.0;
     EXPECT_EQ(d.size(), QSize(int(392 * scale), int(88 * scale)));
@@ -81,7 +81,7 @@ TEST_F(AboutTest, AboutFromTheHelpMenuShowsItCentredAndEnterClosesIt)
     form->setGeometry(300, 200, 640, 420);
     QApplication::processEvents();
     QRect placed;
-    onAbout([&](TfrmAbout& d) {
+    onAbout([&](AboutBox& d) {
         placed = d.frameGeometry();
         press(d, Qt::Key_Return);
     });
@@ -100,7 +100,7 @@ TEST_F(AboutTest, EscapeClosesItWithTheSameResultAndItIsCentredAgainEachTime)
 {
     start();
     std::vector<QPoint> places;
-    onAbout([&](TfrmAbout& d) {
+    onAbout([&](AboutBox& d) {
         places.push_back(d.frameGeometry().topLeft());
         press(d, Qt::Key_Escape);
     });

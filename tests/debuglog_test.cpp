@@ -1,4 +1,4 @@
-// TDebugLog: log lines, the size limit and its trim, logged questions and
+// DebugLog: log lines, the size limit and its trim, logged questions and
 // the application's exception handler.
 #include "Raised.h"
 #include "ScriptedDialogs.h"
@@ -45,9 +45,9 @@ protected:
         app.Title = savedTitle;
     }
 
-    TDebugLog& makeLog()
+    DebugLog& makeLog()
     {
-        log = std::make_unique<TDebugLog>();
+        log = std::make_unique<DebugLog>();
         log->setLogFile(logPath);
         log->Clock = [this] { return now; };
         return *log;
@@ -60,14 +60,14 @@ protected:
     QTemporaryDir dir;
     QString logPath;
     QDateTime now = kNow;
-    std::unique_ptr<TDebugLog> log;
+    std::unique_ptr<DebugLog> log;
 };
 
 TEST_F(DebugLogTest, ConstructionSetsDefaultsAndTakesOverExceptions)
 {
     int previousCalls = 0;
     app.OnException = ExceptionEvent{[&](QObject*, const Exception&) { ++previousCalls; }, &previousCalls};
-    TDebugLog fresh;
+    DebugLog fresh;
     EXPECT_EQ(fresh.Context(), QString());
     EXPECT_EQ(fresh.LogFile(), QStringLiteral("DebugLog.Txt"));
     EXPECT_EQ(fresh.DTFormat(), QStringLiteral("dd mmm yyyy hh:mm:ss"));
@@ -88,7 +88,7 @@ TEST_F(DebugLogTest, ConstructionSetsDefaultsAndTakesOverExceptions)
 
 TEST_F(DebugLogTest, PropertiesAreReachableByName)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     ASSERT_TRUE(l.setProperty("SizeLimit", 123));
     ASSERT_TRUE(l.setProperty("LogExceptions", false));
     EXPECT_EQ(l.SizeLimit(), 123);
@@ -98,7 +98,7 @@ TEST_F(DebugLogTest, PropertiesAreReachableByName)
 
 TEST_F(DebugLogTest, DisabledLogTouchesNothing)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setLogFile(dir.filePath("missing/sub/log.txt"));
     l.setEnabled(false);
     EXPECT_NO_THROW(l.Log("x"));
@@ -115,7 +115,7 @@ class DebugLogLines : public DebugLogTest, public ::testing::WithParamInterface<
 
 TEST_P(DebugLogLines, Format)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setContext(QString::fromUtf8(GetParam().context));
     l.Log(QString::fromUtf8(GetParam().message));
     EXPECT_EQ(readBytes(logPath), QByteArray(GetParam().expected));
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DebugLogTest, AppendsToWhatIsThere)
 {
     writeBytes(logPath, "older\r\n");
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setDTFormat("yyyy-mm-dd");
     l.Log("a");
     l.Log("b");
@@ -151,7 +151,7 @@ TEST_P(DebugLogLocation, PathOrBesideTheExecutable)
     const QString previousCwd = QDir::currentPath();
     ASSERT_TRUE(QDir(dir.path()).mkdir("rel"));
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setLogFile(QString::fromUtf8(GetParam().logFile));
     const QString exeSide = app.ExeDir() + l.LogFile();
     if (!GetParam().expectedUnderCwd && !QFileInfo(app.ExeDir()).isWritable()) {
@@ -174,14 +174,14 @@ INSTANTIATE_TEST_SUITE_P(Locations, DebugLogLocation,
 
 TEST_F(DebugLogTest, MissingFolderRaisesInOutError)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setLogFile(dir.filePath("missing/log.txt"));
     EXPECT_EQ(raised([&] { l.Log("x"); }), "EInOutError 2");
 }
 
 TEST_F(DebugLogTest, ReadOnlyFolderRaisesInOutError)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     QFile::setPermissions(dir.path(), QFile::Permissions(0x5555));
     const std::string result = inChild([&] { return raised([&] { l.Log("x"); }); });
     QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
@@ -221,7 +221,7 @@ class DebugLogNoLimit : public DebugLogTest, public ::testing::WithParamInterfac
 
 TEST_P(DebugLogNoLimit, NeverTrims)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setSizeLimit(GetParam().first);
     l.setMinTrimInterval(GetParam().second);
     QByteArray expected;
@@ -251,7 +251,7 @@ TEST_P(DebugLogTrim, LeavesTheNewestWholeLines)
 {
     if (!GetParam().older.isNull())
         writeBytes(logPath, GetParam().older);
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setSizeLimit(GetParam().sizeLimit);
     for (const char* m : GetParam().messages)
         l.Log(QString::fromUtf8(m));
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DebugLogTest, TrimsAtMostOncePerInterval)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setDTFormat("hh:nn:ss");  // 9 bytes of stamp: lines of 15 bytes
     l.setSizeLimit(40);
     l.Log("aaaa");
@@ -312,7 +312,7 @@ TEST_F(DebugLogTest, TrimFailures)
     // and the next line tries again.
     writeBytes(logPath, "old line\r\n");
     QFile::setPermissions(logPath, QFile::Permissions(0x2222));
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setSizeLimit(20);
     const std::string readFailure = inChild([&]() -> std::string {
         std::string first = raised([&] { l.Log("x"); });
@@ -338,7 +338,7 @@ TEST_F(DebugLogTest, TrimOnAFullDiskKeepsTheLog)
             return "cannot write the old log";
         f.close();
         fillDisk(disk);
-        TDebugLog& l = makeLog();
+        DebugLog& l = makeLog();
         l.setLogFile(file);
         l.setSizeLimit(200);
         const std::string first = raised([&] { l.Log("x"); });
@@ -356,7 +356,7 @@ TEST_F(DebugLogTest, WritableLogInAReadOnlyFolderKeepsWorkingAndTrims)
 {
     writeBytes(logPath, QByteArray("old line\r\n").repeated(19));
     QFile::setPermissions(logPath, QFile::Permissions(0x6666));
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setSizeLimit(60);
     QFile::setPermissions(dir.path(), QFile::Permissions(0x5555));
     const std::string result = inChild([&]() -> std::string {
@@ -372,7 +372,7 @@ TEST_F(DebugLogTest, WritableLogInAReadOnlyFolderKeepsWorkingAndTrims)
 
 TEST_F(DebugLogTest, LoadedAndDestroyedLines)
 {
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setObjectName("DebugLog1");
     l.setLogLogObjectCreateDestroy(true);
     l.Loaded();
@@ -380,7 +380,7 @@ TEST_F(DebugLogTest, LoadedAndDestroyedLines)
     EXPECT_EQ(readBytes(logPath), line("Log object DebugLog1 loaded") + line("Log object DebugLog1 destroyed"));
 
     QFile::remove(logPath);
-    TDebugLog& quiet = makeLog();
+    DebugLog& quiet = makeLog();
     quiet.setObjectName("DebugLog1");
     quiet.Loaded();
     log.reset();
@@ -403,7 +403,7 @@ TEST_P(DebugLogDialogs, LogsQuestionAndAnswer)
 {
     ScriptedDialogs dialogs;
     dialogs.answers = {GetParam().answer};
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setDTFormat("-");
     EXPECT_EQ(l.LogMessageDlg(QString::fromUtf8(GetParam().question), GetParam().kind, GetParam().buttons),
               GetParam().answer);
@@ -437,7 +437,7 @@ TEST(DebugLogAnswerNames, Table)
 TEST_F(DebugLogTest, QuestionNotShownWhenItCannotBeLogged)
 {
     ScriptedDialogs dialogs;
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setLogFile(dir.filePath("missing/log.txt"));
     EXPECT_THROW(l.LogMessageDlg("Sure?", dkConfirmation, dbYes | dbNo), EInOutError);
     EXPECT_TRUE(dialogs.questions.empty());
@@ -458,7 +458,7 @@ TEST_P(DebugLogExceptions, ReportsLogsAndShows)
     ScriptedDialogs dialogs;
     dialogs.answers = {mrOk};
     app.Title = "Tickora";
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setDTFormat("-");
     QObject component;
     if (GetParam().name)
@@ -485,7 +485,7 @@ TEST_F(DebugLogTest, LogExceptionsFalseLeavesReportingToThePreviousHandler)
     ScriptedDialogs dialogs;
     std::vector<QString> previous;
     app.OnException = ExceptionEvent{[&](QObject*, const Exception& e) { previous.push_back(e.Message()); }, &previous};
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setLogExceptions(false);
     app.HandleException(nullptr, EWriteError("disk full"));
     EXPECT_EQ(previous, std::vector<QString>{"disk full"});
@@ -499,7 +499,7 @@ TEST_F(DebugLogTest, HaltOnExceptionEndsAfterTheDialog)
     dialogs.answers = {mrOk};
     std::vector<std::pair<int, size_t>> halts;  // exit code, questions asked by then
     app.Halt = [&](int code) { halts.emplace_back(code, dialogs.questions.size()); };
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setHaltOnException(true);
     app.HandleException(nullptr, EWriteError("x"));
     EXPECT_EQ(halts, (std::vector<std::pair<int, size_t>>{{0, 1}}));
@@ -511,7 +511,7 @@ TEST_F(DebugLogTest, FailingLogStillShowsTheErrorAndHalts)
     dialogs.answers = {mrOk};
     std::vector<int> halts;
     app.Halt = [&](int code) { halts.push_back(code); };
-    TDebugLog& l = makeLog();
+    DebugLog& l = makeLog();
     l.setLogFile(dir.filePath("missing/log.txt"));
     l.setHaltOnException(true);
     l.HandleException(nullptr, EWriteError("x"));
@@ -531,9 +531,9 @@ TEST_F(DebugLogTest, DestroyedLogIsNeverCalled)
     EXPECT_FALSE(app.OnException);
 
     // Destroyed while a later log keeps its handler as the previous one.
-    auto first = std::make_unique<TDebugLog>();
+    auto first = std::make_unique<DebugLog>();
     first->setLogFile(logPath);
-    TDebugLog second;
+    DebugLog second;
     second.setLogFile(logPath);
     first.reset();
     second.setLogExceptions(false);  // puts the destroyed log's handler back

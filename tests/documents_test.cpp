@@ -307,7 +307,7 @@ TEST_F(Documents, CommandLineArgument)
     };
     for (const auto& c : cases) {
         form.reset();
-        form = std::make_unique<TForm1>(c.arguments);
+        form = std::make_unique<MainWindow>(c.arguments);
         form->DebugLog1->setLogFile(logPath);
         form->show(); // the timers are started by the first show and run later
         EXPECT_TRUE(form->tmrRefresh->Enabled());

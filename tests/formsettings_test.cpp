@@ -61,7 +61,7 @@ protected:
         form->setObjectName(QStringLiteral("Form1"));
         markAsForm(form.get());
         form->setGeometry(100, 80, 400, 300);
-        settings = new TFormSettings(form.get());
+        settings = new FormSettings(form.get());
         settings->Product = QStringLiteral("Tickora_Manager");
     }
     void TearDown() override { qputenv("XDG_CONFIG_HOME", savedConfig); }
@@ -100,7 +100,7 @@ protected:
     QTemporaryDir dir;
     QByteArray savedConfig;
     std::unique_ptr<QWidget> form;
-    TFormSettings* settings = nullptr;
+    FormSettings* settings = nullptr;
 };
 
 TEST_F(FormSettingsTest, OwnerMustBeAForm)
@@ -109,14 +109,14 @@ TEST_F(FormSettingsTest, OwnerMustBeAForm)
     QObject object;
     for (QObject* owner : {static_cast<QObject*>(&plain), &object, static_cast<QObject*>(nullptr)}) {
         try {
-            TFormSettings bad(owner);
+            FormSettings bad(owner);
             (void)bad;
             ADD_FAILURE() << "constructed with an owner that is no form";
         } catch (const EInvalidCast& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Invalid class typecast"));
         }
     }
-    TFormSettings fresh(form.get());
+    FormSettings fresh(form.get());
     EXPECT_TRUE(fresh.IncludeMetrics);
     EXPECT_TRUE(fresh.Product.endsWith(QStringLiteral(".SizePos")));
     EXPECT_TRUE(QDir::isAbsolutePath(fresh.Product));
@@ -137,7 +137,7 @@ TEST_F(FormSettingsTest, RegistryPathIsSetByTheFirstLoadOrSave)
     EXPECT_EQ(edit->text(), QStringLiteral("kept"));
     EXPECT_EQ(form->geometry(), QRect(100, 80, 400, 300));
 
-    TFormSettings other(form.get());
+    FormSettings other(form.get());
     other.Product = QStringLiteral("Other");
     other.SaveSettings();
     EXPECT_EQ(other.RegistryPath(), QStringLiteral("Software\\Quarvel Works\\Other"));
@@ -156,7 +156,7 @@ TEST_F(FormSettingsTest, MainWindowLayoutWritesItsThreeSections)
     toolbar->addAction(QStringLiteral("New"));
     auto* list = make<QListView>(form.get(), "lvMain");
     auto* status = make<QStatusBar>(form.get(), "StatusBar1");
-    auto* importDir = make<TStorageString>(form.get(), "ssImportDir");
+    auto* importDir = make<StorageString>(form.get(), "ssImportDir");
     layout->addWidget(dock);
     layout->addWidget(list);
     layout->addWidget(status);
@@ -165,7 +165,7 @@ TEST_F(FormSettingsTest, MainWindowLayoutWritesItsThreeSections)
 
     settings->SaveSettings();
 
-    EXPECT_EQ(TFormSettings::FormPath(toolbar), QStringLiteral("Form1.Dock971.Toolbar971"));
+    EXPECT_EQ(FormSettings::FormPath(toolbar), QStringLiteral("Form1.Dock971.Toolbar971"));
     QStringList all = sections();
     all.sort();
     EXPECT_EQ(all, (QStringList{QStringLiteral("Form1"), QStringLiteral("Form1.Dock971.Toolbar971")}));
@@ -209,18 +209,18 @@ TEST_F(FormSettingsTest, EachKindIsSavedAndRestored)
         {"spin box", [](QWidget* p) { auto* w = make<QSpinBox>(p, "c"); w->setRange(0, 99); w->setSuffix(QStringLiteral(" mm")); w->setValue(42); return w; },
          QStringLiteral("42 mm"), [](QWidget* w) { static_cast<QSpinBox*>(w)->setValue(3); },
          [](QWidget* w) { return static_cast<QSpinBox*>(w)->value() == 42; }},
-        {"file picker", [](QWidget* p) { auto* w = make<TFileOpen>(p, "c"); w->setText(QStringLiteral("/a/b.txt")); return w; },
-         QStringLiteral("/a/b.txt"), [](QWidget* w) { static_cast<TFileOpen*>(w)->setText(QString()); },
-         [](QWidget* w) { return static_cast<TFileOpen*>(w)->Text() == QLatin1String("/a/b.txt"); }},
+        {"file picker", [](QWidget* p) { auto* w = make<FilePicker>(p, "c"); w->setText(QStringLiteral("/a/b.txt")); return w; },
+         QStringLiteral("/a/b.txt"), [](QWidget* w) { static_cast<FilePicker*>(w)->setText(QString()); },
+         [](QWidget* w) { return static_cast<FilePicker*>(w)->Text() == QLatin1String("/a/b.txt"); }},
         {"check box", [](QWidget* p) { auto* w = make<QCheckBox>(p, "c"); w->setChecked(true); return w; },
          QStringLiteral("1"), [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(false); },
          [](QWidget* w) { return static_cast<QCheckBox*>(w)->isChecked(); }},
         {"radio button", [](QWidget* p) { auto* w = make<QRadioButton>(p, "c"); w->setChecked(true); return w; },
          QStringLiteral("1"), [](QWidget* w) { static_cast<QRadioButton*>(w)->setChecked(false); },
          [](QWidget* w) { return static_cast<QRadioButton*>(w)->isChecked(); }},
-        {"radio group", [](QWidget* p) { auto* w = make<TRadioGroup>(p, "c"); w->setItems({"a", "b", "c"}); w->setItemIndex(2); return w; },
-         QStringLiteral("2"), [](QWidget* w) { static_cast<TRadioGroup*>(w)->setItemIndex(-1); },
-         [](QWidget* w) { return static_cast<TRadioGroup*>(w)->ItemIndex() == 2; }},
+        {"radio group", [](QWidget* p) { auto* w = make<RadioGroup>(p, "c"); w->setItems({"a", "b", "c"}); w->setItemIndex(2); return w; },
+         QStringLiteral("2"), [](QWidget* w) { static_cast<RadioGroup*>(w)->setItemIndex(-1); },
+         [](QWidget* w) { return static_cast<RadioGroup*>(w)->ItemIndex() == 2; }},
         {"track bar", [](QWidget* p) { auto* w = make<QSlider>(p, "c"); w->setRange(-10, 10); w->setValue(-7); return w; },
          QStringLiteral("-7"), [](QWidget* w) { static_cast<QSlider*>(w)->setValue(0); },
          [](QWidget* w) { return static_cast<QSlider*>(w)->value() == -7; }},
@@ -240,16 +240,16 @@ TEST_F(FormSettingsTest, EachKindIsSavedAndRestored)
          },
          QStringLiteral("Page3"), [](QWidget* w) { static_cast<QTabWidget*>(w)->setCurrentIndex(0); },
          [](QWidget* w) { return static_cast<QTabWidget*>(w)->currentIndex() == 2; }},
-        {"string holder", [](QWidget* p) { auto* w = make<TStorageString>(p, "c"); w->setTheString(QStringLiteral("text")); return w; },
-         QStringLiteral("text"), [](QWidget* w) { static_cast<TStorageString*>(w)->setTheString(QString()); },
-         [](QWidget* w) { return static_cast<TStorageString*>(w)->TheString() == QLatin1String("text"); }},
+        {"string holder", [](QWidget* p) { auto* w = make<StorageString>(p, "c"); w->setTheString(QStringLiteral("text")); return w; },
+         QStringLiteral("text"), [](QWidget* w) { static_cast<StorageString*>(w)->setTheString(QString()); },
+         [](QWidget* w) { return static_cast<StorageString*>(w)->TheString() == QLatin1String("text"); }},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         QWidget host;
         host.setObjectName(QStringLiteral("Host"));
         markAsForm(&host);
-        TFormSettings keeper(&host);
+        FormSettings keeper(&host);
         keeper.Product = QStringLiteral("Tickora_Manager");
         keeper.IncludeMetrics = false;
         QWidget* control = kind.make(&host);
@@ -308,7 +308,7 @@ TEST_F(FormSettingsTest, SkippedControlsAndEverythingInsideThemAreLeftAlone)
         QWidget host;
         host.setObjectName(QStringLiteral("Host"));
         markAsForm(&host);
-        TFormSettings keeper(&host);
+        FormSettings keeper(&host);
         keeper.Product = QStringLiteral("Tickora_Manager");
         keeper.IncludeMetrics = false;
         auto* container = new QLineEdit(&host); // a control with a value of its own
@@ -349,7 +349,7 @@ TEST_F(FormSettingsTest, ControlsInsideContainersAndPagesUseTheContainersSection
 
     settings->IncludeMetrics = false;
     settings->SaveSettings();
-    EXPECT_EQ(TFormSettings::FormPath(box), QStringLiteral("Form1.Pages.Sheet1.Box"));
+    EXPECT_EQ(FormSettings::FormPath(box), QStringLiteral("Form1.Pages.Sheet1.Box"));
     EXPECT_EQ(stored(QStringLiteral("Form1.Pages.Sheet1.Box"), QStringLiteral("Edit1")), QStringLiteral("deep"));
     EXPECT_EQ(valueNames(QStringLiteral("Form1")), QStringList{QStringLiteral("Pages")});
     EXPECT_EQ(sections().size(), 2) << "a separate window is no child control";
@@ -474,7 +474,7 @@ TEST_F(FormSettingsTest, ComboAndListSelectionRules)
     auto* list = make<QListWidget>(form.get(), "List1");
     list->addItems({"Alpha", "Beta"});
     auto* emptyCombo = make<QComboBox>(form.get(), "Combo2");
-    auto* folders = make<TDirectoryListBox>(form.get(), "Dirs1");
+    auto* folders = make<FolderListBox>(form.get(), "Dirs1");
     QDir(dir.path()).mkpath(QStringLiteral("sub1"));
     QDir(dir.path()).mkpath(QStringLiteral("sub2"));
     folders->setDirectory(dir.path());
@@ -582,7 +582,7 @@ TEST_F(FormSettingsTest, RadioButtonsAndGroupsRestoreThroughTheirSetters)
     auto* first = make<QRadioButton>(form.get(), "Radio1");
     auto* second = make<QRadioButton>(form.get(), "Radio2");
     first->setChecked(true);
-    auto* group = make<TRadioGroup>(form.get(), "Group1");
+    auto* group = make<RadioGroup>(form.get(), "Group1");
     group->setItems({"a", "b", "c"});
     store(QStringLiteral("Form1"), QStringLiteral("Radio1"), QStringLiteral("0"));
     store(QStringLiteral("Form1"), QStringLiteral("Radio2"), QStringLiteral("1"));
@@ -657,7 +657,7 @@ TEST_F(FormSettingsTest, SaveReplacesTheHiveOnceAndWhole)
 
 TEST_F(FormSettingsTest, FileOpenLayoutAndBrowsing)
 {
-    auto* picker = make<TFileOpen>(form.get(), "FileOpen1");
+    auto* picker = make<FilePicker>(form.get(), "FileOpen1");
     picker->resize(300, 80);
     picker->setCaption(QStringLiteral("Document"));
     picker->setFilter(QStringLiteral("Text|*.txt"));

@@ -25,7 +25,7 @@ TEST(ListViewWidth, TheWidestCaptionAlwaysFits)
         {3, 10, QStringLiteral("\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9 wide \u4e2d\u6587\u5b57")},
     };
     for (const Case& c : cases) {
-        ListView view;
+        ChecklistView view;
         view.resize(400, 300);
         ListItems* items = view.Items();
         items->BeginUpdate();
@@ -47,7 +47,7 @@ TEST(ListViewWidth, TheWidestCaptionAlwaysFits)
 
 TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
 {
-    ListView view;
+    ChecklistView view;
     view.resize(400, 300);
     ListItems* items = view.Items();
     for (const char* caption : {"a", "b", "c"})
@@ -70,13 +70,13 @@ TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
     EXPECT_EQ(items->CheckedCount(), 0);
 }
 
-class CountingView : public ListView {
+class CountingView : public ChecklistView {
 public:
     int layouts = 0;
     void doItemsLayout() override
     {
         ++layouts;
-        ListView::doItemsLayout();
+        ChecklistView::doItemsLayout();
     }
 };
 

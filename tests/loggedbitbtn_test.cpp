@@ -1,4 +1,4 @@
-// TLoggedBitBtn: a click is logged (or not), then clicks; a log that cannot
+// LoggedButton: a click is logged (or not), then clicks; a log that cannot
 // be written stops the click.
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
@@ -20,10 +20,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         logPath = dir.filePath(QStringLiteral("DebugLog.Txt"));
         form = std::make_unique<QDialog>();
-        log = new TDebugLog(form.get());
+        log = new DebugLog(form.get());
         log->setObjectName(QStringLiteral("DebugLog1"));
         log->setLogFile(logPath);
-        btn = new TLoggedBitBtn(form.get());
+        btn = new LoggedButton(form.get());
         btn->setObjectName(QStringLiteral("btnOk"));
         btn->setText(QStringLiteral("&Ok"));
         btn->setModalResult(mrOk);
@@ -39,8 +39,8 @@ protected:
     QString logPath;
     ScriptedDialogs dialogs;
     std::unique_ptr<QDialog> form;
-    TDebugLog* log = nullptr;
-    TLoggedBitBtn* btn = nullptr;
+    DebugLog* log = nullptr;
+    LoggedButton* btn = nullptr;
     int clicks = 0;
 };
 
@@ -105,15 +105,15 @@ TEST(LoggedBitBtnDesign, OnADesignedFormTheFirstLogIsTaken)
 {
     QWidget form;
     setDesigning(&form, true);
-    auto* first = new TDebugLog(&form);
-    new TDebugLog(&form);
-    auto* btn = new TLoggedBitBtn(&form);
+    auto* first = new DebugLog(&form);
+    new DebugLog(&form);
+    auto* btn = new LoggedButton(&form);
     EXPECT_EQ(btn->DebugLog(), first);
     Application::instance().OnException = {};
 
     QWidget empty;
     setDesigning(&empty, true);
-    EXPECT_EQ((new TLoggedBitBtn(&empty))->DebugLog(), nullptr);
+    EXPECT_EQ((new LoggedButton(&empty))->DebugLog(), nullptr);
 }
 
 } // namespace

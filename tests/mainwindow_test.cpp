@@ -30,7 +30,7 @@ QStringList actionNames(QMenu* menu)
 
 } // namespace
 
-class MainWindow : public WindowFixture {
+class MainWindowTest : public WindowFixture {
 protected:
     void clickCheckBox(ListItem* item, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -75,7 +75,7 @@ protected:
     }
 };
 
-TEST_F(MainWindow, StartsEmptyInAlphabeticalModeWithImportHidden)
+TEST_F(MainWindowTest, StartsEmptyInAlphabeticalModeWithImportHidden)
 {
     start();
     EXPECT_EQ(form->windowTitle(), "Tickora");
@@ -94,7 +94,7 @@ TEST_F(MainWindow, StartsEmptyInAlphabeticalModeWithImportHidden)
     EXPECT_TRUE(logMessages().isEmpty()) << "nothing is refreshed before the first command";
 }
 
-TEST_F(MainWindow, LayoutHasEveryMenuButtonAndPanelInOrder)
+TEST_F(MainWindowTest, LayoutHasEveryMenuButtonAndPanelInOrder)
 {
     start();
     // The chain the settings store relies on.
@@ -137,7 +137,7 @@ TEST_F(MainWindow, LayoutHasEveryMenuButtonAndPanelInOrder)
     EXPECT_EQ(actionNames(form->PopupMenu1), (QStringList{"One1", "Two1", "Three1"}));
 }
 
-TEST_F(MainWindow, RefreshShowsCaptionCountsAndEnabledStates)
+TEST_F(MainWindowTest, RefreshShowsCaptionCountsAndEnabledStates)
 {
     start();
     fill({"[x] a", "b", "[x] c", "d", "e", "f", "g", "[x] h", "i", "j"});
@@ -171,7 +171,7 @@ TEST_F(MainWindow, RefreshShowsCaptionCountsAndEnabledStates)
     EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 0");
 }
 
-TEST_F(MainWindow, InsertAddsNewItemAtItsPlaceAndOpensTheEditor)
+TEST_F(MainWindowTest, InsertAddsNewItemAtItsPlaceAndOpensTheEditor)
 {
     start();
     fill({"Apple", "Zebra"});
@@ -185,7 +185,7 @@ TEST_F(MainWindow, InsertAddsNewItemAtItsPlaceAndOpensTheEditor)
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
 }
 
-TEST_F(MainWindow, RenameToAnotherItemsCaptionIsRefused)
+TEST_F(MainWindowTest, RenameToAnotherItemsCaptionIsRefused)
 {
     start();
     fill({"Apple", "Bread", "Milk"});
@@ -206,7 +206,7 @@ TEST_F(MainWindow, RenameToAnotherItemsCaptionIsRefused)
     EXPECT_TRUE(logMessages().contains("OK"));
 }
 
-TEST_F(MainWindow, RenameComparesWithTheOtherItemsOnly)
+TEST_F(MainWindowTest, RenameComparesWithTheOtherItemsOnly)
 {
     start();
     fill({"Apple", "Bread"});
@@ -227,7 +227,7 @@ TEST_F(MainWindow, RenameComparesWithTheOtherItemsOnly)
     }
 }
 
-TEST_F(MainWindow, DeleteRemovesTheSelectedItemOnly)
+TEST_F(MainWindowTest, DeleteRemovesTheSelectedItemOnly)
 {
     start();
     fill({"a", "b", "c"});
@@ -242,7 +242,7 @@ TEST_F(MainWindow, DeleteRemovesTheSelectedItemOnly)
     EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 2");
 }
 
-TEST_F(MainWindow, UncheckAllAsksAndLogsTheAnswer)
+TEST_F(MainWindowTest, UncheckAllAsksAndLogsTheAnswer)
 {
     start();
     fill({"[x] a", "[x] b", "c"});
@@ -265,7 +265,7 @@ TEST_F(MainWindow, UncheckAllAsksAndLogsTheAnswer)
     EXPECT_EQ(log.mid(4), (QStringList{"E", "S", "e"}));
 }
 
-TEST_F(MainWindow, CheckBoxPressInAlphabeticalModeCountsAtOnceWithoutMoving)
+TEST_F(MainWindowTest, CheckBoxPressInAlphabeticalModeCountsAtOnceWithoutMoving)
 {
     start();
     fill({"Apple", "Kiwi", "Zebra"});
@@ -275,7 +275,7 @@ TEST_F(MainWindow, CheckBoxPressInAlphabeticalModeCountsAtOnceWithoutMoving)
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
 }
 
-TEST_F(MainWindow, CheckBoxPressInCheckedFirstModeMovesTheItem)
+TEST_F(MainWindowTest, CheckBoxPressInCheckedFirstModeMovesTheItem)
 {
     start();
     fill({"Apple", "Kiwi", "Zebra"});
@@ -286,7 +286,7 @@ TEST_F(MainWindow, CheckBoxPressInCheckedFirstModeMovesTheItem)
     EXPECT_EQ(logMessages(), (QStringList{"E", "E", "S", "e"}));
 }
 
-TEST_F(MainWindow, PressesOnTextAndEmptySpaceOnlyRefresh)
+TEST_F(MainWindowTest, PressesOnTextAndEmptySpaceOnlyRefresh)
 {
     start();
     fill({"Apple", "Kiwi"});
@@ -300,7 +300,7 @@ TEST_F(MainWindow, PressesOnTextAndEmptySpaceOnlyRefresh)
     EXPECT_EQ(logMessages(), (QStringList{"E", "E", "E"}));
 }
 
-TEST_F(MainWindow, RightPressSelectsAndOpensTheContextMenuWithEditCopies)
+TEST_F(MainWindowTest, RightPressSelectsAndOpensTheContextMenuWithEditCopies)
 {
     start();
     fill({"Apple", "Kiwi"});
@@ -317,7 +317,7 @@ TEST_F(MainWindow, RightPressSelectsAndOpensTheContextMenuWithEditCopies)
     EXPECT_EQ(captions(), QStringList{"Apple"});
 }
 
-TEST_F(MainWindow, RightPressOnNothingOffersOnlyInsert)
+TEST_F(MainWindowTest, RightPressOnNothingOffersOnlyInsert)
 {
     start();
     fill({"Apple"});
@@ -329,7 +329,7 @@ TEST_F(MainWindow, RightPressOnNothingOffersOnlyInsert)
     EXPECT_NE(form->lvMain->findChild<QLineEdit*>(), nullptr) << "the new item is being renamed";
 }
 
-TEST_F(MainWindow, WindowGoesSafelyWhileAnItemIsBeingRenamed)
+TEST_F(MainWindowTest, WindowGoesSafelyWhileAnItemIsBeingRenamed)
 {
     start();
     fill({"Apple"});
@@ -345,7 +345,7 @@ TEST_F(MainWindow, WindowGoesSafelyWhileAnItemIsBeingRenamed)
     EXPECT_EQ(logMessages(), QStringList{});
 }
 
-TEST_F(MainWindow, MenuKeyAndShiftF10OpenTheContextMenuAtTheFocusedItem)
+TEST_F(MainWindowTest, MenuKeyAndShiftF10OpenTheContextMenuAtTheFocusedItem)
 {
     start();
     fill({"Apple", "Kiwi", "Mango"});
@@ -374,7 +374,7 @@ TEST_F(MainWindow, MenuKeyAndShiftF10OpenTheContextMenuAtTheFocusedItem)
     EXPECT_EQ(editor->text(), "Kiwi");
 }
 
-TEST_F(MainWindow, SortModesKeepMenuAndToolbarInStep)
+TEST_F(MainWindowTest, SortModesKeepMenuAndToolbarInStep)
 {
     start();
     fill({"[x] Zebra", "Apple", "[x] Mango", "Kiwi"});
@@ -395,7 +395,7 @@ TEST_F(MainWindow, SortModesKeepMenuAndToolbarInStep)
     EXPECT_EQ(captions(), (QStringList{"Apple", "Kiwi", "Mango", "Zebra"}));
 }
 
-TEST_F(MainWindow, ResortIsStableForCaptionsThatDifferInCaseOnly)
+TEST_F(MainWindowTest, ResortIsStableForCaptionsThatDifferInCaseOnly)
 {
     start();
     fill({"b", "[x] APPLE", "apple", "[x] Apple"});
@@ -407,14 +407,14 @@ TEST_F(MainWindow, ResortIsStableForCaptionsThatDifferInCaseOnly)
     EXPECT_EQ(shown(), (QStringList{"[x] APPLE", "[x] Apple", "apple", "b"}));
 }
 
-TEST_F(MainWindow, ClosingWithoutChangesAsksNothing)
+TEST_F(MainWindowTest, ClosingWithoutChangesAsksNothing)
 {
     start();
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(dlg->questions.empty());
 }
 
-TEST_F(MainWindow, CloseQuestionCancelNoAndYes)
+TEST_F(MainWindowTest, CloseQuestionCancelNoAndYes)
 {
     start();
     fill({"a"});
@@ -443,7 +443,7 @@ TEST_F(MainWindow, CloseQuestionCancelNoAndYes)
     EXPECT_EQ(readFile(target), "0a\r\n");
 }
 
-TEST_F(MainWindow, CloseQuestionNoClosesWithoutWriting)
+TEST_F(MainWindowTest, CloseQuestionNoClosesWithoutWriting)
 {
     start();
     fill({"a"});
@@ -453,7 +453,7 @@ TEST_F(MainWindow, CloseQuestionNoClosesWithoutWriting)
     EXPECT_TRUE(dlg->files.empty());
 }
 
-TEST_F(MainWindow, ExceptionsInHandlersAreLoggedAndShown)
+TEST_F(MainWindowTest, ExceptionsInHandlersAreLoggedAndShown)
 {
     start();
     dlg->answers = {mrOk};
@@ -482,15 +482,15 @@ TEST(Replace, ReplaceAllFirstAndAt)
     EXPECT_EQ(ReplaceAt("", "abc", 3, 5), "ab");
 }
 
-TEST_F(MainWindow, ItemCaptionsJoinsCaptionsInDisplayOrder)
+TEST_F(MainWindowTest, ItemCaptionsJoinsCaptionsInDisplayOrder)
 {
     start();
-    EXPECT_EQ(TForm1::ItemCaptions(form->lvMain), "");
+    EXPECT_EQ(MainWindow::ItemCaptions(form->lvMain), "");
     fill({"b", "[x] a", ""});
-    EXPECT_EQ(TForm1::ItemCaptions(form->lvMain), "\r\na\r\nb\r\n");
+    EXPECT_EQ(MainWindow::ItemCaptions(form->lvMain), "\r\na\r\nb\r\n");
 }
 
-TEST_F(MainWindow, ErrorReportOverAStayOnTopWindowKeepsTheSession)
+TEST_F(MainWindowTest, ErrorReportOverAStayOnTopWindowKeepsTheSession)
 {
     const QString doc = writeFile("list.tkr", "0b\r\n1a\r\n");
     start({doc});

@@ -208,7 +208,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
 {
     const QString doc = writeFile("list.tkr", "1Milk\r\n0Bread\r\n0Eggs\r\n");
     // The window of this test, built by hand to count its shows from the first.
-    form = std::make_unique<TForm1>(QStringList{doc});
+    form = std::make_unique<MainWindow>(QStringList{doc});
     Form1 = form.get();
     form->DebugLog1->setLogFile(logPath);
     EventCounter counter(QEvent::Show, true); // the shows the program makes
@@ -301,7 +301,7 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
         return true;
     }));
     // The window of this test, built by hand to count its shows from the first.
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<MainWindow>();
     Form1 = form.get();
     form->DebugLog1->setLogFile(logPath);
     EventCounter counter(QEvent::Show, true); // the shows the program makes

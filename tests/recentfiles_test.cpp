@@ -25,9 +25,9 @@ protected:
     void TearDown() override { Hive::setCurrentFile(QString()); }
 
     // A list that stores itself under kKey\Form1_MRU when it goes.
-    std::unique_ptr<TdfsMRUFileList> makeList()
+    std::unique_ptr<RecentFileList> makeList()
     {
-        auto list = std::make_unique<TdfsMRUFileList>();
+        auto list = std::make_unique<RecentFileList>();
         list->setAutoSaveName(kKey);
         list->setAutoSaveKey(QStringLiteral("Form1_MRU"));
         return list;

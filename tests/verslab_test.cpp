@@ -1,4 +1,4 @@
-// TVersionLabel: its properties, the order its setters refresh in, and the
+// VersionLabel: its properties, the order its setters refresh in, and the
 // texts that stand in when the version information is missing.
 #include "ElfImage.h"
 #include "TestFiles.h"
@@ -20,11 +20,11 @@ const QString kNoData = QStringLiteral("< No Data Available >");
 
 // Test programs carry no version information, so the label's own text reads
 // the no-data stand-in; values come from the program or from fixture files.
-QString ownText(const TVersionLabel& label) { return label.text(); }
+QString ownText(const VersionLabel& label) { return label.text(); }
 
 TEST(VersionLabel, ConstructionSetsTheFileVersionDefaults)
 {
-    TVersionLabel label;
+    VersionLabel label;
     EXPECT_EQ(label.VersionResource(), vrFileVersion);
     EXPECT_EQ(label.VersionResourceKey(), QStringLiteral("FileVersion"));
     EXPECT_EQ(label.InfoPrefix(), QStringLiteral("File Version:"));
@@ -58,7 +58,7 @@ TEST(VersionLabel, EachStandardValueSetsItsKeyAndCaption)
         {vrComments, "Comments", "Comments:", "Comments: No Version Info"},
     };
     for (const Row& row : rows) {
-        TVersionLabel label;
+        VersionLabel label;
         label.setVersionResource(row.r);
         EXPECT_EQ(label.VersionResource(), row.r);
         EXPECT_EQ(label.VersionResourceKey(), QString::fromLatin1(row.key));
@@ -70,7 +70,7 @@ TEST(VersionLabel, EachStandardValueSetsItsKeyAndCaption)
 
 TEST(VersionLabel, KeySetOnItsOwnBecomesTheCaption)
 {
-    TVersionLabel label;
+    VersionLabel label;
     label.setVersionResourceKey(QStringLiteral("Comments"));
     EXPECT_EQ(label.InfoPrefix(), QStringLiteral("Comments"));
     EXPECT_EQ(ownText(label), QStringLiteral("Comments ") + kNoData);
@@ -85,7 +85,7 @@ TEST(VersionLabel, KeySetOnItsOwnBecomesTheCaption)
 
 TEST(VersionLabel, CaptionSetBeforeTheStandardValueIsReplaced)
 {
-    TVersionLabel label;
+    VersionLabel label;
     label.setInfoPrefix(QStringLiteral("V"));
     label.setVersionResource(vrFileVersion); // key unchanged; the table's caption still wins
     EXPECT_EQ(label.InfoPrefix(), QStringLiteral("File Version:"));
@@ -101,7 +101,7 @@ TEST(VersionLabel, CaptionSetBeforeTheStandardValueIsReplaced)
 
 TEST(VersionLabel, WithoutThePrefixTheValueStandsAlone)
 {
-    TVersionLabel label;
+    VersionLabel label;
     label.setShowInfoPrefix(false);
     EXPECT_EQ(ownText(label), kNoData);
     EXPECT_EQ(label.GetInfoGeneral(QStringLiteral(TICKORA_EXE), label.LangCharset()), QStringLiteral("2.0.0.118"));
@@ -142,7 +142,7 @@ TEST(VersionLabel, StandInTextsTakeTheValuesPlace)
         {dir.filePath(QStringLiteral("missing")), "080904E4", "FileVersion", "< No Data Available >"},
         {QString(), "080904E4", "FileVersion", "< No Data Available >"}, // empty: this test program
     };
-    TVersionLabel label;
+    VersionLabel label;
     for (const Row& row : rows) {
         label.setVersionResourceKey(QString::fromLatin1(row.key));
         label.setInfoPrefix(QStringLiteral("P:"));
@@ -159,7 +159,7 @@ TEST(VersionLabel, InDesignStateTheLabelSaysSo)
 {
     QWidget form;
     setDesigning(&form, true);
-    auto* label = new TVersionLabel(&form);
+    auto* label = new VersionLabel(&form);
     EXPECT_EQ(ownText(*label), QStringLiteral("File Version: < No design info >"));
     EXPECT_EQ(label->GetInfoGeneral(QStringLiteral(TICKORA_EXE), QStringLiteral("080904E4")),
               QStringLiteral("File Version: < No design info >"));
@@ -181,7 +181,7 @@ bool runningVersionedCopy() { return qEnvironmentVariableIsSet("TICKORA_VERSIONE
 TEST(VersionLabelVersioned, LangCharsetAloneDoesNotRefresh)
 {
     VERSIONED_COPY_ONLY();
-    TVersionLabel label;
+    VersionLabel label;
     EXPECT_EQ(ownText(label), QStringLiteral("File Version: 7.7.7.7"));
     label.setLangCharset(QStringLiteral("040904B0"));
     EXPECT_EQ(ownText(label), QStringLiteral("File Version: 7.7.7.7")) << "a plain field: no refresh";
@@ -196,7 +196,7 @@ TEST(VersionLabelVersioned, LangCharsetAloneDoesNotRefresh)
 TEST(VersionLabelVersioned, TextFollowsEveryRefreshingSetter)
 {
     VERSIONED_COPY_ONLY();
-    TVersionLabel label;
+    VersionLabel label;
     label.setVersionResource(vrProductName);
     EXPECT_EQ(ownText(label), QStringLiteral("Product Name: No Version Info"));
     label.setVersionResourceKey(QStringLiteral("Comments"));

@@ -507,14 +507,14 @@ Qt::ItemFlags ListItems::flags(const QModelIndex& index) const
 
 // ---------------------------------------------------------------- delegate
 
-ListViewDelegate::ListViewDelegate(ListView* view)
+ChecklistDelegate::ChecklistDelegate(ChecklistView* view)
     : QStyledItemDelegate(view), m_view(view)
 {
 }
 
-QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return m_itemSize; }
+QSize ChecklistDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return m_itemSize; }
 
-bool ListViewDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+bool ChecklistDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                    const QModelIndex& index)
 {
     // Presses on the check box are handled by the view, at the press.
@@ -529,7 +529,7 @@ bool ListViewDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
     }
 }
 
-QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+QWidget* ChecklistDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
@@ -539,7 +539,7 @@ QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     return editor;
 }
 
-void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void ChecklistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     // The item with the keyboard focus always shows the focus mark, selected
@@ -556,7 +556,7 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
 }
 
-QRect ListViewDelegate::checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QRect ChecklistDelegate::checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -565,7 +565,7 @@ QRect ListViewDelegate::checkRect(const QStyleOptionViewItem& option, const QMod
     return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
 }
 
-QRect ListViewDelegate::labelRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QRect ChecklistDelegate::labelRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -576,8 +576,8 @@ QRect ListViewDelegate::labelRect(const QStyleOptionViewItem& option, const QMod
 
 // -------------------------------------------------------------------- view
 
-ListView::ListView(QWidget* parent)
-    : QListView(parent), m_items(new ListItems(this)), m_delegate(new ListViewDelegate(this))
+ChecklistView::ChecklistView(QWidget* parent)
+    : QListView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this))
 {
     setModel(m_items);
     setItemDelegate(m_delegate);
@@ -626,21 +626,21 @@ ListView::ListView(QWidget* parent)
     Relayout();
 }
 
-QModelIndex ListView::indexOf(const ListItem* item) const
+QModelIndex ChecklistView::indexOf(const ListItem* item) const
 {
     if (!item || m_items->Updating())
         return {};
     return m_items->index(item->Index());
 }
 
-ListItem* ListView::itemAt(const QModelIndex& index) const
+ListItem* ChecklistView::itemAt(const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= m_items->Count())
         return nullptr;
     return m_items->Item(index.row());
 }
 
-void ListView::setSelected(ListItem* item)
+void ChecklistView::setSelected(ListItem* item)
 {
     m_selected = item;
     if (m_items->Updating())
@@ -651,16 +651,16 @@ void ListView::setSelected(ListItem* item)
         selectionModel()->clearSelection();
 }
 
-void ListView::setItemFocused(ListItem* item)
+void ChecklistView::setItemFocused(ListItem* item)
 {
     m_current = item;
     if (!m_items->Updating())
         selectionModel()->setCurrentIndex(indexOf(item), QItemSelectionModel::NoUpdate);
 }
 
-ListItem* ListView::GetItemAt(int x, int y) const { return itemAt(indexAt(QPoint(x, y))); }
+ListItem* ChecklistView::GetItemAt(int x, int y) const { return itemAt(indexAt(QPoint(x, y))); }
 
-QStyleOptionViewItem ListView::optionFor(const QModelIndex& index) const
+QStyleOptionViewItem ChecklistView::optionFor(const QModelIndex& index) const
 {
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
@@ -668,26 +668,26 @@ QStyleOptionViewItem ListView::optionFor(const QModelIndex& index) const
     return opt;
 }
 
-QRect ListView::LabelRect(const ListItem* item) const
+QRect ChecklistView::LabelRect(const ListItem* item) const
 {
     const QModelIndex idx = indexOf(item);
     return idx.isValid() ? m_delegate->labelRect(optionFor(idx), idx) : QRect();
 }
 
-QRect ListView::CheckRect(const ListItem* item) const
+QRect ChecklistView::CheckRect(const ListItem* item) const
 {
     const QModelIndex idx = indexOf(item);
     return idx.isValid() ? m_delegate->checkRect(optionFor(idx), idx) : QRect();
 }
 
-void ListView::MakeVisible(ListItem* item)
+void ChecklistView::MakeVisible(ListItem* item)
 {
     const QModelIndex idx = indexOf(item);
     if (idx.isValid())
         scrollTo(idx, QAbstractItemView::EnsureVisible);
 }
 
-void ListView::EditCaption(ListItem* item)
+void ChecklistView::EditCaption(ListItem* item)
 {
     const QModelIndex idx = indexOf(item);
     if (!idx.isValid())
@@ -696,9 +696,9 @@ void ListView::EditCaption(ListItem* item)
     edit(idx, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
-bool ListView::IsEditing() const { return state() == QAbstractItemView::EditingState; }
+bool ChecklistView::IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
-ListItem* ListView::FindCaption(int startIndex, const QString& value) const
+ListItem* ChecklistView::FindCaption(int startIndex, const QString& value) const
 {
     const int n = m_items->Count();
     if (n == 0)
@@ -715,7 +715,7 @@ ListItem* ListView::FindCaption(int startIndex, const QString& value) const
     return nullptr;
 }
 
-void ListView::setViewStyle(TViewStyle style)
+void ChecklistView::setViewStyle(TViewStyle style)
 {
     if (m_viewStyle == style)
         return;
@@ -788,9 +788,9 @@ private:
     std::vector<std::int16_t> m_advance;
 };
 
-ListView::~ListView() = default;
+ChecklistView::~ChecklistView() = default;
 
-void ListView::captionSet(const ListItem* item)
+void ChecklistView::captionSet(const ListItem* item)
 {
     // The widest caption is kept as captions are set, each measured while
     // its text is at hand; only narrowing the widest one, deleting it or a
@@ -806,7 +806,7 @@ void ListView::captionSet(const ListItem* item)
     }
 }
 
-void ListView::Relayout()
+void ChecklistView::Relayout()
 {
     // Every column is as wide as the widest caption.
     const QFontMetrics fm(font());
@@ -856,12 +856,12 @@ void ListView::Relayout()
         doItemsLayout();
 }
 
-ListView::LayoutInputs ListView::layoutInputs() const
+ChecklistView::LayoutInputs ChecklistView::layoutInputs() const
 {
     return {m_items->rowCount(), m_delegate->m_itemSize, maximumViewportSize(), verticalScrollBar()->isVisible()};
 }
 
-void ListView::resizeEvent(QResizeEvent* e)
+void ChecklistView::resizeEvent(QResizeEvent* e)
 {
     // QListView lays a wrapping list out again whenever the viewport changes
     // height, as it does when the horizontal scroll bar comes or goes; the
@@ -873,19 +873,19 @@ void ListView::resizeEvent(QResizeEvent* e)
         QListView::resizeEvent(e);
 }
 
-void ListView::doItemsLayout()
+void ChecklistView::doItemsLayout()
 {
     QListView::doItemsLayout();
     m_laidOut = layoutInputs();
 }
 
-void ListView::beforePublish()
+void ChecklistView::beforePublish()
 {
     m_publishing = true;
     m_keepScroll = horizontalScrollBar()->value();
 }
 
-void ListView::afterPublish()
+void ChecklistView::afterPublish()
 {
     Relayout();
     if (m_selected)
@@ -896,7 +896,7 @@ void ListView::afterPublish()
     m_publishing = false;
 }
 
-void ListView::mousePressEvent(QMouseEvent* e)
+void ChecklistView::mousePressEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     m_pressOnCheck = false;
@@ -915,7 +915,7 @@ void ListView::mousePressEvent(QMouseEvent* e)
     }
 }
 
-void ListView::mouseDoubleClickEvent(QMouseEvent* e)
+void ChecklistView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     // A quick second press on a check box is a second press, not a double click.
     const QPoint pos = e->position().toPoint();
@@ -927,7 +927,7 @@ void ListView::mouseDoubleClickEvent(QMouseEvent* e)
     QListView::mouseDoubleClickEvent(e);
 }
 
-bool ListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+bool ChecklistView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (trigger == SelectedClicked && m_pressOnCheck)
         return false;
@@ -937,7 +937,7 @@ bool ListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     return opened;
 }
 
-void ListView::keyPressEvent(QKeyEvent* e)
+void ChecklistView::keyPressEvent(QKeyEvent* e)
 {
     // The menu key and Shift+F10 open the context menu, as in other programs.
     const bool menuKey = e->key() == Qt::Key_Menu && !(e->modifiers() & ~Qt::KeypadModifier);
@@ -951,7 +951,7 @@ void ListView::keyPressEvent(QKeyEvent* e)
     QListView::keyPressEvent(e);
 }
 
-void ListView::contextMenuEvent(QContextMenuEvent* e)
+void ChecklistView::contextMenuEvent(QContextMenuEvent* e)
 {
     if (!PopupMenu) {
         QListView::contextMenuEvent(e);
@@ -967,7 +967,7 @@ void ListView::contextMenuEvent(QContextMenuEvent* e)
     dialogs().popupMenu(*PopupMenu, at);
 }
 
-void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+void ChecklistView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     // Every item has the same size, so a change only needs a repaint; the
     // list view's own handling would lay out the whole list again.
@@ -980,7 +980,7 @@ void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     }
 }
 
-void ListView::focusInEvent(QFocusEvent* e)
+void ChecklistView::focusInEvent(QFocusEvent* e)
 {
     const bool hadCurrent = currentIndex().isValid();
     QListView::focusInEvent(e);
@@ -990,7 +990,7 @@ void ListView::focusInEvent(QFocusEvent* e)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
-void ListView::commitData(QWidget* editor)
+void ChecklistView::commitData(QWidget* editor)
 {
     // Taken now, stored once the editor is gone: the edited handler may show
     // a modal message, which must not find the editor still open.
@@ -1001,7 +1001,7 @@ void ListView::commitData(QWidget* editor)
     }
 }
 
-void ListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void ChecklistView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QListView::closeEditor(editor, hint);
     m_editing = nullptr;
@@ -1021,7 +1021,7 @@ void ListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     m_pendingItem = nullptr;
 }
 
-void ListView::changeEvent(QEvent* e)
+void ChecklistView::changeEvent(QEvent* e)
 {
     QListView::changeEvent(e);
     if (e->type() == QEvent::FontChange)

@@ -14,7 +14,7 @@
 
 class AdvanceCache;
 class ListItems;
-class ListView;
+class ChecklistView;
 class QMenu;
 
 enum TItemChange { ctText, ctImage, ctState };
@@ -208,10 +208,10 @@ private:
     ListItems* m_items;
 };
 
-class ListViewDelegate : public QStyledItemDelegate {
+class ChecklistDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit ListViewDelegate(ListView* view);
+    explicit ChecklistDelegate(ChecklistView* view);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
@@ -223,14 +223,14 @@ public:
     QSize m_itemSize;
 
 private:
-    ListView* m_view;
+    ChecklistView* m_view;
 };
 
-class ListView : public QListView {
+class ChecklistView : public QListView {
     Q_OBJECT
 public:
-    explicit ListView(QWidget* parent = nullptr);
-    ~ListView() override;
+    explicit ChecklistView(QWidget* parent = nullptr);
+    ~ChecklistView() override;
 
     ListItems* Items() const { return m_items; }
     ListItem* Selected() const { return m_selected; }
@@ -288,7 +288,7 @@ private:
     QStyleOptionViewItem optionFor(const QModelIndex& index) const;
 
     ListItems* m_items;
-    ListViewDelegate* m_delegate;
+    ChecklistDelegate* m_delegate;
     TViewStyle m_viewStyle = vsList;
     // Selection and focus belong to items, so they survive sorts.
     ListItem* m_selected = nullptr;

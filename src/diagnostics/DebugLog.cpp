@@ -99,7 +99,7 @@ QString answerName(TModalResult answer)
     return QString::number(answer);
 }
 
-TDebugLog::TDebugLog(QObject* owner) : QObject(owner)
+DebugLog::DebugLog(QObject* owner) : QObject(owner)
 {
     Clock = [] { return QDateTime::currentDateTime(); };
     FEnabled = true;
@@ -115,7 +115,7 @@ TDebugLog::TDebugLog(QObject* owner) : QObject(owner)
     FLogLogObjectCreateDestroy = false;
 }
 
-TDebugLog::~TDebugLog()
+DebugLog::~DebugLog()
 {
     if (FLogLogObjectCreateDestroy) {
         // A destructor cannot raise; a log that cannot be written loses this line.
@@ -130,17 +130,17 @@ TDebugLog::~TDebugLog()
         app.OnException = FPrevOnException;
 }
 
-void TDebugLog::Loaded()
+void DebugLog::Loaded()
 {
     if (FLogLogObjectCreateDestroy)
         Log(QStringLiteral("Log object ") + objectName() + QStringLiteral(" loaded"));
 }
 
-ExceptionEvent TDebugLog::ownHandler()
+ExceptionEvent DebugLog::ownHandler()
 {
     // The handler may outlive this object inside another log's saved
     // previous handler; then it falls back to the standard error box.
-    QPointer<TDebugLog> self(this);
+    QPointer<DebugLog> self(this);
     ExceptionEvent event;
     event.handler = [self](QObject* sender, const Exception& error) {
         if (self)
@@ -152,7 +152,7 @@ ExceptionEvent TDebugLog::ownHandler()
     return event;
 }
 
-void TDebugLog::setLogExceptions(bool value)
+void DebugLog::setLogExceptions(bool value)
 {
     FLogExceptions = value;
     Application& app = Application::instance();
@@ -162,20 +162,20 @@ void TDebugLog::setLogExceptions(bool value)
         app.OnException = FPrevOnException;
 }
 
-void TDebugLog::setMinTrimInterval(int value)
+void DebugLog::setMinTrimInterval(int value)
 {
     FMinTrimInterval = value;
     FMinTrimDays = value * (1.0 / kSecondsPerDay);
 }
 
-QString TDebugLog::LogPath() const
+QString DebugLog::LogPath() const
 {
     if (FLogFile.contains(u'\\') || FLogFile.contains(u'/'))
         return FLogFile;
     return defaultLogPath(Application::instance().ExeDir(), FLogFile);
 }
 
-QString TDebugLog::FormatLine(const QString& message) const
+QString DebugLog::FormatLine(const QString& message) const
 {
     QString line = FormatDateTime(FDTFormat, Clock());
     if (!FContext.isEmpty())
@@ -184,7 +184,7 @@ QString TDebugLog::FormatLine(const QString& message) const
     return line;
 }
 
-void TDebugLog::TrimText(QStringList& lines) const
+void DebugLog::TrimText(QStringList& lines) const
 {
     // One cut on the whole text, counted in bytes of the file's encoding.
     // Dropping everything up to the first CR LF after the cut leaves whole
@@ -199,7 +199,7 @@ void TDebugLog::TrimText(QStringList& lines) const
     lines = splitLines(QString::fromUtf8(kept));
 }
 
-void TDebugLog::Log(const QString& message)
+void DebugLog::Log(const QString& message)
 {
     if (!FEnabled)
         return;
@@ -222,7 +222,7 @@ void TDebugLog::Log(const QString& message)
     writeLines(path, lines);
 }
 
-TModalResult TDebugLog::LogMessageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons)
+TModalResult DebugLog::LogMessageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons)
 {
     const QString caption = kind == dkCustom ? QString() : dialogKindCaption(kind);
     Log(caption + QStringLiteral("=\"") + message + u'"');
@@ -231,7 +231,7 @@ TModalResult TDebugLog::LogMessageDlg(const QString& message, TDialogKind kind, 
     return answer;
 }
 
-void TDebugLog::HandleException(QObject* sender, const Exception& error)
+void DebugLog::HandleException(QObject* sender, const Exception& error)
 {
     const QString name = sender ? sender->objectName() : QStringLiteral("?");
     const QString report = error.Message() + u' ' + error.ClassName() + QStringLiteral(" in ") + name;
@@ -244,7 +244,7 @@ void TDebugLog::HandleException(QObject* sender, const Exception& error)
     }
 
     // The dialog runs a nested event loop, in which the owner may destroy us.
-    QPointer<TDebugLog> self(this);
+    QPointer<DebugLog> self(this);
     bool halt = FHaltOnException;
     Application& app = Application::instance();
     app.NormalizeTopMosts();

@@ -1,5 +1,5 @@
 #pragma once
-// TDebugLog: appends time-stamped lines to a log file and keeps the file
+// DebugLog: appends time-stamped lines to a log file and keeps the file
 // under a size limit by cutting off its oldest lines; logs the program's
 // questions with their answers, and reports unhandled exceptions as the
 // application's exception handler.
@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <functional>
 
-class TDebugLog : public QObject {
+class DebugLog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Context READ Context WRITE setContext)
     Q_PROPERTY(QString LogFile READ LogFile WRITE setLogFile)
@@ -27,8 +27,8 @@ class TDebugLog : public QObject {
 
 public:
     // Takes over the application's exception handling at once.
-    explicit TDebugLog(QObject* owner = nullptr);
-    ~TDebugLog() override;
+    explicit DebugLog(QObject* owner = nullptr);
+    ~DebugLog() override;
 
     // Called once the stored properties have been set.
     virtual void Loaded();

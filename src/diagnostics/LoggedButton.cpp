@@ -3,12 +3,12 @@
 #include "diagnostics/DebugLog.h"
 #include "widgets/Designing.h"
 
-TLoggedBitBtn::TLoggedBitBtn(QWidget* owner)
-    : TBitBtn(owner)
+LoggedButton::LoggedButton(QWidget* owner)
+    : PushButton(owner)
 {
     if (owner && isDesigning(this)) {
         for (QObject* component : owner->children()) {
-            if (auto* log = qobject_cast<TDebugLog*>(component)) {
+            if (auto* log = qobject_cast<::DebugLog*>(component)) {
                 FDebugLog = log;
                 break;
             }
@@ -16,9 +16,9 @@ TLoggedBitBtn::TLoggedBitBtn(QWidget* owner)
     }
 }
 
-void TLoggedBitBtn::Click()
+void LoggedButton::Click()
 {
     if (FDebugLog)
         FDebugLog->Log(text() + QStringLiteral(" (") + objectName() + QStringLiteral(") clicked"));
-    TBitBtn::Click();
+    PushButton::Click();
 }

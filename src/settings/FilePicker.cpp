@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TFileOpen::TFileOpen(QWidget* parent)
+FilePicker::FilePicker(QWidget* parent)
     : QFrame(parent)
     , m_button(new QPushButton(this))
     , m_edit(new QLineEdit(this))
@@ -26,16 +26,16 @@ TFileOpen::TFileOpen(QWidget* parent)
     connect(m_button, &QPushButton::clicked, this, guarded(this, [this] { BrowseClick(); }));
 }
 
-TFileOpen::~TFileOpen()
+FilePicker::~FilePicker()
 {
     // The button and the edit box go first, then the panel with the label.
     delete m_button;
     delete m_edit;
 }
 
-QString TFileOpen::Caption() const { return m_label->text(); }
+QString FilePicker::Caption() const { return m_label->text(); }
 
-void TFileOpen::setCaption(const QString& caption)
+void FilePicker::setCaption(const QString& caption)
 {
     // The label sizes itself to its text and keeps its bottom 3 pixels above the edit box.
     m_label->setText(caption);
@@ -43,23 +43,23 @@ void TFileOpen::setCaption(const QString& caption)
     m_label->move(m_edit->x(), m_edit->y() - m_label->height() - 3);
 }
 
-QString TFileOpen::Text() const { return m_edit->text(); }
+QString FilePicker::Text() const { return m_edit->text(); }
 
-void TFileOpen::setText(const QString& text) { m_edit->setText(text); }
+void FilePicker::setText(const QString& text) { m_edit->setText(text); }
 
-void TFileOpen::setButtonIcon(const QPixmap& icon)
+void FilePicker::setButtonIcon(const QPixmap& icon)
 {
     m_buttonIcon = icon;
     m_button->setIcon(QIcon(icon));
 }
 
-void TFileOpen::Loaded()
+void FilePicker::Loaded()
 {
     m_edit->resize(width() - m_button->width() - 17, m_edit->height());
     m_button->move(m_edit->x() + m_edit->width() + 6, m_edit->y());
 }
 
-void TFileOpen::BrowseClick()
+void FilePicker::BrowseClick()
 {
     FileDialogRequest request;
     request.fileName = m_edit->text();

@@ -1,5 +1,5 @@
 #pragma once
-// TFileOpen: a panel with a caption, an edit box holding a file name and a
+// FilePicker: a panel with a caption, an edit box holding a file name and a
 // browse button that picks the file with the open dialog. The settings store
 // keeps its Text.
 #include <QFrame>
@@ -10,14 +10,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFileOpen : public QFrame {
+class FilePicker : public QFrame {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(QString Text READ Text WRITE setText)
     Q_PROPERTY(QString Filter READ Filter WRITE setFilter)
 public:
-    explicit TFileOpen(QWidget* parent = nullptr);
-    ~TFileOpen() override;
+    explicit FilePicker(QWidget* parent = nullptr);
+    ~FilePicker() override;
 
     QString Caption() const;
     void setCaption(const QString& caption);

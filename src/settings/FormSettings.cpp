@@ -159,7 +159,7 @@ QObject* formOwner(QObject* owner)
 }
 } // namespace
 
-TFormSettings::TFormSettings(QObject* owner)
+FormSettings::FormSettings(QObject* owner)
     : QObject(formOwner(owner))
     , m_ownerForm(static_cast<QWidget*>(owner))
 {
@@ -171,12 +171,12 @@ TFormSettings::TFormSettings(QObject* owner)
     Product = exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".SizePos");
 }
 
-QString TFormSettings::productKey() const
+QString FormSettings::productKey() const
 {
     return QStringLiteral("Software\\") + makerName() + QLatin1Char('\\') + Product;
 }
 
-QString TFormSettings::FormPath(const QWidget* control)
+QString FormSettings::FormPath(const QWidget* control)
 {
     QString path;
     for (const QWidget* c = control; c; c = controlParent(c))
@@ -186,15 +186,15 @@ QString TFormSettings::FormPath(const QWidget* control)
     return path;
 }
 
-void TFormSettings::SaveSettings()
+void FormSettings::SaveSettings()
 {
     // One replace of the hive file for the whole window, however many controls it has.
     Registry::Batch([this] { SaveControls(m_ownerForm); });
 }
 
-void TFormSettings::LoadSettings() { LoadControls(m_ownerForm); }
+void FormSettings::LoadSettings() { LoadControls(m_ownerForm); }
 
-void TFormSettings::SaveControls(QWidget* container)
+void FormSettings::SaveControls(QWidget* container)
 {
     // Each level holds its own registry object; an error unwinds through all of them.
     Registry reg;
@@ -215,7 +215,7 @@ void TFormSettings::SaveControls(QWidget* container)
     }
 }
 
-void TFormSettings::LoadControls(QWidget* container)
+void FormSettings::LoadControls(QWidget* container)
 {
     Registry reg;
     m_registryPath = reg.Open(productKey());
@@ -245,16 +245,16 @@ void TFormSettings::LoadControls(QWidget* container)
     }
 }
 
-void TFormSettings::saveValue(Registry& reg, const QString& section, QWidget* control)
+void FormSettings::saveValue(Registry& reg, const QString& section, QWidget* control)
 {
     const QString name = control->objectName();
-    if (qobject_cast<TDirectoryListBox*>(control))
+    if (qobject_cast<FolderListBox*>(control))
         return; // a folder list keeps nothing
-    if (auto* fileOpen = qobject_cast<TFileOpen*>(control)) {
+    if (auto* fileOpen = qobject_cast<FilePicker*>(control)) {
         reg.WriteString(section, name, fileOpen->Text());
-    } else if (auto* storage = qobject_cast<TStorageString*>(control)) {
+    } else if (auto* storage = qobject_cast<StorageString*>(control)) {
         reg.WriteString(section, name, storage->TheString());
-    } else if (auto* group = qobject_cast<TRadioGroup*>(control)) {
+    } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
         reg.WriteInteger(section, name, group->ItemIndex());
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         reg.WriteString(section, name, editText(edit->text()));
@@ -294,16 +294,16 @@ void TFormSettings::saveValue(Registry& reg, const QString& section, QWidget* co
     }
 }
 
-void TFormSettings::loadValue(Registry& reg, const QString& section, QWidget* control)
+void FormSettings::loadValue(Registry& reg, const QString& section, QWidget* control)
 {
     const QString name = control->objectName();
-    if (qobject_cast<TDirectoryListBox*>(control))
+    if (qobject_cast<FolderListBox*>(control))
         return;
-    if (auto* fileOpen = qobject_cast<TFileOpen*>(control)) {
+    if (auto* fileOpen = qobject_cast<FilePicker*>(control)) {
         fileOpen->setText(reg.ReadString(section, name, fileOpen->Text()));
-    } else if (auto* storage = qobject_cast<TStorageString*>(control)) {
+    } else if (auto* storage = qobject_cast<StorageString*>(control)) {
         storage->setTheString(reg.ReadString(section, name, storage->TheString()));
-    } else if (auto* group = qobject_cast<TRadioGroup*>(control)) {
+    } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
         group->setItemIndex(reg.ReadInteger(section, name, group->ItemIndex()));
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // Even without a stored value the text is set again, cut to its first 255 characters.
@@ -365,13 +365,13 @@ void TFormSettings::loadValue(Registry& reg, const QString& section, QWidget* co
 
 // ---------------------------------------------------------------------------
 
-TStorageString::TStorageString(QWidget* parent) : QWidget(parent) { setVisible(false); }
+StorageString::StorageString(QWidget* parent) : QWidget(parent) { setVisible(false); }
 
 // ---------------------------------------------------------------------------
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) { new QVBoxLayout(this); }
+RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) { new QVBoxLayout(this); }
 
-QStringList TRadioGroup::Items() const
+QStringList RadioGroup::Items() const
 {
     QStringList items;
     for (const QRadioButton* button : m_buttons)
@@ -379,7 +379,7 @@ QStringList TRadioGroup::Items() const
     return items;
 }
 
-void TRadioGroup::setItems(const QStringList& items)
+void RadioGroup::setItems(const QStringList& items)
 {
     qDeleteAll(m_buttons);
     m_buttons.clear();
@@ -395,7 +395,7 @@ void TRadioGroup::setItems(const QStringList& items)
     }
 }
 
-int TRadioGroup::ItemIndex() const
+int RadioGroup::ItemIndex() const
 {
     for (int i = 0; i < m_buttons.size(); ++i) {
         if (m_buttons[i]->isChecked())
@@ -404,7 +404,7 @@ int TRadioGroup::ItemIndex() const
     return -1;
 }
 
-void TRadioGroup::setItemIndex(int index)
+void RadioGroup::setItemIndex(int index)
 {
     index = qBound(-1, index, int(m_buttons.size()) - 1);
     if (index == ItemIndex())
@@ -420,9 +420,9 @@ void TRadioGroup::setItemIndex(int index)
 
 // ---------------------------------------------------------------------------
 
-TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {}
+FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent) {}
 
-void TDirectoryListBox::setDirectory(const QString& path)
+void FolderListBox::setDirectory(const QString& path)
 {
     m_directory = path;
     clear();

@@ -1,5 +1,5 @@
 #pragma once
-// TFormSettings keeps the state of a form's controls, and the form's
+// FormSettings keeps the state of a form's controls, and the form's
 // placement, in the current user's registry under
 // "Software\Quarvel Works\<Product>", one subkey per container:
 //
@@ -19,10 +19,10 @@
 //    restored with setCheckState: it emits stateChanged whenever its state
 //    changes, and toggled whenever it goes from clear to set or back.
 //
-// Kinds: QLineEdit and QSpinBox (text), TFileOpen (Text), QCheckBox,
-// QRadioButton, TRadioGroup (ItemIndex), QSlider (value), QComboBox and
-// QListWidget but not TDirectoryListBox (text of the selected item),
-// QTabWidget (Name of the current page), TStorageString (TheString),
+// Kinds: QLineEdit and QSpinBox (text), FilePicker (Text), QCheckBox,
+// QRadioButton, RadioGroup (ItemIndex), QSlider (value), QComboBox and
+// QListWidget but not FolderListBox (text of the selected item),
+// QTabWidget (Name of the current page), StorageString (TheString),
 // QTreeWidget with a visible header (column widths), QTableWidget (column
 // widths and cells).
 #include <QGroupBox>
@@ -38,11 +38,11 @@ class Registry;
 void markAsForm(QWidget* widget);
 bool isForm(const QObject* object);
 
-class TFormSettings : public QObject {
+class FormSettings : public QObject {
     Q_OBJECT
 public:
     // The owner must be a form, else EInvalidCast ("Invalid class typecast").
-    explicit TFormSettings(QObject* owner);
+    explicit FormSettings(QObject* owner);
 
     // When true, the form's Top, Left, Height and Width are kept too.
     bool IncludeMetrics = true;
@@ -73,11 +73,11 @@ private:
 };
 
 // A control that only carries a string for the settings store. Invisible.
-class TStorageString : public QWidget {
+class StorageString : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString TheString READ TheString WRITE setTheString)
 public:
-    explicit TStorageString(QWidget* parent = nullptr);
+    explicit StorageString(QWidget* parent = nullptr);
     const QString& TheString() const { return m_string; }
     void setTheString(const QString& value) { m_string = value; }
 
@@ -86,10 +86,10 @@ private:
 };
 
 // A group of radio buttons with one selected index (-1: none).
-class TRadioGroup : public QGroupBox {
+class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    explicit TRadioGroup(QWidget* parent = nullptr);
+    explicit RadioGroup(QWidget* parent = nullptr);
     QStringList Items() const;
     void setItems(const QStringList& items);
     int ItemIndex() const;
@@ -104,10 +104,10 @@ private:
 };
 
 // A list of the folders inside a folder. The settings store keeps nothing for it.
-class TDirectoryListBox : public QListWidget {
+class FolderListBox : public QListWidget {
     Q_OBJECT
 public:
-    explicit TDirectoryListBox(QWidget* parent = nullptr);
+    explicit FolderListBox(QWidget* parent = nullptr);
     const QString& Directory() const { return m_directory; }
     void setDirectory(const QString& path);
 

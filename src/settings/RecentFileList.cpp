@@ -12,12 +12,12 @@ namespace {
 const QString kValuePrefix = QStringLiteral("F");
 } // namespace
 
-TdfsMRUFileList::TdfsMRUFileList(QObject* owner)
+RecentFileList::RecentFileList(QObject* owner)
     : QObject(owner)
 {
 }
 
-TdfsMRUFileList::~TdfsMRUFileList()
+RecentFileList::~RecentFileList()
 {
     try {
         save();
@@ -28,7 +28,7 @@ TdfsMRUFileList::~TdfsMRUFileList()
     }
 }
 
-QString TdfsMRUFileList::registryKey() const
+QString RecentFileList::registryKey() const
 {
     QString key = m_autoSaveName;
     if (!key.startsWith(QLatin1Char('\\')))
@@ -41,19 +41,19 @@ QString TdfsMRUFileList::registryKey() const
     return key;
 }
 
-void TdfsMRUFileList::setAutoSaveName(const QString& name)
+void RecentFileList::setAutoSaveName(const QString& name)
 {
     m_autoSaveName = name;
     load();
 }
 
-void TdfsMRUFileList::setAutoSaveKey(const QString& key)
+void RecentFileList::setAutoSaveKey(const QString& key)
 {
     m_autoSaveKey = key;
     load();
 }
 
-void TdfsMRUFileList::load()
+void RecentFileList::load()
 {
     if (!UseRegistry || m_autoSaveName.isEmpty())
         return;
@@ -74,7 +74,7 @@ void TdfsMRUFileList::load()
     rebuildMenu();
 }
 
-void TdfsMRUFileList::save()
+void RecentFileList::save()
 {
     if (!UseRegistry || !AutoSave || m_autoSaveName.isEmpty() || m_autoSaveKey.isEmpty())
         return;
@@ -93,7 +93,7 @@ void TdfsMRUFileList::save()
     });
 }
 
-void TdfsMRUFileList::AddItem(const QString& path)
+void RecentFileList::AddItem(const QString& path)
 {
     if (path.isEmpty())
         return;
@@ -112,7 +112,7 @@ void TdfsMRUFileList::AddItem(const QString& path)
     rebuildMenu();
 }
 
-void TdfsMRUFileList::RemoveItem(const QString& path)
+void RecentFileList::RemoveItem(const QString& path)
 {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items[i].compare(path, Qt::CaseInsensitive) == 0) {
@@ -123,14 +123,14 @@ void TdfsMRUFileList::RemoveItem(const QString& path)
     }
 }
 
-QString TdfsMRUFileList::entryCaption(int number, const QString& path, const QFontMetrics& metrics, int width)
+QString RecentFileList::entryCaption(int number, const QString& path, const QFontMetrics& metrics, int width)
 {
     QString shown = metrics.elidedText(path, Qt::ElideMiddle, width);
     shown.replace(QLatin1Char('&'), QLatin1String("&&")); // not an accelerator
     return QStringLiteral("&%1 ").arg(number) + shown;
 }
 
-void TdfsMRUFileList::rebuildMenu()
+void RecentFileList::rebuildMenu()
 {
     // An entry may be rebuilt away while its own triggered signal runs.
     for (QAction* a : std::as_const(m_actions)) {
@@ -158,7 +158,7 @@ void TdfsMRUFileList::rebuildMenu()
     }
 }
 
-void TdfsMRUFileList::chosen(const QString& path)
+void RecentFileList::chosen(const QString& path)
 {
     if (RemoveOnClick)
         RemoveItem(path);

@@ -9,12 +9,12 @@
 class QMenu;
 class QAction;
 
-class TdfsMRUFileList : public QObject {
+class RecentFileList : public QObject {
     Q_OBJECT
 public:
-    explicit TdfsMRUFileList(QObject* owner = nullptr);
+    explicit RecentFileList(QObject* owner = nullptr);
     // Erases the list's key and writes the current entries (when AutoSave).
-    ~TdfsMRUFileList() override;
+    ~RecentFileList() override;
 
     QMenu* FileMenu = nullptr;
     bool InsertSeparator = true;

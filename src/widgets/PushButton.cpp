@@ -4,13 +4,13 @@
 
 #include <QDialog>
 
-TBitBtn::TBitBtn(QWidget* owner)
+PushButton::PushButton(QWidget* owner)
     : QPushButton(owner)
 {
     connect(this, &QAbstractButton::clicked, this, guarded(this, [this] { Click(); }));
 }
 
-void TBitBtn::Click()
+void PushButton::Click()
 {
     if (FModalResult != mrNone)
         if (auto* form = qobject_cast<QDialog*>(window()))

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <functional>
 
-class TBitBtn : public QPushButton {
+class PushButton : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(int ModalResult READ ModalResult WRITE setModalResult)
     Q_PROPERTY(bool Cancel READ Cancel WRITE setCancel)
 
 public:
-    explicit TBitBtn(QWidget* owner = nullptr);
+    explicit PushButton(QWidget* owner = nullptr);
 
     // What a press runs. An exception leaves it: a press reports it as an
     // unhandled exception of the button.

@@ -37,7 +37,7 @@ const Standard& standard(TVersionResources r)
 QString versionResourceKey(TVersionResources resource) { return QString::fromLatin1(standard(resource).key); }
 QString versionResourceCaption(TVersionResources resource) { return QString::fromLatin1(standard(resource).caption); }
 
-TVersionLabel::TVersionLabel(QWidget* owner)
+VersionLabel::VersionLabel(QWidget* owner)
     : QLabel(owner)
 {
     QLabel::setWordWrap(false);
@@ -47,7 +47,7 @@ TVersionLabel::TVersionLabel(QWidget* owner)
     setVersionResource(vrFileVersion);
 }
 
-void TVersionLabel::setVersionResource(int value)
+void VersionLabel::setVersionResource(int value)
 {
     // Out-of-range numbers from a stored description read as the file version.
     FVersionResource = value >= vrCompanyName && value <= vrComments ? TVersionResources(value) : vrFileVersion;
@@ -55,7 +55,7 @@ void TVersionLabel::setVersionResource(int value)
     setInfoPrefix(versionResourceCaption(FVersionResource));
 }
 
-void TVersionLabel::setVersionResourceKey(const QString& value)
+void VersionLabel::setVersionResourceKey(const QString& value)
 {
     if (value == FVersionResourceKey)
         return;
@@ -63,7 +63,7 @@ void TVersionLabel::setVersionResourceKey(const QString& value)
     setInfoPrefix(value);
 }
 
-void TVersionLabel::setInfoPrefix(const QString& value)
+void VersionLabel::setInfoPrefix(const QString& value)
 {
     if (value == FInfoPrefix)
         return;
@@ -71,7 +71,7 @@ void TVersionLabel::setInfoPrefix(const QString& value)
     refresh();
 }
 
-void TVersionLabel::setShowInfoPrefix(bool value)
+void VersionLabel::setShowInfoPrefix(bool value)
 {
     if (value == FShowInfoPrefix)
         return;
@@ -79,35 +79,35 @@ void TVersionLabel::setShowInfoPrefix(bool value)
     refresh();
 }
 
-void TVersionLabel::setAutoSize(bool value)
+void VersionLabel::setAutoSize(bool value)
 {
     FAutoSize = value;
     adjustBounds();
 }
 
-void TVersionLabel::refresh()
+void VersionLabel::refresh()
 {
     QLabel::setText(GetInfo());
     adjustBounds();
 }
 
-void TVersionLabel::adjustBounds()
+void VersionLabel::adjustBounds()
 {
     // The label takes the size of its text; its left edge stays.
     if (FAutoSize)
         resize(sizeHint());
 }
 
-void TVersionLabel::changeEvent(QEvent* e)
+void VersionLabel::changeEvent(QEvent* e)
 {
     QLabel::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         adjustBounds();
 }
 
-QString TVersionLabel::GetInfo() const { return GetInfoGeneral(Application::instance().ExeName(), FLangCharset); }
+QString VersionLabel::GetInfo() const { return GetInfoGeneral(Application::instance().ExeName(), FLangCharset); }
 
-QString TVersionLabel::GetInfoGeneral(const QString& fileName, const QString& langCharset) const
+QString VersionLabel::GetInfoGeneral(const QString& fileName, const QString& langCharset) const
 {
     QString value;
     if (isDesigning(this)) {

@@ -1,5 +1,5 @@
 #pragma once
-// TVersionLabel: a label that shows one value of the program's version
+// VersionLabel: a label that shows one value of the program's version
 // information, read from the executable on disk, optionally behind a caption.
 #include <QLabel>
 #include <QString>
@@ -20,7 +20,7 @@ enum TVersionResources {
 QString versionResourceKey(TVersionResources resource);
 QString versionResourceCaption(TVersionResources resource);
 
-class TVersionLabel : public QLabel {
+class VersionLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(int VersionResource READ VersionResource WRITE setVersionResource)
     Q_PROPERTY(QString VersionResourceKey READ VersionResourceKey WRITE setVersionResourceKey)
@@ -31,7 +31,7 @@ class TVersionLabel : public QLabel {
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE setAutoSize)
 
 public:
-    explicit TVersionLabel(QWidget* owner = nullptr);
+    explicit VersionLabel(QWidget* owner = nullptr);
 
     TVersionResources VersionResource() const { return FVersionResource; }
     // Also sets the key and then the caption of the standard value.

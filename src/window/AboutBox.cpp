@@ -9,9 +9,9 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
-TfrmAbout* frmAbout = nullptr;
+AboutBox* frmAbout = nullptr;
 
-TfrmAbout::TfrmAbout(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -37,7 +37,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     Image1->setPixmap(picture);
     Image1->resize(picture.size());
 
-    VersionLabel1 = new TVersionLabel(this);
+    VersionLabel1 = new VersionLabel(this);
     VersionLabel1->setObjectName(QStringLiteral("VersionLabel1"));
     VersionLabel1->setGeometry(at(108), at(18), at(118), at(16));
     VersionLabel1->setVersionResource(vrFileVersion);
@@ -52,7 +52,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     Label1->setGeometry(at(104), at(42), at(168), at(16));
     Label1->resize(Label1->sizeHint()); // sized to its text
 
-    btnOk = new TLoggedBitBtn(this);
+    btnOk = new LoggedButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(at(304), at(12), at(75), at(25));
     btnOk->setText(QStringLiteral("&Ok"));
@@ -62,21 +62,21 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     btnOk->setFocus();
 }
 
-int TfrmAbout::ShowModal() { return dialogs().showAbout(*this); }
+int AboutBox::ShowModal() { return dialogs().showAbout(*this); }
 
-void TfrmAbout::showEvent(QShowEvent* e)
+void AboutBox::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     runGuarded(this, [this] { FormShow(); });
 }
 
-void TfrmAbout::FormShow()
+void AboutBox::FormShow()
 {
     if (Form1)
         move(aboutPosition(Form1->frameGeometry(), frameGeometry().size()));
 }
 
-void TfrmAbout::keyPressEvent(QKeyEvent* e)
+void AboutBox::keyPressEvent(QKeyEvent* e)
 {
     // Escape presses the cancel button, which closes with its own result.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && btnOk->Cancel()) {

@@ -7,16 +7,16 @@
 #include <QDialog>
 #include <QLabel>
 
-class TfrmAbout : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // ---- controls, in the order the dialog creates them
     QLabel* Image1;
-    TVersionLabel* VersionLabel1;
+    VersionLabel* VersionLabel1;
     QLabel* Label1;
-    TLoggedBitBtn* btnOk;
+    LoggedButton* btnOk;
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -31,4 +31,4 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-extern TfrmAbout* frmAbout;
+extern AboutBox* frmAbout;

@@ -29,7 +29,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 QString AppDir;
 
 namespace {
@@ -71,9 +71,9 @@ StatusBar::StatusBar(QWidget* parent)
 
 void StatusBar::setPanelWidth(int panel, int width) { m_panels[panel]->setFixedWidth(width); }
 
-// ------------------------------------------------------------------- TForm1
+// ------------------------------------------------------------------- MainWindow
 
-TForm1::TForm1(const QStringList& arguments, QWidget* parent)
+MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     : QWidget(parent), m_arguments(arguments)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -86,7 +86,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // The list goes after the window's own members: from here on its events
     // must not reach them (an open rename editor closes as the list goes and
@@ -106,13 +106,13 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::setHint(QToolButton* button, const QString& hint)
+void MainWindow::setHint(QToolButton* button, const QString& hint)
 {
     button->setToolTip(hint);
     button->setAccessibleName(hint); // what a screen reader says for the picture
 }
 
-QToolButton* TForm1::addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves)
+QToolButton* MainWindow::addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves)
 {
     auto* b = new QToolButton(Toolbar971);
     b->setObjectName(name);
@@ -129,7 +129,7 @@ QToolButton* TForm1::addButton(const QString& name, const QString& hint, const Q
     return b;
 }
 
-void TForm1::createMenus()
+void MainWindow::createMenus()
 {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -209,7 +209,7 @@ void TForm1::createMenus()
     connect(PopupMenu1, &QMenu::aboutToShow, this, guarded(PopupMenu1, [this] { PopupMenu1Popup(); }));
 }
 
-void TForm1::createToolbar()
+void MainWindow::createToolbar()
 {
     Dock971 = new QWidget(this);
     Dock971->setObjectName(QStringLiteral("Dock971"));
@@ -267,7 +267,7 @@ void TForm1::createToolbar()
     connect(chkStayOnTop, &QCheckBox::stateChanged, this, guarded(chkStayOnTop, [this] { chkStayOnTopClick(); }));
 }
 
-void TForm1::createComponents()
+void MainWindow::createComponents()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -277,7 +277,7 @@ void TForm1::createComponents()
     createToolbar();
     layout->addWidget(Dock971);
 
-    lvMain = new ListView(this);
+    lvMain = new ChecklistView(this);
     lvMain->setObjectName(QStringLiteral("lvMain"));
     // Arial Narrow, 20 pixels high at 120 pixels per inch: 12 points.
     QFont listFont(QStringLiteral("Arial Narrow"));
@@ -323,17 +323,17 @@ void TForm1::createComponents()
     SaveDialog1 = {};
     opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 1, true};
 
-    DebugLog1 = new TDebugLog(this);
+    DebugLog1 = new DebugLog(this);
     DebugLog1->setObjectName(QStringLiteral("DebugLog1"));
     DebugLog1->Loaded();
     Registry::setDiagnosticSink([this](const QString& message) { runGuarded(DebugLog1, [&] { DebugLog1->Log(message); }); });
 
-    FormSettings1 = new TFormSettings(this);
+    FormSettings1 = new FormSettings(this);
     FormSettings1->setObjectName(QStringLiteral("FormSettings1"));
     FormSettings1->Product = kSettingsProduct;
     FormSettings1->IncludeMetrics = true;
 
-    dfsMRUFileList1 = new TdfsMRUFileList(this);
+    dfsMRUFileList1 = new RecentFileList(this);
     dfsMRUFileList1->setObjectName(QStringLiteral("dfsMRUFileList1"));
     dfsMRUFileList1->FileMenu = File1;
     dfsMRUFileList1->InsertSeparator = true;
@@ -356,13 +356,13 @@ void TForm1::createComponents()
     fmrStayOnTopUpdate->setInterval(1);
     fmrStayOnTopUpdate->OnTimer = [this] { fmrStayOnTopUpdateTimer(); };
 
-    ssImportDir = new TStorageString(this);
+    ssImportDir = new StorageString(this);
     ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
 }
 
 // ------------------------------------------------------------ window events
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     setWindowTitle(QStringLiteral("Tickora"));
     FLoading = false;
@@ -376,14 +376,14 @@ void TForm1::FormCreate()
     FFontReader = std::make_unique<Registry>();
 }
 
-void TForm1::showEvent(QShowEvent* e)
+void MainWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (!e->spontaneous()) // not a restore from the task bar
         runGuarded(this, [this] { FormShow(); });
 }
 
-void TForm1::FormShow()
+void MainWindow::FormShow()
 {
     if (frmAbout)
         frmAbout->setCaption(QStringLiteral("Tickora"));
@@ -414,7 +414,7 @@ void TForm1::FormShow()
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     bool canClose = false;
     bool failed = true;
@@ -430,7 +430,7 @@ void TForm1::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void TForm1::FormCloseQuery(bool& CanClose)
+void MainWindow::FormCloseQuery(bool& CanClose)
 {
     CanClose = false;
     if (!FModified) {
@@ -440,7 +440,7 @@ void TForm1::FormCloseQuery(bool& CanClose)
     CanClose = confirmDiscard();
 }
 
-void TForm1::FormClose()
+void MainWindow::FormClose()
 {
     // A failed save of the settings is reported, and the window still closes.
     runGuarded(FormSettings1, [this] { FormSettings1->SaveSettings(); });
@@ -456,15 +456,15 @@ void TForm1::FormClose()
     FFontWriter.reset();
 }
 
-void TForm1::Exit1Click() { close(); }
+void MainWindow::Exit1Click() { close(); }
 
-void TForm1::About1Click()
+void MainWindow::About1Click()
 {
     if (frmAbout)
         frmAbout->ShowModal();
 }
 
-DocumentSession::Ui TForm1::sessionUi()
+DocumentSession::Ui MainWindow::sessionUi()
 {
     DocumentSession::Ui ui;
     // The save-changes question goes straight to the dialog and is not logged.
@@ -488,7 +488,7 @@ DocumentSession::Ui TForm1::sessionUi()
     return ui;
 }
 
-bool TForm1::confirmDiscard()
+bool MainWindow::confirmDiscard()
 {
     DocumentSession::Ui ui = sessionUi();
     bool saving = false;
@@ -505,7 +505,7 @@ bool TForm1::confirmDiscard()
 
 // ------------------------------------------------------ items and view state
 
-void TForm1::UpdateView(bool SkipSort)
+void MainWindow::UpdateView(bool SkipSort)
 {
     if (FLoading)
         return;
@@ -532,7 +532,7 @@ void TForm1::UpdateView(bool SkipSort)
         resort();
 }
 
-void TForm1::copyMenuItem(QAction* from, QAction* to)
+void MainWindow::copyMenuItem(QAction* from, QAction* to)
 {
     to->setText(from->text());
     to->setCheckable(from->isCheckable());
@@ -545,7 +545,7 @@ void TForm1::copyMenuItem(QAction* from, QAction* to)
     m_onClick[to] = m_onClick[from];
 }
 
-QString TForm1::ItemCaptions(const ListView* List)
+QString MainWindow::ItemCaptions(const ChecklistView* List)
 {
     const ListItems* items = List->Items();
     qsizetype length = 0;
@@ -560,7 +560,7 @@ QString TForm1::ItemCaptions(const ListView* List)
     return text;
 }
 
-void TForm1::resort()
+void MainWindow::resort()
 {
     DebugLog1->Log(QStringLiteral("S"));
     ListItems* items = lvMain->Items();
@@ -583,7 +583,7 @@ void TForm1::resort()
     update.end();
 }
 
-void TForm1::RelayoutList()
+void MainWindow::RelayoutList()
 {
     BulkUpdate update(lvMain->Items());
     lvMain->setViewStyle(vsReport);
@@ -592,13 +592,13 @@ void TForm1::RelayoutList()
     update.end();
 }
 
-void TForm1::tmrRefreshTimer()
+void MainWindow::tmrRefreshTimer()
 {
     tmrRefresh->setEnabled(false);
     RelayoutList();
 }
 
-void TForm1::Insertitem1Click()
+void MainWindow::Insertitem1Click()
 {
     ListItem* item = lvMain->Items()->Add();
     item->setCaption(QStringLiteral("New Item"));
@@ -608,7 +608,7 @@ void TForm1::Insertitem1Click()
     lvMain->EditCaption(item);
 }
 
-void TForm1::Deleteitem1Click()
+void MainWindow::Deleteitem1Click()
 {
     ListItem* item = lvMain->Selected();
     if (!item)
@@ -618,13 +618,13 @@ void TForm1::Deleteitem1Click()
     UpdateView(false);
 }
 
-void TForm1::Change1Click()
+void MainWindow::Change1Click()
 {
     if (ListItem* item = lvMain->Selected())
         lvMain->EditCaption(item);
 }
 
-void TForm1::UncheckAll1Click()
+void MainWindow::UncheckAll1Click()
 {
     if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
                                  dbYes | dbNo) == mrNo)
@@ -639,7 +639,7 @@ void TForm1::UncheckAll1Click()
     UpdateView(false);
 }
 
-void TForm1::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+void MainWindow::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
     ListItem* item = lvMain->GetItemAt(X, Y);
     if (!item) {
@@ -666,7 +666,7 @@ void TForm1::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int 
     UpdateView(true);
 }
 
-void TForm1::lvMainEdited(ListItem* Item, QString& S)
+void MainWindow::lvMainEdited(ListItem* Item, QString& S)
 {
     if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
         lvMain->setItemFocused(other);
@@ -679,7 +679,7 @@ void TForm1::lvMainEdited(ListItem* Item, QString& S)
     tmrRefresh->setEnabled(true);
 }
 
-void TForm1::lvMainChange(ListItem*, TItemChange Change)
+void MainWindow::lvMainChange(ListItem*, TItemChange Change)
 {
     if (Change != ctState) {
         UpdateView(false);
@@ -691,22 +691,22 @@ void TForm1::lvMainChange(ListItem*, TItemChange Change)
         FModified = true;
 }
 
-void TForm1::PopupMenu1Popup() { UpdateView(true); }
+void MainWindow::PopupMenu1Popup() { UpdateView(true); }
 
 // ---------------------------------------------------------------- sort modes
 
-SortMode TForm1::sortMode() const { return m_sortMode; }
+SortMode MainWindow::sortMode() const { return m_sortMode; }
 
-std::array<TForm1::SortModeControls, 3> TForm1::sortModes() const
+std::array<MainWindow::SortModeControls, 3> MainWindow::sortModes() const
 {
     return {{
-        {SortMode::Alphabetical, AlphaSort, btnSortByAlpha, &TForm1::btnSortByAlphaClick},
-        {SortMode::UncheckedFirst, SortByUnChecked, btnSortByUnChecked, &TForm1::btnSortByUnCheckedClick},
-        {SortMode::CheckedFirst, SortByChecked, btnSortByChecked, &TForm1::btnSortByCheckedClick},
+        {SortMode::Alphabetical, AlphaSort, btnSortByAlpha, &MainWindow::btnSortByAlphaClick},
+        {SortMode::UncheckedFirst, SortByUnChecked, btnSortByUnChecked, &MainWindow::btnSortByUnCheckedClick},
+        {SortMode::CheckedFirst, SortByChecked, btnSortByChecked, &MainWindow::btnSortByCheckedClick},
     }};
 }
 
-TForm1::SortModeControls TForm1::sortModeControls(SortMode mode) const
+MainWindow::SortModeControls MainWindow::sortModeControls(SortMode mode) const
 {
     for (const SortModeControls& c : sortModes())
         if (c.mode == mode)
@@ -714,7 +714,7 @@ TForm1::SortModeControls TForm1::sortModeControls(SortMode mode) const
     return sortModes()[0];
 }
 
-SortMode TForm1::buttonSortMode() const
+SortMode MainWindow::buttonSortMode() const
 {
     // The comparison reads the mode from the toolbar buttons.
     for (const SortModeControls& c : sortModes())
@@ -723,12 +723,12 @@ SortMode TForm1::buttonSortMode() const
     return SortMode::Alphabetical;
 }
 
-int TForm1::lvMainCompare(const ListItem* Item1, const ListItem* Item2) const
+int MainWindow::lvMainCompare(const ListItem* Item1, const ListItem* Item2) const
 {
     return compareItems(sortMode(), FPresorting, Item1->Text(), Item1->Checked(), Item2->Text(), Item2->Checked());
 }
 
-void TForm1::sortModeChosen(SortMode mode)
+void MainWindow::sortModeChosen(SortMode mode)
 {
     const SortModeControls c = sortModeControls(mode);
     c.menuItem->setChecked(true);
@@ -736,23 +736,23 @@ void TForm1::sortModeChosen(SortMode mode)
     UpdateView(false);
 }
 
-void TForm1::sortButtonClicked(SortMode mode)
+void MainWindow::sortButtonClicked(SortMode mode)
 {
     const SortModeControls c = sortModeControls(mode);
     c.menuItem->setChecked(c.button->isChecked());
     UpdateView(false);
 }
 
-void TForm1::AlphaSortClick() { sortModeChosen(SortMode::Alphabetical); }
-void TForm1::SortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
-void TForm1::SortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
-void TForm1::btnSortByAlphaClick() { sortButtonClicked(SortMode::Alphabetical); }
-void TForm1::btnSortByUnCheckedClick() { sortButtonClicked(SortMode::UncheckedFirst); }
-void TForm1::btnSortByCheckedClick() { sortButtonClicked(SortMode::CheckedFirst); }
+void MainWindow::AlphaSortClick() { sortModeChosen(SortMode::Alphabetical); }
+void MainWindow::SortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
+void MainWindow::SortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
+void MainWindow::btnSortByAlphaClick() { sortButtonClicked(SortMode::Alphabetical); }
+void MainWindow::btnSortByUnCheckedClick() { sortButtonClicked(SortMode::UncheckedFirst); }
+void MainWindow::btnSortByCheckedClick() { sortButtonClicked(SortMode::CheckedFirst); }
 
 // ----------------------------------------------------------------- documents
 
-void TForm1::LoadDocument(const QString& FileName)
+void MainWindow::LoadDocument(const QString& FileName)
 {
     DocumentTexts document;
     try {
@@ -776,7 +776,7 @@ void TForm1::LoadDocument(const QString& FileName)
     UpdateView(false);
 }
 
-void TForm1::replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled,
+void MainWindow::replaceItems(int count, const std::function<void(int, ListItem*)>& fill, const std::function<void()>& filled,
                           CaptionStore texts)
 {
     // Filled as a load fills: no refresh and no change of the document per item.
@@ -794,7 +794,7 @@ void TForm1::replaceItems(int count, const std::function<void(int, ListItem*)>& 
     update.end();
 }
 
-void TForm1::SaveDocument()
+void MainWindow::SaveDocument()
 {
     const ListItems* items = lvMain->Items();
     try {
@@ -818,7 +818,7 @@ void TForm1::SaveDocument()
     UpdateView(true);
 }
 
-void TForm1::New1Click()
+void MainWindow::New1Click()
 {
     if (!confirmDiscard())
         return;
@@ -827,7 +827,7 @@ void TForm1::New1Click()
     UpdateView(true);
 }
 
-void TForm1::Open1Click()
+void MainWindow::Open1Click()
 {
     if (!confirmDiscard())
         return;
@@ -842,19 +842,19 @@ void TForm1::Open1Click()
     LoadDocument(request.fileName);
 }
 
-void TForm1::Save1Click()
+void MainWindow::Save1Click()
 {
     m_session.save(sessionUi());
     UpdateView(true);
 }
 
-void TForm1::Saveas1Click()
+void MainWindow::Saveas1Click()
 {
     if (m_session.saveAs(sessionUi()) == DocumentSession::SaveOutcome::Written)
         UpdateView(true);
 }
 
-void TForm1::dfsMRUFileList1MRUItemClick(const QString& AFilename)
+void MainWindow::dfsMRUFileList1MRUItemClick(const QString& AFilename)
 {
     if (!confirmDiscard()) {
         dfsMRUFileList1->AddItem(AFilename); // the list took it out when it was chosen
@@ -865,7 +865,7 @@ void TForm1::dfsMRUFileList1MRUItemClick(const QString& AFilename)
 
 // --------------------------------------------------------------- text import
 
-void TForm1::Import1Click()
+void MainWindow::Import1Click()
 {
     FileDialogRequest request;
     request.filter = opdImport.filter;
@@ -901,12 +901,12 @@ void TForm1::Import1Click()
 
 // ------------------------------------------------------------ window options
 
-LogFont TForm1::listFontRecord() const
+LogFont MainWindow::listFontRecord() const
 {
     return LogFont::fromQFont(lvMain->font(), lvMain->logicalDpiY(), m_listFontRecord);
 }
 
-void TForm1::Font1Click()
+void MainWindow::Font1Click()
 {
     FontDialogRequest request{lvMain->font()};
     if (!dialogs().fontDialog(this, request))
@@ -918,7 +918,7 @@ void TForm1::Font1Click()
     RelayoutList();
 }
 
-void TForm1::LoadListFont()
+void MainWindow::LoadListFont()
 {
     if (const std::optional<LogFont> record = readListFont(*FFontReader, FormSettings1->RegistryPath(), listFontRecord())) {
         m_listFontRecord = *record;
@@ -926,17 +926,17 @@ void TForm1::LoadListFont()
     }
 }
 
-void TForm1::SaveListFont() { writeListFont(*FFontWriter, FormSettings1->RegistryPath(), listFontRecord()); }
+void MainWindow::SaveListFont() { writeListFont(*FFontWriter, FormSettings1->RegistryPath(), listFontRecord()); }
 
-void TForm1::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
+void MainWindow::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
 
-void TForm1::fmrStayOnTopUpdateTimer()
+void MainWindow::fmrStayOnTopUpdateTimer()
 {
     fmrStayOnTopUpdate->setEnabled(false);
     ApplyStayOnTop();
 }
 
-void TForm1::ApplyStayOnTop()
+void MainWindow::ApplyStayOnTop()
 {
     FRestyling = true;
     try {
@@ -948,7 +948,7 @@ void TForm1::ApplyStayOnTop()
     FRestyling = false;
 }
 
-void TForm1::Viewhelp1Click()
+void MainWindow::Viewhelp1Click()
 {
     const QString folder = AppDir + QStringLiteral("Help");
     // The user is not told; the log says why help did not open.
@@ -959,7 +959,7 @@ void TForm1::Viewhelp1Click()
 
 // ------------------------------------------------------------------ printing
 
-void TForm1::Print1Click()
+void MainWindow::Print1Click()
 {
     PrintDialogRequest request;
     request.printer = printer().device();
@@ -987,7 +987,7 @@ void TForm1::Print1Click()
     }
 }
 
-void TForm1::DrawPrintout(Canvas& canvas)
+void MainWindow::DrawPrintout(Canvas& canvas)
 {
     const ListItems* items = lvMain->Items();
     PrintItems list;

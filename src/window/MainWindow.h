@@ -21,11 +21,11 @@
 #include <memory>
 
 class Canvas;
-class TDebugLog;
-class TFormSettings;
-class TStorageString;
-class TdfsMRUFileList;
-class TfrmAbout;
+class DebugLog;
+class FormSettings;
+class StorageString;
+class RecentFileList;
+class AboutBox;
 class Registry;
 
 // The two-panel status bar.
@@ -50,13 +50,13 @@ struct FileDialogSettings {
     bool fileMustExist = false;
 };
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // The command line after the program name; the first entry, trimmed,
     // names the document to open at first show.
-    explicit TForm1(const QStringList& arguments = {}, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // ---- components, in the order the window creates them
     QMenuBar* MainMenu1;
@@ -78,16 +78,16 @@ public:
     QToolButton *btnNew, *btnOpen, *btnSave, *btnPrint, *btnExit, *btnInsert, *btnDelete, *btnEdit;
     QToolButton *btnSortByAlpha, *btnSortByUnChecked, *btnSortByChecked;
     QCheckBox* chkStayOnTop;
-    ListView* lvMain;
+    ChecklistView* lvMain;
     StatusBar* StatusBar1;
 
     FileDialogSettings OpenDialog1, SaveDialog1, opdImport;
-    TDebugLog* DebugLog1;
-    TFormSettings* FormSettings1;
-    TdfsMRUFileList* dfsMRUFileList1;
+    DebugLog* DebugLog1;
+    FormSettings* FormSettings1;
+    RecentFileList* dfsMRUFileList1;
     Timer* tmrRefresh;
     Timer* fmrStayOnTopUpdate;
-    TStorageString* ssImportDir;
+    StorageString* ssImportDir;
 
     // ---- state
 private:
@@ -111,7 +111,7 @@ public:
 
     // ---- items and view state
     void UpdateView(bool SkipSort);
-    static QString ItemCaptions(const ListView* List);
+    static QString ItemCaptions(const ChecklistView* List);
     void RelayoutList();
     void tmrRefreshTimer();
     void Insertitem1Click();
@@ -174,7 +174,7 @@ private:
         SortMode mode;
         QAction* menuItem;
         QToolButton* button;
-        void (TForm1::*buttonClick)();
+        void (MainWindow::*buttonClick)();
     };
     std::array<SortModeControls, 3> sortModes() const;
     SortModeControls sortModeControls(SortMode mode) const;
@@ -204,5 +204,5 @@ private:
     LogFont listFontRecord() const;
 };
 
-extern TForm1* Form1;
+extern MainWindow* Form1;
 extern QString AppDir;

@@ -16,7 +16,7 @@ void WindowFixture::SetUp()
     logPath = dir.filePath(QStringLiteral("DebugLog.Txt"));
     Application::instance().Title = QStringLiteral("Tickora");
     dlg = std::make_unique<ScriptedDialogs>();
-    about = std::make_unique<TfrmAbout>();
+    about = std::make_unique<AboutBox>();
     frmAbout = about.get();
 }
 
@@ -33,7 +33,7 @@ void WindowFixture::TearDown()
 
 void WindowFixture::start(const QStringList& arguments)
 {
-    form = std::make_unique<TForm1>(arguments);
+    form = std::make_unique<MainWindow>(arguments);
     Form1 = form.get();
     form->DebugLog1->setLogFile(logPath);
     form->CheckMoveDelay = 0;

@@ -37,6 +37,6 @@ protected:
     QTemporaryDir dir;
     QString logPath;
     std::unique_ptr<ScriptedDialogs> dlg;
-    std::unique_ptr<TfrmAbout> about;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<AboutBox> about;
+    std::unique_ptr<MainWindow> form;
 };
