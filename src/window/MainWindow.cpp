@@ -800,12 +800,7 @@ void MainWindow::SaveDocument()
     try {
         const int count = items->Count();
         writeDocument(FCurrentFile, count, [items, count](qsizetype i) {
-            // Sorted items lie scattered in memory: fetch ahead, the item
-            // first and its caption once the item has arrived.
-            if (i + 16 < count)
-                __builtin_prefetch(items->Item(int(i) + 16));
-            if (i + 8 < count)
-                __builtin_prefetch(items->Item(int(i) + 8)->Text().data());
+            prefetchItemsAhead(std::size_t(i), std::size_t(count), [items](std::size_t j) { return items->Item(int(j)); });
             const ListItem* item = items->Item(int(i));
             return DocumentItem{item->Text(), item->Checked()};
         });

@@ -1,0 +1,267 @@
+#include "checklist/ListItems.h"
+
+#include <algorithm>
+#include <new>
+
+// ---------------------------------------------------------------- ListItem
+
+void ListItem::setCaption(QAnyStringView caption)
+{
+    if (m_hasCaption && QAnyStringView::equal(Text(), caption))
+        return;
+    const CaptionStore::Text old = m_text;
+    // Added before the old text goes: `caption` may be another item's text.
+    ListItems* owner = Owner();
+    m_text = owner->m_texts.add(caption);
+    owner->textDropped(old);
+    captionSet();
+}
+
+void ListItem::setStoredCaption(const CaptionStore::Text& text)
+{
+    const CaptionStore::Text old = m_text;
+    m_text = text;
+    Owner()->textDropped(old);
+    captionSet();
+}
+
+void ListItem::captionSet()
+{
+    m_hasCaption = true;
+    ListItems* owner = Owner();
+    ++owner->m_captionGeneration;
+    if (owner->CaptionKey) {
+        for (int word = 0; word < 2; ++word) {
+            const ListSortKey key = owner->CaptionKey(Text(), word);
+            m_captionKey[word] = key.bits;
+            m_captionKeyExact[word] = key.exact;
+        }
+    }
+    if (owner->OnCaptionSet)
+        owner->OnCaptionSet(this);
+    owner->itemChanged(this, ctText);
+}
+
+void ListItem::setChecked(bool checked)
+{
+    if (m_checked == checked)
+        return;
+    m_checked = checked;
+    ListItems* owner = Owner();
+    owner->m_checkedCount += checked ? 1 : -1;
+    owner->itemChanged(this, ctState);
+}
+
+int ListItem::Index() const
+{
+    const ListItems* owner = Owner();
+    if (!owner->m_indexValid)
+        owner->reindex();
+    return m_index;
+}
+
+// --------------------------------------------------------------- ListItems
+
+namespace {
+
+// A block starts with its list's address, then holds items up to its end.
+constexpr std::size_t kBlockHeader = alignof(ListItem) > sizeof(ListItems*) ? alignof(ListItem) : sizeof(ListItems*);
+constexpr std::size_t kBlockItems = (kLargeBlockBytes - kBlockHeader) / sizeof(ListItem);
+static_assert(sizeof(ListItem) <= 40, "a million items take 40 MB");
+
+} // namespace
+
+ListItems::ListItems(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+ListItems::~ListItems() { releaseAll(); }
+
+void ListItems::Reserve(int count)
+{
+    const std::size_t wanted = std::size_t(std::max(count, 0));
+    if (wanted > m_items.capacity()) {
+        m_items.reserve(wanted);
+        prefaultLarge(m_items.data(), m_items.capacity() * sizeof(ListItem*));
+    }
+    // Blocks are not touched before their first item, so that their pages
+    // can be made ready meanwhile.
+    const std::size_t blocks = (wanted + kBlockItems - 1) / kBlockItems;
+    while (m_blocks.size() < blocks) {
+        m_blocks.push_back(makeLargeArray<std::byte>(kLargeBlockBytes));
+        prefaultLarge(m_blocks.back().get(), kLargeBlockBytes);
+    }
+}
+
+ListItem* ListItems::allocate()
+{
+    void* place;
+    if (!m_free.empty()) {
+        place = m_free.back();
+        m_free.pop_back();
+    } else {
+        if (m_blockUsed == kBlockItems) {
+            ++m_block;
+            m_blockUsed = 0;
+        }
+        if (m_block == m_blocks.size())
+            m_blocks.push_back(makeLargeArray<std::byte>(kLargeBlockBytes));
+        std::byte* block = m_blocks[m_block].get();
+        if (m_blockUsed == 0) {
+            Q_ASSERT(reinterpret_cast<quintptr>(block) % kLargeBlockBytes == 0);
+            new (block) ListItems*(this);
+        }
+        place = block + kBlockHeader + m_blockUsed++ * sizeof(ListItem);
+    }
+    return new (place) ListItem;
+}
+
+void ListItems::release(ListItem* item)
+{
+    item->~ListItem();
+    m_free.push_back(item);
+}
+
+void ListItems::releaseAll()
+{
+    for (ListItem* item : m_items)
+        item->~ListItem();
+    m_items.clear();
+    m_free.clear();
+    m_block = 0;
+    m_blockUsed = 0;
+    m_texts.clear();
+    m_textGarbage = 0;
+}
+
+void ListItems::textDropped(const CaptionStore::Text& text)
+{
+    // Once most of the store is garbage, the captions still in use are
+    // copied into a new one and the old one goes.
+    m_textGarbage += text.bytes();
+    if (m_textGarbage < (qsizetype(4) << 20) || m_textGarbage < m_texts.bytes() - m_textGarbage)
+        return;
+    CaptionStore kept;
+    for (ListItem* item : m_items)
+        if (item->m_text.size > 0)
+            item->m_text = kept.add(item->Text());
+    m_texts = std::move(kept);
+    m_textGarbage = 0;
+}
+
+ListItem* ListItems::Add()
+{
+    ListItem* item = allocate();
+    m_sortedStamp = -1;
+    const int row = Count();
+    item->m_index = row;
+    if (Updating()) {
+        m_items.push_back(item);
+        m_dirty = true;
+    } else {
+        beginInsertRows({}, row, row);
+        m_items.push_back(item);
+        m_published = Count();
+        endInsertRows();
+    }
+    return item;
+}
+
+void ListItems::Delete(int index)
+{
+    ListItem* item = Item(index);
+    emit itemAboutToBeDeleted(item);
+    m_sortedStamp = -1;
+    if (Updating()) {
+        m_items.erase(m_items.begin() + index);
+        m_dirty = true;
+    } else {
+        beginRemoveRows({}, index, index);
+        m_items.erase(m_items.begin() + index);
+        m_published = Count();
+        endRemoveRows();
+    }
+    if (item->m_checked)
+        --m_checkedCount;
+    textDropped(item->m_text);
+    ++m_captionGeneration;
+    m_indexValid = false;
+    release(item);
+}
+
+void ListItems::Clear()
+{
+    emit itemAboutToBeDeleted(nullptr);
+    const bool tell = !Updating();
+    if (tell) {
+        if (OnBeforePublish)
+            OnBeforePublish();
+        beginResetModel();
+    }
+    releaseAll();
+    m_sortedStamp = -1;
+    m_checkedCount = 0;
+    ++m_captionGeneration;
+    m_indexValid = true;
+    if (tell) {
+        m_published = 0;
+        endResetModel();
+        if (OnAfterPublish)
+            OnAfterPublish();
+    } else {
+        m_dirty = true;
+    }
+}
+
+void ListItems::BeginUpdate() { ++m_updateCount; }
+
+void ListItems::EndUpdate()
+{
+    if (m_updateCount == 0 || --m_updateCount > 0)
+        return;
+    if (OnCompare && sortItems(OnCompare, OnSortKey, OnSortStamp ? OnSortStamp() : -1)) {
+        m_indexValid = false;
+        m_dirty = true;
+    }
+    if (m_dirty) {
+        publish();
+    } else if (m_touched && Count() > 0) {
+        // Nothing moved, but items changed inside the bracket: show them.
+        m_touched = false;
+        emit dataChanged(index(0), index(Count() - 1));
+    }
+}
+
+void ListItems::publish()
+{
+    m_dirty = false;
+    m_touched = false;
+    if (OnBeforePublish)
+        OnBeforePublish();
+    beginResetModel();
+    m_published = Count();
+    endResetModel();
+    if (OnAfterPublish)
+        OnAfterPublish();
+}
+
+void ListItems::reindex() const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->m_index = int(i);
+    m_indexValid = true;
+}
+
+void ListItems::itemChanged(ListItem* item, TItemChange change)
+{
+    m_sortedStamp = -1;
+    if (Updating()) {
+        m_touched = true;
+    } else {
+        const QModelIndex idx = index(item->Index());
+        emit dataChanged(idx, idx, change == ctState ? QList<int>{Qt::CheckStateRole} : QList<int>{Qt::DisplayRole});
+    }
+    if (OnChange)
+        OnChange(item, change);
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The items of a checklist in display order: pointer-stable items (an item
+// keeps its identity through sorts), their packed captions, the sort engine
+// and the model a view shows.
+#include "checklist/CaptionStore.h"
+#include "core/LargeBlock.h"
+
+#include <QAbstractListModel>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ListItems;
+
+enum TItemChange { ctText, ctImage, ctState };
+
+// An optional prefix of a list's comparison, eight bytes at a time: items
+// compare as the first words of their keys that differ; items with equal
+// words are compared in full, unless both are exact, which makes them equal.
+// It turns most comparisons of a large sort into integer compares on
+// contiguous memory.
+struct ListSortKey {
+    quint64 bits = 0;
+    bool exact = false;
+};
+class alignas(8) ListItem {
+public:
+    QString Caption() const { return m_text.view().toString(); }
+    // The caption as it is kept, without a copy: Latin-1 or UTF-16. Valid
+    // until a caption of the list is set again or an item deleted.
+    QAnyStringView Text() const { return m_text.view(); }
+    void setCaption(QAnyStringView caption);
+    // A caption already in the list's store (see ListItems::TakeTexts).
+    void setStoredCaption(const CaptionStore::Text& text);
+    bool Checked() const { return m_checked; }
+    void setChecked(bool checked);
+    int Index() const;
+    // Items live in blocks on a kLargeBlockBytes boundary that start with
+    // their list's address (see ListItems::allocate), which saves every
+    // item a pointer of its own.
+    ListItems* Owner() const
+    {
+        return *reinterpret_cast<ListItems* const*>(reinterpret_cast<quintptr>(this) & ~quintptr(kLargeBlockBytes - 1));
+    }
+    // Word 0 or 1 of the key the list's CaptionKey gave for the current caption.
+    ListSortKey CaptionKey(int word = 0) const
+    {
+        return word == 0 ? ListSortKey{m_captionKey[0], m_captionKeyExact[0]} : ListSortKey{m_captionKey[1], m_captionKeyExact[1]};
+    }
+
+private:
+    friend class ListItems;
+    ListItem() = default;
+    void captionSet();
+    CaptionStore::Text m_text;
+    quint64 m_captionKey[2] = {0, 0};
+    mutable int m_index = -1;
+    bool m_checked = false;
+    bool m_captionKeyExact[2] = {false, false};
+    bool m_hasCaption = false; // a caption was set, if only an empty one
+};
+
+// The items, in display order, and the model the view shows.
+class ListItems : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ListItems(QObject* parent = nullptr);
+    ~ListItems() override;
+
+    int Count() const { return int(m_items.size()); }
+    ListItem* Item(int index) const { return m_items.at(std::size_t(index)); }
+    ListItem* operator[](int index) const { return Item(index); }
+
+    ListItem* Add();
+    // Makes room for `count` items, so a known number of Adds does not
+    // regrow, and has its memory made ready on another thread meanwhile.
+    void Reserve(int count);
+    void Delete(int index);
+    void Clear();
+
+    // Bulk update: while open the view is not told of changes and nothing
+    // sorts by itself; closing the outermost bracket sorts once (when a
+    // comparison is set) and shows the result.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return m_updateCount > 0; }
+
+    // Stable sort with the comparison (negative: first goes before second).
+    using Compare = std::function<int(const ListItem*, const ListItem*)>;
+    using Key = ListSortKey;
+    // Word `word` of an item's key; words after the first are only asked for
+    // where the earlier ones are equal and not exact.
+    using KeyOf = std::function<Key(const ListItem*, int word)>;
+    static constexpr int kKeyWords = 4;
+    // Both return whether the order changed.
+    bool Sort(const Compare& compare, const KeyOf& key = {});
+    // Sort with OnCompare (and OnSortKey); nothing happens when none is set.
+    bool Sort();
+
+    // Kept as items change, so a refresh never walks the list to count.
+    int CheckedCount() const { return m_checkedCount; }
+    // Changes whenever a caption is set, added or removed, so measurements of
+    // the captions can be kept until then.
+    quint64 CaptionGeneration() const { return m_captionGeneration; }
+
+    Compare OnCompare;
+    KeyOf OnSortKey;
+    // Names the order OnCompare gives right now (the same number for the same
+    // order). A sort with OnCompare is skipped when nothing changed since the
+    // list was last sorted in that order.
+    std::function<int()> OnSortStamp;
+    // Word `word` of a caption's key. Words 0 and 1 are computed once for
+    // each caption as it is set, for OnSortKey to use: most large sorts are
+    // decided by them without going to the captions.
+    std::function<Key(QAnyStringView, int word)> CaptionKey;
+    // Adds the texts of `texts` to the list's own, for setStoredCaption.
+    void TakeTexts(CaptionStore&& texts) { m_texts.take(std::move(texts)); }
+    std::function<void(ListItem*, TItemChange)> OnChange;
+    // After a caption was set (before OnChange).
+    std::function<void(const ListItem*)> OnCaptionSet;
+    // Before/after the view is re-synchronised with the items.
+    std::function<void()> OnBeforePublish, OnAfterPublish;
+
+signals:
+    // nullptr: every item is about to go.
+    void itemAboutToBeDeleted(ListItem* item);
+
+public:
+
+    // QAbstractListModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // An item with one word of its key; whether the word is exact rides in
+    // the lowest bit of the item's address, always 0 otherwise.
+    struct Keyed {
+        quint64 key;
+        quintptr tagged;
+        Keyed() = default;
+        Keyed(quint64 k, ListItem* item, bool exact) : key(k), tagged(reinterpret_cast<quintptr>(item) | quintptr(exact)) {}
+        ListItem* item() const { return reinterpret_cast<ListItem*>(tagged & ~quintptr(1)); }
+        bool exact() const { return tagged & 1; }
+    };
+
+private:
+    friend class ListItem;
+    void itemChanged(ListItem* item, TItemChange change);
+    void publish();
+    void reindex() const;
+    ListItem* allocate();
+    void release(ListItem* item);
+    void releaseAll();
+    void textDropped(const CaptionStore::Text& text);
+    // The captions; the bytes of those replaced or deleted since are garbage.
+    CaptionStore m_texts;
+    qsizetype m_textGarbage = 0;
+    std::vector<ListItem*, LargeAllocator<ListItem*>> m_items;
+    // Items live in blocks, so filling a million of them is not a million allocations.
+    // Blocks are kept when the list is cleared, so refilling it reuses them.
+    std::vector<LargeArray<std::byte>> m_blocks;
+    std::size_t m_block = 0;      // block items are handed out from
+    std::size_t m_blockUsed = 0;  // items handed out from it
+    std::vector<ListItem*> m_free;
+    // Kept between sorts: a large list sorts often, and fresh memory is slow.
+    LargeArray<Keyed> m_sortItems, m_sortBuffer;
+    std::size_t m_sortCapacity = 0;
+    bool sortItems(const Compare& compare, const KeyOf& keyOf, int stamp);
+    bool sortWith(const Compare& compare, const KeyOf& keyOf, int stamp);
+    int m_sortedStamp = -1; // order the list is known to be in; -1: none
+    int m_published = 0;       // row count the view knows of
+    int m_updateCount = 0;
+    int m_checkedCount = 0;
+    mutable bool m_indexValid = true;
+    bool m_dirty = false;      // changed while updating
+    bool m_touched = false;    // an item's text or state changed while updating
+    quint64 m_captionGeneration = 0;
+};
+
+// A bulk update open for the scope: end() closes it (a sort that fails there
+// reaches the caller); leaving the scope by an exception closes it quietly.
+class BulkUpdate {
+public:
+    explicit BulkUpdate(ListItems* items) : m_items(items) { m_items->BeginUpdate(); }
+    ~BulkUpdate()
+    {
+        if (m_items) {
+            try {
+                m_items->EndUpdate();
+            } catch (...) {
+                // already unwinding: the first error is the one to report
+            }
+        }
+    }
+    BulkUpdate(const BulkUpdate&) = delete;
+    BulkUpdate& operator=(const BulkUpdate&) = delete;
+    void end() { std::exchange(m_items, nullptr)->EndUpdate(); }
+
+private:
+    ListItems* m_items;
+};
+
+// Items of a sorted list lie scattered in memory, and so do their captions:
+// a walk through the list in its order fetches the item 16 places ahead and
+// its caption 8 places ahead, once the item itself has arrived.
+template <class ItemAt>
+inline void prefetchItemsAhead(std::size_t i, std::size_t end, const ItemAt& itemAt)
+{
+    if (i + 16 < end)
+        __builtin_prefetch(itemAt(i + 16));
+    if (i + 8 < end)
+        __builtin_prefetch(itemAt(i + 8)->Text().data());
+}
