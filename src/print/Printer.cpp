@@ -51,6 +51,24 @@ void QtPrinter::NewPage()
         throw EPrinter(QStringLiteral("The printer cannot start a new page"));
 }
 
+void printCopies(Printer& printer, int copies, const std::function<void(Canvas&)>& draw)
+{
+    for (int copy = 0; copy < copies; ++copy) {
+        printer.BeginDoc();
+        try {
+            draw(printer.canvas());
+        } catch (...) {
+            try {
+                printer.EndDoc();
+            } catch (...) {
+                // The drawing's failure is the one to report.
+            }
+            throw;
+        }
+        printer.EndDoc();
+    }
+}
+
 namespace {
 QtPrinter* g_system = nullptr;
 Printer* g_printer = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <functional>
 
 TK_DECLARE_EXCEPTION(EPrinter, Exception)
 
@@ -40,6 +41,11 @@ private:
     QPainter m_painter;
     PainterCanvas m_canvas{m_painter};
 };
+
+// Prints `copies` copies on `printer`, each a job of its own: `draw` fills
+// the job's pages. A failure ends its job and the copies after it and
+// reaches the caller.
+void printCopies(Printer& printer, int copies, const std::function<void(Canvas&)>& draw);
 
 // The printer in force. Never null: the system's printer unless a test
 // installed another.

@@ -61,6 +61,23 @@ struct FileDialogRequest {
     bool fileMustExist = false;
 };
 
+// A file dialog's settings as a form keeps them, and the request they make.
+struct FileDialogSettings {
+    QString filter;
+    QString defaultExt;
+    int filterIndex = 1;
+    bool fileMustExist = false;
+    FileDialogRequest request() const
+    {
+        FileDialogRequest r;
+        r.filter = filter;
+        r.filterIndex = filterIndex;
+        r.defaultExt = defaultExt;
+        r.fileMustExist = fileMustExist;
+        return r;
+    }
+};
+
 // What the print dialog sets up and answers.
 struct PrintDialogRequest {
     QPrinter* printer = nullptr; // the printer it sets up (in)

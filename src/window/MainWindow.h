@@ -6,6 +6,7 @@
 #include "storage/LogFont.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/Timer.h"
+#include "window/StatusBar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,28 +28,6 @@ class StorageString;
 class RecentFileList;
 class AboutBox;
 class Registry;
-
-// The two-panel status bar.
-class StatusBar : public QStatusBar {
-    Q_OBJECT
-public:
-    explicit StatusBar(QWidget* parent = nullptr);
-    QString PanelText(int panel) const { return m_panels[panel]->text(); }
-    void setPanelText(int panel, const QString& text) { m_panels[panel]->setText(text); }
-    int PanelWidth(int panel) const { return m_panels[panel]->width(); }
-    void setPanelWidth(int panel, int width);
-
-private:
-    QLabel* m_panels[2];
-};
-
-// File dialog settings as the form keeps them.
-struct FileDialogSettings {
-    QString filter;
-    QString defaultExt;
-    int filterIndex = 1;
-    bool fileMustExist = false;
-};
 
 class MainWindow : public QWidget {
     Q_OBJECT

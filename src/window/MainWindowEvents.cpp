@@ -1,0 +1,232 @@
+// The main window: showing and closing it, the questions before a document
+// is dropped, and the window options (list font, stay on top, help).
+#include "window/MainWindow.h"
+
+#include "core/TextReplace.h"
+#include "desktop/CommandLine.h"
+#include "desktop/DesktopLauncher.h"
+#include "desktop/WindowStyle.h"
+#include "diagnostics/DebugLog.h"
+#include "settings/FormSettings.h"
+#include "settings/ListFont.h"
+#include "settings/RecentFileList.h"
+#include "storage/Registry.h"
+#include "widgets/Application.h"
+#include "window/AboutBox.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// The recent-file list's key: the window's name and this.
+const QString kRecentFilesKeySuffix = QStringLiteral("_MRU");
+
+DocumentSession::Answer sessionAnswer(TModalResult answer)
+{
+    switch (answer) {
+    case mrYes:
+        return DocumentSession::Answer::Yes;
+    case mrNo:
+        return DocumentSession::Answer::No;
+    default: // Cancel, and the close box
+        return DocumentSession::Answer::Cancel;
+    }
+}
+} // namespace
+
+void MainWindow::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Tickora"));
+    FLoading = false;
+    // Each sort button's hint is its menu item's caption without the "&".
+    for (const SortModeControls& c : sortModes())
+        setHint(c.button, ReplaceAll(QStringLiteral("&"), c.menuItem->text(), QString()));
+    FModified = false;
+    AppDir = Application::instance().ExeDir();
+    FRestyling = false;
+    FFontWriter = std::make_unique<Registry>();
+    FFontReader = std::make_unique<Registry>();
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) // not a restore from the task bar
+        runGuarded(this, [this] { FormShow(); });
+}
+
+void MainWindow::FormShow()
+{
+    if (frmAbout)
+        frmAbout->setCaption(QStringLiteral("Tickora"));
+    Import1->setVisible(false);
+    mnubar1Import->setVisible(Import1->isVisible());
+    mnubar2Import->setVisible(Import1->isVisible());
+    // The first-show sequence runs once per window: later shows (a restyle,
+    // the error report lifting a stay-on-top window) must not reload the
+    // settings, the recent files or the document over the user's edits.
+    if (FRestyling || m_firstShown)
+        return;
+    m_firstShown = true;
+
+    FormSettings1->LoadSettings();
+    dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
+    dfsMRUFileList1->setAutoSaveKey(objectName() + kRecentFilesKeySuffix);
+    LoadListFont();
+    SaveDialog1.filter = OpenDialog1.filter;
+    SaveDialog1.defaultExt = OpenDialog1.defaultExt;
+    FCurrentFile = DocumentSession::Untitled;
+
+    const QString argument = commandLineDocument(m_arguments);
+    if (!argument.isEmpty()) {
+        if (QFileInfo(argument).isFile())
+            LoadDocument(argument);
+        tmrRefresh->setEnabled(true);
+        fmrStayOnTopUpdate->setEnabled(true);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    bool canClose = false;
+    bool failed = true;
+    runGuarded(this, [&] {
+        FormCloseQuery(canClose);
+        failed = false;
+    });
+    if (failed || !canClose) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void MainWindow::FormCloseQuery(bool& CanClose)
+{
+    CanClose = false;
+    if (!FModified) {
+        CanClose = true;
+        return;
+    }
+    CanClose = confirmDiscard();
+}
+
+void MainWindow::FormClose()
+{
+    // A failed save of the settings is reported, and the window still closes.
+    runGuarded(FormSettings1, [this] { FormSettings1->SaveSettings(); });
+    // A font that cannot be stored is noted in the log; the window closes all the same.
+    runGuarded(this, [this] {
+        try {
+            SaveListFont();
+        } catch (const Exception& e) {
+            DebugLog1->Log(QStringLiteral("The list font was not stored: ") + e.Message());
+        }
+    });
+    FFontReader.reset();
+    FFontWriter.reset();
+}
+
+void MainWindow::Exit1Click() { close(); }
+
+void MainWindow::About1Click()
+{
+    if (frmAbout)
+        frmAbout->ShowModal();
+}
+
+DocumentSession::Ui MainWindow::sessionUi()
+{
+    DocumentSession::Ui ui;
+    // The save-changes question goes straight to the dialog and is not logged.
+    ui.askSaveChanges = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkWarning, dbYes | dbNo | dbCancel));
+    };
+    ui.chooseFileName = [this](const QString& proposed) -> std::optional<QString> {
+        FileDialogRequest request = SaveDialog1.request();
+        request.fileName = proposed;
+        if (!dialogs().saveFile(this, request))
+            return std::nullopt;
+        return withDefaultExtension(request.fileName, SaveDialog1.defaultExt);
+    };
+    ui.askOverwrite = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkConfirmation, dbYes | dbNo | dbCancel));
+    };
+    ui.write = [this] { SaveDocument(); };
+    return ui;
+}
+
+bool MainWindow::confirmDiscard()
+{
+    DocumentSession::Ui ui = sessionUi();
+    bool saving = false;
+    ui.askSaveChanges = [ask = ui.askSaveChanges, &saving](const QString& question) {
+        const DocumentSession::Answer answer = ask(question);
+        saving = answer == DocumentSession::Answer::Yes;
+        return answer;
+    };
+    const bool mayGoOn = m_session.mayDiscard(ui);
+    if (saving)
+        UpdateView(true); // shows the outcome of the save
+    return mayGoOn;
+}
+
+// ------------------------------------------------------------ window options
+
+LogFont MainWindow::listFontRecord() const
+{
+    return LogFont::fromQFont(lvMain->font(), lvMain->logicalDpiY(), m_listFontRecord);
+}
+
+void MainWindow::Font1Click()
+{
+    FontDialogRequest request{lvMain->font()};
+    if (!dialogs().fontDialog(this, request))
+        return;
+    LogFont record = LogFont::fromQFont(request.font, lvMain->logicalDpiY(), m_listFontRecord);
+    record.lfCharSet = charSetForWritingSystem(request.writingSystem, record.lfCharSet);
+    m_listFontRecord = record;
+    lvMain->setFont(request.font);
+    RelayoutList();
+}
+
+void MainWindow::LoadListFont()
+{
+    if (const std::optional<LogFont> record = readListFont(*FFontReader, FormSettings1->RegistryPath(), listFontRecord())) {
+        m_listFontRecord = *record;
+        lvMain->setFont(record->toQFont(lvMain->logicalDpiY()));
+    }
+}
+
+void MainWindow::SaveListFont() { writeListFont(*FFontWriter, FormSettings1->RegistryPath(), listFontRecord()); }
+
+void MainWindow::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
+
+void MainWindow::fmrStayOnTopUpdateTimer()
+{
+    fmrStayOnTopUpdate->setEnabled(false);
+    ApplyStayOnTop();
+}
+
+void MainWindow::ApplyStayOnTop()
+{
+    FRestyling = true;
+    try {
+        setStayOnTop(this, chkStayOnTop->isChecked());
+    } catch (...) {
+        FRestyling = false;
+        throw;
+    }
+    FRestyling = false;
+}
+
+void MainWindow::Viewhelp1Click()
+{
+    const QString folder = AppDir + QStringLiteral("Help");
+    // The user is not told; the log says why help did not open.
+    const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
+    if (result <= 32)
+        DebugLog1->Log(QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
+}

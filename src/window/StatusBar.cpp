@@ -1,0 +1,21 @@
+#include "window/StatusBar.h"
+
+StatusBar::StatusBar(QWidget* parent)
+    : QStatusBar(parent)
+{
+    setSizeGripEnabled(true);
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setContentsMargins(3, 0, 3, 0);
+    }
+    m_panels[0]->setAccessibleDescription(QStringLiteral("Document state"));
+    m_panels[1]->setAccessibleDescription(QStringLiteral("Checked items"));
+    addWidget(m_panels[0]);
+    addWidget(m_panels[1], 1); // the last panel reaches the right edge
+    setPanelWidth(0, 50);
+}
+
+void StatusBar::setPanelWidth(int panel, int width) { m_panels[panel]->setFixedWidth(width); }
