@@ -31,24 +31,6 @@ DocumentLine parseLine(QString&& line)
 
 } // namespace
 
-std::vector<DocumentLine> parseDocument(const QStringList& lines)
-{
-    std::vector<DocumentLine> items;
-    items.reserve(lines.size());
-    for (QString line : lines)
-        items.push_back(parseLine(std::move(line)));
-    return items;
-}
-
-QStringList formatDocument(const std::vector<DocumentLine>& items)
-{
-    QStringList lines;
-    lines.reserve(qsizetype(items.size()));
-    for (const DocumentLine& item : items)
-        lines.append(QChar(item.checked ? u'1' : u'0') + item.caption);
-    return lines;
-}
-
 std::vector<DocumentLine> readDocument(const QString& path)
 {
     // Line by line, so the whole file is never held twice, as lines and as items.

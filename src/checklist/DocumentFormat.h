@@ -18,15 +18,10 @@ struct DocumentLine {
     friend bool operator==(const DocumentLine&, const DocumentLine&) = default;
 };
 
-// Each line gives one item: the caption is the line without its first
-// character, checked exactly when that character is '1'. An empty or
-// one-character line (even "1") gives an unchecked item with an empty caption.
-std::vector<DocumentLine> parseDocument(const QStringList& lines);
-
-// The lines of a document: "1" or "0" followed by the caption.
-QStringList formatDocument(const std::vector<DocumentLine>& items);
-
-// Reads the document at `path` (EFOpenError when it cannot be read).
+// Reads the document at `path` (EFOpenError when it cannot be read). Each
+// line gives one item: the caption is the line without its first character,
+// checked exactly when that character is '1'. An empty or one-character line
+// (even "1") gives an unchecked item with an empty caption.
 std::vector<DocumentLine> readDocument(const QString& path);
 // The same, the captions packed into a store: a large document takes little
 // more memory than its file.

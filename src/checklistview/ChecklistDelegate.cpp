@@ -57,18 +57,20 @@ void ChecklistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QRect ChecklistDelegate::checkRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QWidget* w = opt.widget;
-    QStyle* style = w ? w->style() : QApplication::style();
-    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
+    return elementRect(QStyle::SE_ItemViewItemCheckIndicator, option, index);
 }
 
 QRect ChecklistDelegate::labelRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return elementRect(QStyle::SE_ItemViewItemText, option, index);
+}
+
+QRect ChecklistDelegate::elementRect(QStyle::SubElement element, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget* w = opt.widget;
     QStyle* style = w ? w->style() : QApplication::style();
-    return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    return style->subElementRect(element, &opt, w);
 }

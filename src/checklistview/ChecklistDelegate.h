@@ -1,6 +1,7 @@
 #pragma once
 // Draws an item of the checklist view: its check box, its caption and the
 // focus mark; opens the line editor for a rename.
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 class ChecklistView;
@@ -20,5 +21,6 @@ public:
     QSize m_itemSize;
 
 private:
+    QRect elementRect(QStyle::SubElement element, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     ChecklistView* m_view;
 };

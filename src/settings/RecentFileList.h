@@ -18,8 +18,6 @@ public:
 
     QMenu* FileMenu = nullptr;
     bool InsertSeparator = true;
-    bool UseSubmenu = false;   // entries stand in FileMenu itself
-    QString SubmenuName;
     int MaxCaptionWidth = 200; // pixels
     int Maximum = 5;
     bool AddToTop = true;

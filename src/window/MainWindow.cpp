@@ -67,8 +67,13 @@ QToolButton* MainWindow::addButton(const QString& name, const QString& hint, con
     b->setIconSize(QSize(16, 16));
     b->setFixedSize(25, 25);
     b->setAutoRaise(true);
-    if (serves)
+    if (serves) {
+        // The button is the menu item's command on the tool bar: it runs
+        // the item's action and is enabled when the item is.
         connect(b, &QToolButton::clicked, this, [serves] { serves->trigger(); });
+        b->setEnabled(serves->isEnabled());
+        connect(serves, &QAction::enabledChanged, b, &QWidget::setEnabled);
+    }
     Toolbar971->addWidget(b);
     return b;
 }
@@ -281,8 +286,6 @@ void MainWindow::createComponents()
     dfsMRUFileList1->setObjectName(QStringLiteral("dfsMRUFileList1"));
     dfsMRUFileList1->FileMenu = File1;
     dfsMRUFileList1->InsertSeparator = true;
-    dfsMRUFileList1->UseSubmenu = false;
-    dfsMRUFileList1->SubmenuName = QStringLiteral("Reopen");
     dfsMRUFileList1->MaxCaptionWidth = 200;
     dfsMRUFileList1->Maximum = 5;
     dfsMRUFileList1->AddToTop = true;

@@ -22,16 +22,10 @@ void MainWindow::UpdateView(bool SkipSort)
     StatusBar1->setPanelText(0, FModified ? QStringLiteral("Modified") : QString());
     StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
     Save1->setEnabled(FModified);
-    btnSave->setEnabled(Save1->isEnabled());
     const QList<QAction*> edit{Insertitem1, Deleteitem1, Change1};
     const QList<QAction*> popup{One1, Two1, Three1};
     for (int i = 0; i < edit.size(); ++i)
         copyMenuItem(edit[i], popup[i]);
-    btnSave->setEnabled(Save1->isEnabled());
-    btnOpen->setEnabled(Open1->isEnabled());
-    btnInsert->setEnabled(Insertitem1->isEnabled());
-    btnDelete->setEnabled(Deleteitem1->isEnabled());
-    btnEdit->setEnabled(Change1->isEnabled());
     if (!SkipSort)
         resort();
 }
