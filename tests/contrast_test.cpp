@@ -100,6 +100,35 @@ TEST(Contrast, ColoursThatFallShortMoveJustFarEnoughAwayFromTheBackground)
     }
 }
 
+TEST(Contrast, AgainstSeveralBackgroundsEachIsReached)
+{
+    struct Case {
+        const char* wanted;
+        const char* first;
+        const char* second;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"#2f6fc6", "#222020", "#48484b", 4.5}, // blue letters on a dark bar and on a button down in it
+        {"#c83a32", "#efefef", "#dbdbdb", 4.5}, // a red cross on a light bar and a button down
+        {"#303a46", "#323232", "#373737", 3.0},
+        // From white towards black the colour first nears the white
+        // background's contrast and then leaves the black one's: only a
+        // stretch in the middle reaches both.
+        {"#ffffff", "#000000", "#ffffff", 3.0},
+        {"#000000", "#000000", "#ffffff", 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.wanted) + " on " + c.first + " and " + c.second);
+        const QColor got = withContrast(rgb(c.wanted), {rgb(c.first), rgb(c.second)}, c.ratio);
+        EXPECT_GE(contrastRatio(got, rgb(c.first)), c.ratio) << got.name().toStdString();
+        EXPECT_GE(contrastRatio(got, rgb(c.second)), c.ratio) << got.name().toStdString();
+        EXPECT_TRUE(sameChannelOrder(got, rgb(c.wanted))) << got.name().toStdString();
+    }
+    // Where nothing reaches it against both, the end that comes nearest.
+    EXPECT_EQ(withContrast(rgb("#777777"), {rgb("#777777"), rgb("#888888")}, 7.0), QColor(Qt::black));
+}
+
 TEST(Contrast, OutOfReachGivesTheNearestEndAndColoursComeOutOpaque)
 {
     // Against mid grey nothing reaches 7: black comes nearest (4.69 to 4.48 for white).
@@ -132,6 +161,8 @@ TEST(Contrast, BoxOutlinesStandOutInEveryPalette)
         const QColor text = rgb(c.text), background = rgb(c.background);
         const QColor outline = boxOutline(text, background);
         EXPECT_GE(contrastRatio(outline, background), kGraphicsContrast);
+        // Some room for a row the style tints a little.
+        EXPECT_GE(contrastRatio(outline, background), std::min(kTextContrast, contrastRatio(text, background)));
         if (contrastRatio(text, background) >= 2 * kGraphicsContrast) {
             EXPECT_LT(contrastRatio(outline, background), contrastRatio(text, background)) << "softer than the text";
         }
