@@ -8,7 +8,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -532,6 +533,21 @@ int pixelsOf(const QImage& image, const QColor& colour)
     return count;
 }
 
+// The least contrast of a box's outline, in the middle of each side, against
+// what lies two pixels outside it.
+double boxOutlineContrast(const QImage& image, const QRect& box)
+{
+    const QPoint middle = box.center();
+    const struct { QPoint edge, out; } sides[] = {
+        {{box.left(), middle.y()}, {-2, 0}}, {{box.right(), middle.y()}, {2, 0}},
+        {{middle.x(), box.top()}, {0, -2}}, {{middle.x(), box.bottom()}, {0, 2}},
+    };
+    double least = 21;
+    for (const auto& s : sides)
+        least = std::min(least, contrastRatio(image.pixelColor(s.edge), image.pixelColor(s.edge + s.out)));
+    return least;
+}
+
 QPalette darkPalette()
 {
     QPalette dark(QColor(0x32, 0x32, 0x32)); // button and window
@@ -588,5 +604,26 @@ TEST_F(PaletteSwitch, PicturesAreDrawnInTheInkOfTheCurrentPalette)
         const QImage cross = form->btnDelete->grab().toImage();
         const QColor centre = cross.pixelColor(cross.rect().center());
         EXPECT_GE(contrastRatio(centre, palette.color(QPalette::Window)), kTextContrast) << centre.name().toStdString();
+    }
+}
+
+TEST_F(PaletteSwitch, BoxOutlinesStandOutInEveryPalette)
+{
+    for (const QPalette& palette : palettes) {
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        SCOPED_TRACE("window " + palette.color(QPalette::Window).name().toStdString());
+        ListView* list = form->lvMain;
+        const QImage rows = list->viewport()->grab().toImage();
+        EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Milk"))), kGraphicsContrast) << "unticked";
+        EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Bread"))), kGraphicsContrast) << "ticked";
+        EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Eggs"))), kGraphicsContrast) << "selected";
+
+        QCheckBox* stay = form->chkStayOnTop;
+        QStyleOptionButton option;
+        option.initFrom(stay);
+        const QRect box = stay->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, stay);
+        EXPECT_GE(boxOutlineContrast(form->Toolbar971->grab().toImage(), box.translated(stay->pos())), kGraphicsContrast)
+            << "Stay on top";
     }
 }

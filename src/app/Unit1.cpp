@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "CheckBox.h"
 #include "CommandLine.h"
 #include "DebugLog.h"
 #include "DocumentFormat.h"
@@ -259,7 +260,7 @@ void TForm1::createToolbar()
     blank->setObjectName(QStringLiteral("ToolbarSep977"));
     blank->setFixedWidth(16);
     Toolbar971->addWidget(blank);
-    chkStayOnTop = new QCheckBox(QStringLiteral("Stay on top"), Toolbar971);
+    chkStayOnTop = new CheckBox(QStringLiteral("Stay on top"), Toolbar971);
     chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
     chkStayOnTop->setMinimumSize(97, 17);
     Toolbar971->addWidget(chkStayOnTop);
