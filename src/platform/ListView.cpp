@@ -561,11 +561,14 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     if (item.features & QStyleOptionViewItem::HasCheckIndicator) {
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
         const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
                                          : (item.state & QStyle::State_Active)   ? QPalette::Active
                                                                                  : QPalette::Inactive;
         const bool selected = item.state & QStyle::State_Selected;
-        paintBoxOutline(*painter, checkRect(option, index), item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text),
+        paintBoxOutline(*painter, box, item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text),
                         item.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
     }
 }
