@@ -34,8 +34,15 @@ bool setStayOnTop(QWidget* window, bool onTop)
     QWidget* focus = window->focusWidget();
     if (wasVisible && focus && focus != window && focus->hasFocus())
         new KeepFocus(focus);
+    // Made anew, the window would be placed from Qt's idea of where its frame
+    // was, which need not be where the window manager drew it: the client
+    // area goes back exactly where it was, and the window manager frames it
+    // around that (without one, client area and window are the same).
+    const QRect client = window->geometry();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
+    if (wasVisible) {
+        window->setGeometry(client);
         window->show();
+    }
     return true;
 }
