@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,7 +25,22 @@ protected:
     }
 };
 
+QString& platformOverride()
+{
+    static QString name;
+    return name;
+}
+
 } // namespace
+
+bool canStayOnTop(const QString& platformName) { return !platformName.startsWith(QLatin1String("wayland")); }
+
+QString windowPlatform()
+{
+    return platformOverride().isEmpty() ? QGuiApplication::platformName() : platformOverride();
+}
+
+void setWindowPlatform(const QString& name) { platformOverride() = name; }
 
 bool setStayOnTop(QWidget* window, bool onTop)
 {
