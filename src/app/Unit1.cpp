@@ -36,6 +36,9 @@ QString AppDir;
 namespace {
 // The recent-file list's key: the window's name and this.
 const QString kRecentFilesKeySuffix = QStringLiteral("_MRU");
+// The hint of "Stay on top" where the desktop cannot keep a window above the others.
+const QString kNoStayOnTopHint =
+    QStringLiteral("Has no effect on this desktop: Wayland does not let a program keep its window above others");
 
 DocumentSession::Answer sessionAnswer(TModalResult answer)
 {
@@ -264,6 +267,10 @@ void TForm1::createToolbar()
     chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
     chkStayOnTop->setMinimumSize(97, 17);
     Toolbar971->addWidget(chkStayOnTop);
+    // Where the window cannot stay on top the box stays, and is kept with the
+    // other settings, but says that it does nothing.
+    if (!canStayOnTop(windowPlatform()))
+        chkStayOnTop->setToolTip(kNoStayOnTopHint);
     // A state the settings restore counts as a click too.
     connect(chkStayOnTop, &QCheckBox::stateChanged, this, guarded(chkStayOnTop, [this] { chkStayOnTopClick(); }));
 }
@@ -398,6 +405,10 @@ void TForm1::FormShow()
         return;
     m_firstShown = true;
 
+    if (!canStayOnTop(windowPlatform())) {
+        DebugLog1->Log(QStringLiteral("Stay on top has no effect here: the %1 platform cannot keep a window above others")
+                           .arg(windowPlatform()));
+    }
     FormSettings1->LoadSettings();
     dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
     dfsMRUFileList1->setAutoSaveKey(objectName() + kRecentFilesKeySuffix);
@@ -939,6 +950,9 @@ void TForm1::fmrStayOnTopUpdateTimer()
 
 void TForm1::ApplyStayOnTop()
 {
+    // Making the window anew would only make it flicker where it cannot stay on top.
+    if (!canStayOnTop(windowPlatform()))
+        return;
     FRestyling = true;
     try {
         setStayOnTop(this, chkStayOnTop->isChecked());

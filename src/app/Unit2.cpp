@@ -5,6 +5,7 @@
 #include "MessageDlg.h"
 #include "Unit1.h"
 #include "VersionTexts.h"
+#include "WindowFrame.h"
 
 #include <QKeyEvent>
 #include <QPixmap>
@@ -72,8 +73,12 @@ void TfrmAbout::showEvent(QShowEvent* e)
 
 void TfrmAbout::FormShow()
 {
-    if (Form1)
-        move(aboutPosition(Form1->frameGeometry(), frameGeometry().size()));
+    // Outer sizes: the dialog's frame is known only once the window manager
+    // has framed it, so it is centred again then.
+    placeWhenFramed(this, [this] {
+        if (Form1)
+            moveOuter(this, aboutPosition(outerGeometry(Form1), outerGeometry(this).size()));
+    });
 }
 
 void TfrmAbout::keyPressEvent(QKeyEvent* e)
