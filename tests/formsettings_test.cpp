@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -403,6 +404,30 @@ TEST_F(FormSettingsTest, PlacementOffEveryScreenIsPulledBack)
     store(QStringLiteral("Form1"), QStringLiteral("_Left"), QStringLiteral("-150"));
     settings->LoadSettings();
     EXPECT_EQ(form->pos(), QPoint(-150, -100));
+}
+
+// The placement is the window's outer rectangle, frame included: a window
+// that is shown (and so framed) comes back with its frame exactly where it was.
+TEST_F(FormSettingsTest, PlacementOfAShownWindowIsItsOuterRectangle)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect outer = form->frameGeometry();
+    ASSERT_NE(outer, form->geometry()) << "the platform frames its windows";
+    settings->SaveSettings();
+    EXPECT_EQ(stored(QStringLiteral("Form1"), QStringLiteral("_Top")), QString::number(outer.top()));
+    EXPECT_EQ(stored(QStringLiteral("Form1"), QStringLiteral("_Left")), QString::number(outer.left()));
+    EXPECT_EQ(stored(QStringLiteral("Form1"), QStringLiteral("_Height")), QString::number(outer.height()));
+    EXPECT_EQ(stored(QStringLiteral("Form1"), QStringLiteral("_Width")), QString::number(outer.width()));
+
+    form->setGeometry(10, 20, 200, 150);
+    settings->LoadSettings();
+    EXPECT_EQ(form->frameGeometry(), outer);
+    const QRect client = form->geometry();
+    settings->LoadSettings();
+    settings->SaveSettings();
+    settings->LoadSettings();
+    EXPECT_EQ(form->geometry(), client) << "loads and saves in a row leave the window where it is";
 }
 
 TEST_F(FormSettingsTest, GrayedCheckBoxIsStoredAsTwoAndComesBackSet)

@@ -1,12 +1,15 @@
 // The main window: layout, items, refresh, sort modes and closing.
 #include "WindowFixture.h"
 
+#include "core/Contrast.h"
 #include "core/TextReplace.h"
 #include "settings/RecentFileList.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -517,4 +520,110 @@ TEST_F(MainWindowTest, ErrorReportOverAStayOnTopWindowKeepsTheSession)
     EXPECT_EQ(form->windowTitle(), title);
     EXPECT_EQ(form->dfsMRUFileList1->Items(), recentBefore);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+namespace {
+
+int pixelsOf(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
+// The least contrast of a box's outline, in the middle of each side, against
+// what lies two pixels outside it.
+double boxOutlineContrast(const QImage& image, const QRect& box)
+{
+    const QPoint middle = box.center();
+    const struct { QPoint edge, out; } sides[] = {
+        {{box.left(), middle.y()}, {-2, 0}}, {{box.right(), middle.y()}, {2, 0}},
+        {{middle.x(), box.top()}, {0, -2}}, {{middle.x(), box.bottom()}, {0, 2}},
+    };
+    double least = 21;
+    for (const auto& s : sides)
+        least = std::min(least, contrastRatio(image.pixelColor(s.edge), image.pixelColor(s.edge + s.out)));
+    return least;
+}
+
+QPalette darkPalette()
+{
+    QPalette dark(QColor(0x32, 0x32, 0x32)); // button and window
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+} // namespace
+
+// As a desktop switching its theme does it: the application's palette
+// changes under the open window, light, dark and back.
+class PaletteSwitch : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        fill({"Milk", "[x] Bread", "Eggs"});
+        // Every button enabled: a change to save, an item to delete or edit.
+        clickCheckBox(itemCalled("Eggs"));
+        ASSERT_TRUE(form->btnSave->isEnabled() && form->btnDelete->isEnabled() && form->btnEdit->isEnabled());
+    }
+    void TearDown() override
+    {
+        QApplication::setPalette(light);
+        MainWindowTest::TearDown();
+    }
+    const QPalette light = QApplication::palette();
+    const std::vector<QPalette> palettes{light, darkPalette(), light};
+};
+
+TEST_F(PaletteSwitch, PicturesAreDrawnInTheInkOfTheCurrentPalette)
+{
+    QToolButton* inked[] = {form->btnNew, form->btnOpen, form->btnSave, form->btnPrint, form->btnExit, form->btnInsert,
+                            form->btnEdit, form->btnSortByAlpha, form->btnSortByUnChecked, form->btnSortByChecked};
+    for (const QPalette& palette : palettes) {
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        const QColor ink = palette.color(QPalette::WindowText);
+        const QColor otherInk = (palette == light ? darkPalette() : light).color(QPalette::WindowText);
+        SCOPED_TRACE("window text " + ink.name().toStdString());
+        for (QToolButton* button : inked) {
+            const QImage picture = button->grab().toImage();
+            // Pictures are outlined in ink; where the lines run straight
+            // across or down (all but the pencil's few) they are crisp.
+            EXPECT_GE(pixelsOf(picture, ink), 3) << button->objectName().toStdString();
+            EXPECT_EQ(pixelsOf(picture, otherInk), 0) << button->objectName().toStdString() << ": drawn for the other palette";
+        }
+        // The cross has no ink: its red is lighter on dark, darker on light.
+        const QImage cross = form->btnDelete->grab().toImage();
+        const QColor centre = cross.pixelColor(cross.rect().center());
+        EXPECT_GE(contrastRatio(centre, palette.color(QPalette::Window)), kTextContrast) << centre.name().toStdString();
+    }
+}
+
+TEST_F(PaletteSwitch, BoxOutlinesStandOutInEveryPalette)
+{
+    for (const QPalette& palette : palettes) {
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        SCOPED_TRACE("window " + palette.color(QPalette::Window).name().toStdString());
+        ChecklistView* list = form->lvMain;
+        const QImage rows = list->viewport()->grab().toImage();
+        EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Milk"))), kGraphicsContrast) << "unticked";
+        EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Bread"))), kGraphicsContrast) << "ticked";
+        EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Eggs"))), kGraphicsContrast) << "selected";
+
+        QCheckBox* stay = form->chkStayOnTop;
+        QStyleOptionButton option;
+        option.initFrom(stay);
+        const QRect box = stay->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, stay);
+        EXPECT_GE(boxOutlineContrast(form->Toolbar971->grab().toImage(), box.translated(stay->pos())), kGraphicsContrast)
+            << "Stay on top";
+    }
 }

@@ -8,6 +8,7 @@
 #include "settings/FormSettings.h"
 #include "settings/ListFont.h"
 #include "storage/Registry.h"
+#include "desktop/WindowStyle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,7 +30,12 @@ protected:
     void TearDown() override
     {
         setShellLauncher({});
+        setWindowPlatform(QString());
         WindowFixture::TearDown();
+    }
+    int stayOnTopNotes() const
+    {
+        return int(logMessages().filter(QStringLiteral("Stay on top has no effect here")).size());
     }
     void closeAndRestart(const QStringList& arguments = {})
     {
@@ -315,6 +321,42 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
     EXPECT_EQ(counter.count, 2);
     EXPECT_EQ(captions(), QStringList({"Made after the first show"}));
     form->removeEventFilter(&counter);
+}
+
+// Where the platform cannot keep a window above the others (Wayland) the box
+// stays and keeps its state through a restart, but says that it does
+// nothing; each run notes it once in the log, and ticking it leaves the
+// window as it is.
+TEST_F(Options, StayOnTopWhereThePlatformCannotKeepAWindowAbove)
+{
+    start();
+    EXPECT_EQ(form->chkStayOnTop->toolTip(), QString()) << "here the box works";
+    EXPECT_EQ(stayOnTopNotes(), 0);
+    ASSERT_TRUE(closeWindow());
+    form.reset();
+
+    setWindowPlatform(QStringLiteral("wayland"));
+    start();
+    EXPECT_EQ(form->chkStayOnTop->toolTip(),
+              "Has no effect on this desktop: Wayland does not let a program keep its window above others");
+    EXPECT_TRUE(form->chkStayOnTop->isEnabled());
+    EXPECT_EQ(logMessages().filter(QStringLiteral("Stay on top")),
+              QStringList{"Stay on top has no effect here: the wayland platform cannot keep a window above others"});
+    EventCounter shows(QEvent::Show, true);
+    form->installEventFilter(&shows);
+    for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
+        waitForTimers();
+    }
+    form->removeEventFilter(&shows);
+    EXPECT_TRUE(form->chkStayOnTop->isChecked());
+    EXPECT_FALSE(onTop());
+    EXPECT_EQ(shows.count, 0) << "the window is not made anew";
+    EXPECT_EQ(stayOnTopNotes(), 1) << "once per run, not per click";
+
+    closeAndRestart();
+    EXPECT_TRUE(form->chkStayOnTop->isChecked()) << "the ticked box is stored and restored";
+    EXPECT_EQ(stayOnTopNotes(), 2);
 }
 
 TEST_F(Options, QuestionsOpenAboveAWindowThatStaysOnTop)

@@ -1,6 +1,7 @@
 #include "checklistview/ChecklistDelegate.h"
 
 #include "checklistview/ChecklistView.h"
+#include "widgets/CheckBox.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -52,6 +53,22 @@ void ChecklistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    // The box's outline, in a colour that stands out from the row (the
+    // style's may not: see CheckBox.h). Last, so that a focus mark that
+    // tints the row does not fade it.
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    if (item.features & QStyleOptionViewItem::HasCheckIndicator) {
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                         : (item.state & QStyle::State_Active)   ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+        const bool selected = item.state & QStyle::State_Selected;
+        paintBoxOutline(*painter, box, item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text),
+                        item.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,7 +25,22 @@ protected:
     }
 };
 
+QString& platformOverride()
+{
+    static QString name;
+    return name;
+}
+
 } // namespace
+
+bool canStayOnTop(const QString& platformName) { return !platformName.startsWith(QLatin1String("wayland")); }
+
+QString windowPlatform()
+{
+    return platformOverride().isEmpty() ? QGuiApplication::platformName() : platformOverride();
+}
+
+void setWindowPlatform(const QString& name) { platformOverride() = name; }
 
 bool setStayOnTop(QWidget* window, bool onTop)
 {
@@ -34,8 +50,15 @@ bool setStayOnTop(QWidget* window, bool onTop)
     QWidget* focus = window->focusWidget();
     if (wasVisible && focus && focus != window && focus->hasFocus())
         new KeepFocus(focus);
+    // Made anew, the window would be placed from Qt's idea of where its frame
+    // was, which need not be where the window manager drew it: the client
+    // area goes back exactly where it was, and the window manager frames it
+    // around that (without one, client area and window are the same).
+    const QRect client = window->geometry();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
+    if (wasVisible) {
+        window->setGeometry(client);
         window->show();
+    }
     return true;
 }

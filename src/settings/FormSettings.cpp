@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/UserFolders.h"
+#include "desktop/WindowFrame.h"
 #include "settings/FilePicker.h"
 #include "storage/Registry.h"
 #include "widgets/Application.h"
@@ -208,10 +209,12 @@ void FormSettings::SaveControls(QWidget* container)
         saveValue(reg, section, control);
     }
     if (IncludeMetrics && isForm(container)) {
-        reg.WriteInteger(section, kTopValue, container->y());
-        reg.WriteInteger(section, kLeftValue, container->x());
-        reg.WriteInteger(section, kHeightValue, container->height());
-        reg.WriteInteger(section, kWidthValue, container->width());
+        // The outer placement: the frame's top-left and the size with the frame.
+        const QRect outer = outerGeometry(container);
+        reg.WriteInteger(section, kTopValue, outer.top());
+        reg.WriteInteger(section, kLeftValue, outer.left());
+        reg.WriteInteger(section, kHeightValue, outer.height());
+        reg.WriteInteger(section, kWidthValue, outer.width());
     }
 }
 
@@ -227,19 +230,29 @@ void FormSettings::LoadControls(QWidget* container)
         loadValue(reg, section, control);
     }
     if (IncludeMetrics && isForm(container)) {
-        // Each value applies at once, in the order they were written.
-        container->move(container->x(), reg.ReadInteger(section, kTopValue, container->y()));
-        container->move(reg.ReadInteger(section, kLeftValue, container->x()), container->y());
-        container->resize(container->width(), reg.ReadInteger(section, kHeightValue, container->height()));
-        container->resize(reg.ReadInteger(section, kWidthValue, container->width()), container->height());
+        // Each value applies at once, in the order they were written. They
+        // are the outer placement, frame included; a window not framed yet
+        // is placed again once its frame is known.
+        QRect outer = outerGeometry(container);
+        const auto place = [container, &outer] {
+            placeWhenFramed(container, [container, outer] { setOuterGeometry(container, outer); });
+        };
+        outer.moveTop(reg.ReadInteger(section, kTopValue, outer.top()));
+        place();
+        outer.moveLeft(reg.ReadInteger(section, kLeftValue, outer.left()));
+        place();
+        outer.setHeight(reg.ReadInteger(section, kHeightValue, outer.height()));
+        place();
+        outer.setWidth(reg.ReadInteger(section, kWidthValue, outer.width()));
+        place();
         // A window stored on a screen that is no longer there would open where nobody sees it.
-        const QRect placed(container->pos(), container->size());
-        if (!onAnyScreen(placed)) {
+        if (!onAnyScreen(outer)) {
             if (const QScreen* primary = QGuiApplication::primaryScreen()) {
                 const QRect area = primary->availableGeometry();
-                QRect moved = placed;
+                QRect moved = outer;
                 moved.moveCenter(area.center());
-                container->move(qMax(moved.left(), area.left()), qMax(moved.top(), area.top()));
+                outer.moveTopLeft(QPoint(qMax(moved.left(), area.left()), qMax(moved.top(), area.top())));
+                place();
             }
         }
     }

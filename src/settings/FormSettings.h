@@ -14,6 +14,10 @@
 //    (objectName "qt_..."), which are passed over with everything inside
 //    them; the pages of a QTabWidget and the content of a QScrollArea count
 //    as their direct children;
+//  - the placement is the form's outer rectangle, the window manager's frame
+//    included (WindowFrame.h): "_Top" and "_Left" are the frame's top-left,
+//    "_Height" and "_Width" the size with the frame. A form not framed yet
+//    when it is loaded is placed again once it is;
 //  - values are restored through each widget's ordinary setter, so the widget
 //    signals the change as for any change made in code. A QCheckBox is
 //    restored with setCheckState: it emits stateChanged whenever its state

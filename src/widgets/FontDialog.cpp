@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 
 bool execFontDialog(QWidget* parent, FontDialogRequest& request)
 {
@@ -11,12 +12,20 @@ bool execFontDialog(QWidget* parent, FontDialogRequest& request)
     // and the script box tells the script that was picked.
     QFontDialog dlg(request.font, parent);
     dlg.setOption(QFontDialog::DontUseNativeDialog, true);
+    int effectsHeight = 0;
     for (QCheckBox* effect : dlg.findChildren<QCheckBox*>()) {
         effect->setChecked(false);
-        if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget()))
+        if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget())) {
+            effectsHeight = qMax(effectsHeight, group->sizeHint().height());
             group->hide();
+        }
         effect->hide();
     }
+    // The sample shares its rows with the effects and asks for no height of
+    // its own: without them it would shrink to nothing. It keeps theirs.
+    for (QLineEdit* sample : dlg.findChildren<QLineEdit*>())
+        if (auto* group = qobject_cast<QGroupBox*>(sample->parentWidget()))
+            group->setMinimumHeight(effectsHeight);
     QComboBox* scripts = nullptr;
     const QString latin = QFontDatabase::writingSystemName(QFontDatabase::Latin);
     for (QComboBox* box : dlg.findChildren<QComboBox*>())

@@ -1,6 +1,7 @@
 #include "window/AboutBox.h"
 
 #include "VersionTexts.h"
+#include "desktop/WindowFrame.h"
 #include "widgets/Application.h"
 #include "widgets/MessageDialog.h"
 #include "window/AboutPlacement.h"
@@ -72,8 +73,12 @@ void AboutBox::showEvent(QShowEvent* e)
 
 void AboutBox::FormShow()
 {
-    if (Form1)
-        move(aboutPosition(Form1->frameGeometry(), frameGeometry().size()));
+    // Outer sizes: the dialog's frame is known only once the window manager
+    // has framed it, so it is centred again then.
+    placeWhenFramed(this, [this] {
+        if (Form1)
+            moveOuter(this, aboutPosition(outerGeometry(Form1), outerGeometry(this).size()));
+    });
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* e)

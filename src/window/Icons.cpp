@@ -1,25 +1,68 @@
 #include "window/Icons.h"
 
+#include "core/Contrast.h"
+
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
+#include <optional>
 
 namespace {
 
-const QColor kInk(0x30, 0x3a, 0x46);
-const QColor kPaper(0xfb, 0xfb, 0xf7);
 const QColor kBlue(0x2f, 0x6f, 0xc6);
 const QColor kGreen(0x2e, 0x9b, 0x4f);
 const QColor kRed(0xc8, 0x3a, 0x32);
 const QColor kYellow(0xe8, 0xb9, 0x3c);
+const QColor kDoor(0x9a, 0x6a, 0x3a);
+const QColor kPrinter(0xb8, 0xc0, 0xc8);
 
-void box(QPainter& p, QRectF r, bool ticked)
+// The colours of one drawing. Ink and paper come from the palette; the
+// accents keep their hue. What is drawn as a line stands out from the bar
+// and from the face of a button that is down or under the pointer; accent
+// lines are thin and antialiased, so they aim at the contrast of text.
+// Fills are outlined in ink and keep their colour.
+struct Colours {
+    explicit Colours(const QPalette& palette)
+    {
+        const QColor bar = palette.color(QPalette::Window);
+        const QColor face = palette.color(QPalette::Button);
+        paper = palette.color(QPalette::Base);
+        ink = withContrast(palette.color(QPalette::WindowText), {bar, face});
+        blue = withContrast(kBlue, {bar, face}, kTextContrast);
+        green = withContrast(kGreen, {bar, face}, kTextContrast);
+        red = withContrast(kRed, {bar, face}, kTextContrast);
+        yellow = withContrast(kYellow, {bar, face}, kTextContrast);
+        tick = withContrast(kGreen, paper, kTextContrast);
+    }
+    QColor ink, paper, blue, green, red, yellow, tick;
+};
+
+// Worked out once for each palette, not for every picture painted: reaching
+// a contrast takes a few hundred trials of a colour.
+const Colours& coloursFor(const QPalette& palette)
 {
-    p.setPen(QPen(kInk, 1));
-    p.setBrush(kPaper);
+    static std::optional<Colours> colours;
+    static qint64 key = 0;
+    if (!colours || palette.cacheKey() != key) {
+        colours.emplace(palette);
+        key = palette.cacheKey();
+    }
+    return *colours;
+}
+
+void box(QPainter& p, const Colours& c, QRectF r, bool ticked)
+{
+    p.setPen(QPen(c.ink, 1));
+    p.setBrush(c.paper);
     p.drawRect(r);
     if (ticked) {
-        p.setPen(QPen(kGreen, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(c.tick, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath tick;
         tick.moveTo(r.left() + 1.2, r.center().y());
         tick.lineTo(r.center().x() - 0.5, r.bottom() - 1.2);
@@ -28,7 +71,7 @@ void box(QPainter& p, QRectF r, bool ticked)
     }
 }
 
-void page(QPainter& p)
+void page(QPainter& p, const Colours& c)
 {
     QPainterPath path;
     path.moveTo(3.5, 1.5);
@@ -37,14 +80,14 @@ void page(QPainter& p)
     path.lineTo(13.5, 14.5);
     path.lineTo(3.5, 14.5);
     path.closeSubpath();
-    p.setPen(QPen(kInk, 1));
-    p.setBrush(kPaper);
+    p.setPen(QPen(c.ink, 1));
+    p.setBrush(c.paper);
     p.drawPath(path);
     p.drawLine(QPointF(10, 1.5), QPointF(10, 5));
     p.drawLine(QPointF(10, 5), QPointF(13.5, 5));
 }
 
-QPixmap draw(ToolIcon which, int size)
+QPixmap draw(ToolIcon which, int size, const Colours& c)
 {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
@@ -53,13 +96,13 @@ QPixmap draw(ToolIcon which, int size)
     p.scale(size / 16.0, size / 16.0);
     switch (which) {
     case ToolIcon::New:
-        page(p);
-        p.setPen(QPen(kYellow, 1.6));
+        page(p, c);
+        p.setPen(QPen(c.yellow, 1.6));
         p.drawLine(QPointF(12, 10), QPointF(12, 15));
         p.drawLine(QPointF(9.5, 12.5), QPointF(14.5, 12.5));
         break;
     case ToolIcon::Open: {
-        p.setPen(QPen(kInk, 1));
+        p.setPen(QPen(c.ink, 1));
         p.setBrush(kYellow.darker(110));
         p.drawRect(QRectF(1.5, 3.5, 11, 10));
         p.setBrush(kYellow);
@@ -68,47 +111,47 @@ QPixmap draw(ToolIcon which, int size)
         break;
     }
     case ToolIcon::Save:
-        p.setPen(QPen(kInk, 1));
+        p.setPen(QPen(c.ink, 1));
         p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
-        p.setBrush(kPaper);
+        p.setBrush(c.paper);
         p.drawRect(QRectF(4, 1.5, 8, 5));
-        p.setBrush(kInk);
+        p.setBrush(c.ink);
         p.drawRect(QRectF(4.5, 9.5, 7, 5));
         break;
     case ToolIcon::Print:
-        p.setPen(QPen(kInk, 1));
-        p.setBrush(kPaper);
+        p.setPen(QPen(c.ink, 1));
+        p.setBrush(c.paper);
         p.drawRect(QRectF(4.5, 1.5, 7, 5));
-        p.setBrush(QColor(0xb8, 0xc0, 0xc8));
+        p.setBrush(kPrinter);
         p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
-        p.setBrush(kPaper);
+        p.setBrush(c.paper);
         p.drawRect(QRectF(4.5, 10.5, 7, 4));
         p.setPen(QPen(kGreen, 1));
         p.drawPoint(QPointF(12.5, 8.5));
         break;
     case ToolIcon::Exit:
-        p.setPen(QPen(kInk, 1));
-        p.setBrush(QColor(0x9a, 0x6a, 0x3a));
+        p.setPen(QPen(c.ink, 1));
+        p.setBrush(kDoor);
         p.drawRect(QRectF(2.5, 1.5, 7, 13));
-        p.setPen(QPen(kRed, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(c.red, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawLine(QPointF(7, 8), QPointF(14.5, 8));
         p.drawLine(QPointF(12, 5.5), QPointF(14.5, 8));
         p.drawLine(QPointF(12, 10.5), QPointF(14.5, 8));
         break;
     case ToolIcon::Insert:
-        box(p, QRectF(1.5, 4.5, 8, 8), false);
-        p.setPen(QPen(kGreen, 2));
+        box(p, c, QRectF(1.5, 4.5, 8, 8), false);
+        p.setPen(QPen(c.green, 2));
         p.drawLine(QPointF(12.5, 2), QPointF(12.5, 9));
         p.drawLine(QPointF(9, 5.5), QPointF(16, 5.5));
         break;
     case ToolIcon::Delete:
-        p.setPen(QPen(kRed, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(c.red, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
         p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
         break;
     case ToolIcon::Edit: {
-        p.setPen(QPen(kInk, 1));
+        p.setPen(QPen(c.ink, 1));
         p.setBrush(kYellow);
         QPolygonF pencil{QPointF(11, 1.5), QPointF(14.5, 5), QPointF(5.5, 14), QPointF(2, 14), QPointF(2, 10.5)};
         p.drawPolygon(pencil);
@@ -120,10 +163,10 @@ QPixmap draw(ToolIcon which, int size)
         f.setPixelSize(7);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(kBlue);
+        p.setPen(c.blue);
         p.drawText(QRectF(0, 0, 9, 8), Qt::AlignCenter, QStringLiteral("A"));
         p.drawText(QRectF(0, 8, 9, 8), Qt::AlignCenter, QStringLiteral("Z"));
-        p.setPen(QPen(kInk, 1.3));
+        p.setPen(QPen(c.ink, 1.3));
         p.drawLine(QPointF(12.5, 2), QPointF(12.5, 14));
         p.drawLine(QPointF(10, 11.5), QPointF(12.5, 14));
         p.drawLine(QPointF(15, 11.5), QPointF(12.5, 14));
@@ -132,9 +175,9 @@ QPixmap draw(ToolIcon which, int size)
     case ToolIcon::SortUnchecked:
     case ToolIcon::SortChecked: {
         const bool checkedFirst = which == ToolIcon::SortChecked;
-        box(p, QRectF(1.5, 1.5, 6, 6), checkedFirst);
-        box(p, QRectF(1.5, 8.5, 6, 6), !checkedFirst);
-        p.setPen(QPen(kInk, 1.3));
+        box(p, c, QRectF(1.5, 1.5, 6, 6), checkedFirst);
+        box(p, c, QRectF(1.5, 8.5, 6, 6), !checkedFirst);
+        p.setPen(QPen(c.ink, 1.3));
         p.drawLine(QPointF(12.5, 2), QPointF(12.5, 14));
         p.drawLine(QPointF(10, 11.5), QPointF(12.5, 14));
         p.drawLine(QPointF(15, 11.5), QPointF(12.5, 14));
@@ -144,14 +187,44 @@ QPixmap draw(ToolIcon which, int size)
     return pm;
 }
 
+// Draws the picture whenever it is asked for, from the palette of the
+// widget it is for at that moment: a change of palette (a dark desktop
+// theme, a colour scheme switched while running) repaints the buttons and
+// so redraws it.
+class ToolIconEngine : public QIconEngine {
+public:
+    ToolIconEngine(ToolIcon which, const QWidget* paletteOf) : m_which(which), m_paletteOf(paletteOf) {}
+    QIconEngine* clone() const override { return new ToolIconEngine(m_which, m_paletteOf); }
+    QString key() const override { return QStringLiteral("tickora-tool"); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QPalette palette = m_paletteOf ? m_paletteOf->palette() : QGuiApplication::palette();
+        const QPixmap drawn = draw(m_which, qMin(size.width(), size.height()), coloursFor(palette));
+        // Disabled and selected looks are the style's, as for any other icon.
+        if (mode == QIcon::Normal || mode == QIcon::Active || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return drawn;
+        QStyleOption option;
+        option.palette = palette;
+        const QStyle* style = m_paletteOf ? m_paletteOf->style() : QApplication::style();
+        return style->generatedIconPixmap(mode, drawn, &option);
+    }
+
+private:
+    ToolIcon m_which;
+    QPointer<const QWidget> m_paletteOf;
+};
+
 } // namespace
 
-QIcon toolIcon(ToolIcon which)
+QIcon toolIcon(ToolIcon which, const QWidget* paletteOf)
 {
-    QIcon icon;
-    icon.addPixmap(draw(which, 16));
-    icon.addPixmap(draw(which, 32));
-    return icon;
+    return QIcon(new ToolIconEngine(which, paletteOf));
 }
 
 QIcon appIcon()

@@ -1,11 +1,13 @@
 #include "window/MainWindow.h"
 
 #include "core/ProgramIdentity.h"
+#include "desktop/WindowStyle.h"
 #include "diagnostics/DebugLog.h"
 #include "settings/FormSettings.h"
 #include "settings/RecentFileList.h"
 #include "storage/Registry.h"
 #include "widgets/Application.h"
+#include "widgets/CheckBox.h"
 #include "window/Icons.h"
 #include "window/StatusBar.h"
 
@@ -16,6 +18,12 @@
 
 MainWindow* Form1 = nullptr;
 QString AppDir;
+
+namespace {
+// The hint of "Stay on top" where the desktop cannot keep a window above the others.
+const QString kNoStayOnTopHint =
+    QStringLiteral("Has no effect on this desktop: Wayland does not let a program keep its window above others");
+} // namespace
 
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     : QWidget(parent), m_arguments(arguments)
@@ -173,24 +181,24 @@ void MainWindow::createToolbar()
     dockLayout->addWidget(Toolbar971);
 
     auto separator = [this](const char* name) { Toolbar971->addSeparator()->setObjectName(QString::fromLatin1(name)); };
-    btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New), New1);
-    btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"), toolIcon(ToolIcon::Open), Open1);
-    btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"), toolIcon(ToolIcon::Save), Save1);
+    btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New, Toolbar971), New1);
+    btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"), toolIcon(ToolIcon::Open, Toolbar971), Open1);
+    btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"), toolIcon(ToolIcon::Save, Toolbar971), Save1);
     separator("ToolbarSep971");
-    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print), Print1);
+    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print, Toolbar971), Print1);
     separator("ToolbarSep972");
-    btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), toolIcon(ToolIcon::Exit), Exit2);
+    btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), toolIcon(ToolIcon::Exit, Toolbar971), Exit2);
     separator("ToolbarSep973");
     separator("ToolbarSep974");
-    btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"), toolIcon(ToolIcon::Insert), Insertitem1);
+    btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"), toolIcon(ToolIcon::Insert, Toolbar971), Insertitem1);
     btnInsert->setFixedWidth(19);
-    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"), toolIcon(ToolIcon::Delete), Deleteitem1);
-    btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit), Change1);
+    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"), toolIcon(ToolIcon::Delete, Toolbar971), Deleteitem1);
+    btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit, Toolbar971), Change1);
     separator("ToolbarSep976");
     separator("ToolbarSep975");
-    btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha), nullptr);
-    btnSortByUnChecked = addButton(QStringLiteral("btnSortByUnChecked"), QString(), toolIcon(ToolIcon::SortUnchecked), nullptr);
-    btnSortByChecked = addButton(QStringLiteral("btnSortByChecked"), QString(), toolIcon(ToolIcon::SortChecked), nullptr);
+    btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha, Toolbar971), nullptr);
+    btnSortByUnChecked = addButton(QStringLiteral("btnSortByUnChecked"), QString(), toolIcon(ToolIcon::SortUnchecked, Toolbar971), nullptr);
+    btnSortByChecked = addButton(QStringLiteral("btnSortByChecked"), QString(), toolIcon(ToolIcon::SortChecked, Toolbar971), nullptr);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     for (QToolButton* b : {btnSortByAlpha, btnSortByUnChecked, btnSortByChecked}) {
@@ -208,10 +216,14 @@ void MainWindow::createToolbar()
     blank->setObjectName(QStringLiteral("ToolbarSep977"));
     blank->setFixedWidth(16);
     Toolbar971->addWidget(blank);
-    chkStayOnTop = new QCheckBox(QStringLiteral("Stay on top"), Toolbar971);
+    chkStayOnTop = new CheckBox(QStringLiteral("Stay on top"), Toolbar971);
     chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
     chkStayOnTop->setMinimumSize(97, 17);
     Toolbar971->addWidget(chkStayOnTop);
+    // Where the window cannot stay on top the box stays, and is kept with the
+    // other settings, but says that it does nothing.
+    if (!canStayOnTop(windowPlatform()))
+        chkStayOnTop->setToolTip(kNoStayOnTopHint);
     // A state the settings restore counts as a click too.
     connect(chkStayOnTop, &QCheckBox::stateChanged, this, guarded(chkStayOnTop, [this] { chkStayOnTopClick(); }));
 }

@@ -70,6 +70,10 @@ void MainWindow::FormShow()
         return;
     m_firstShown = true;
 
+    if (!canStayOnTop(windowPlatform())) {
+        DebugLog1->Log(QStringLiteral("Stay on top has no effect here: the %1 platform cannot keep a window above others")
+                           .arg(windowPlatform()));
+    }
     FormSettings1->LoadSettings();
     dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
     dfsMRUFileList1->setAutoSaveKey(objectName() + kRecentFilesKeySuffix);
@@ -212,6 +216,9 @@ void MainWindow::fmrStayOnTopUpdateTimer()
 
 void MainWindow::ApplyStayOnTop()
 {
+    // Making the window anew would only make it flicker where it cannot stay on top.
+    if (!canStayOnTop(windowPlatform()))
+        return;
     FRestyling = true;
     try {
         setStayOnTop(this, chkStayOnTop->isChecked());

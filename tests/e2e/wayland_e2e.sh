@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# End-to-end test on Wayland: the real executable as a native Wayland client
+# of weston's headless back end. It starts, paints its window and ends with
+# status 0 and nothing at all on standard error (a warning of the toolkit
+# counts), on a fresh account and with a stored placement and "Stay on top"
+# remembered as ticked. Wayland cannot keep a window above others, so each
+# run notes that once in the log.
+#
+# Usage: wayland_e2e.sh <path to tickora>
+set -u
+
+EXE=${1:?usage: wayland_e2e.sh <path to tickora>}
+[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+for tool in weston timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
+done
+
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_begin wayland
+WESTON_PID=
+e2e_cleanup_more() {
+    if [ -n "$WESTON_PID" ] && kill -0 "$WESTON_PID" 2>/dev/null; then
+        kill "$WESTON_PID" 2>/dev/null
+        wait "$WESTON_PID" 2>/dev/null
+    fi
+}
+
+isolate_user
+unset DISPLAY
+export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="tickora-e2e-$$"
+mkdir -p "$TMP/cwd"
+HIVE="$XDG_CONFIG_HOME/Quarvel Works/registry.reg"
+
+# ------------------------------------------------------------------ the compositor
+
+# A compositor of our own, its socket in our own XDG_RUNTIME_DIR.
+weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 --no-config \
+    --log="$TMP/weston.log" >/dev/null 2>&1 &
+WESTON_PID=$!
+if poll 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"; then
+    pass "weston runs headless"
+else
+    fail "weston runs headless" "$(tail -5 "$TMP/weston.log" 2>/dev/null)"
+    exit 1
+fi
+
+# The log lies beside the executable; only what this script adds counts.
+LOG="$(dirname "$EXE")/DebugLog.Txt"
+[ -w "$(dirname "$EXE")" ] || LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"
+NOTE="Stay on top has no effect here: the wayland platform cannot keep a window above others"
+
+# run_once <label>: one start up to the first paint.
+run_once() {
+    local label=$1 rc log_start
+    log_start=$(stat -c %s "$LOG" 2>/dev/null || echo 0)
+    (cd "$TMP/cwd" && TICKORA_EXIT_AFTER_FIRST_PAINT=1 exec timeout 30 "$EXE") >"$TMP/out.txt" 2>"$TMP/err.txt" &
+    APP_PID=$!
+    wait "$APP_PID"
+    rc=$?
+    APP_PID=
+    check_eq "$label: the program ends with status 0" 0 "$rc"
+    if grep -q '^painted ' "$TMP/out.txt"; then
+        pass "$label: the window is painted"
+    else
+        fail "$label: the window is painted" "standard output: $(head -c 300 "$TMP/out.txt")"
+    fi
+    check_eq "$label: nothing on standard error" "" "$(cat "$TMP/err.txt")"
+    check_eq "$label: the log notes once that Stay on top does nothing here" 1 \
+        "$(tail -c +"$((log_start + 1))" "$LOG" 2>/dev/null | grep -c -F "$NOTE")"
+}
+
+run_once "fresh account"
+
+# A placement and Stay on top as a close under another desktop stored them.
+mkdir -p "$(dirname "$HIVE")"
+printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager\Form1.Dock971.Toolbar971]' \
+    '"chkStayOnTop"="1"' '' \
+    '[HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager\Form1]' \
+    '"_Top"="161"' '"_Left"="236"' '"_Height"="462"' '"_Width"="613"' '' >"$HIVE"
+run_once "stored placement, Stay on top ticked"
+
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]
