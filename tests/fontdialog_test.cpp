@@ -1,6 +1,6 @@
 // The real font dialog, as View, Font shows it: no effects, but a sample.
-#include "widgets/FontDialog.h"
 #include "TestFont.h"
+#include "widgets/FontDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

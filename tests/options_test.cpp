@@ -5,10 +5,10 @@
 #include "EventCounter.h"
 #include "TestFiles.h"
 #include "desktop/DesktopLauncher.h"
+#include "desktop/WindowStyle.h"
 #include "settings/FormSettings.h"
 #include "settings/ListFont.h"
 #include "storage/Registry.h"
-#include "desktop/WindowStyle.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,9 +2,9 @@
 // texts that stand in when the version information is missing.
 #include "ElfImage.h"
 #include "TestFiles.h"
+#include "controls/VersionLabel.h"
 #include "core/VersionInfo.h"
 #include "widgets/Designing.h"
-#include "widgets/VersionLabel.h"
 
 #include <QCoreApplication>
 #include <QFile>

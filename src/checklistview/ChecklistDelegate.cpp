@@ -1,7 +1,7 @@
 #include "checklistview/ChecklistDelegate.h"
 
 #include "checklistview/ChecklistView.h"
-#include "widgets/CheckBox.h"
+#include "controls/CheckBox.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 // LoggedButton: a push button that writes a line to its DebugLog each time
 // it is clicked, so the log shows which buttons the user pressed.
+#include "controls/PushButton.h"
 #include "diagnostics/DebugLog.h"
-#include "widgets/PushButton.h"
 
 #include <QPointer>
 

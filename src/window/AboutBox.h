@@ -1,8 +1,8 @@
 #pragma once
 // The About dialog: the program's icon, its file version and the maker's
 // copyright notice. Lives for the whole run, shown modally by About.
+#include "controls/VersionLabel.h"
 #include "diagnostics/LoggedButton.h"
-#include "widgets/VersionLabel.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "window/MainWindow.h"
 
+#include "controls/CheckBox.h"
 #include "core/ProgramIdentity.h"
 #include "desktop/WindowStyle.h"
 #include "diagnostics/DebugLog.h"
@@ -7,7 +8,6 @@
 #include "settings/RecentFileList.h"
 #include "storage/Registry.h"
 #include "widgets/Application.h"
-#include "widgets/CheckBox.h"
 #include "window/Icons.h"
 #include "window/StatusBar.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/VersionLabel.h"
+#include "controls/VersionLabel.h"
 
 #include "core/VersionInfo.h"
 #include "widgets/Application.h"

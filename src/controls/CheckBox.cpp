@@ -1,4 +1,4 @@
-#include "widgets/CheckBox.h"
+#include "controls/CheckBox.h"
 
 #include "core/Contrast.h"
 

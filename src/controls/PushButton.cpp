@@ -1,4 +1,4 @@
-#include "widgets/PushButton.h"
+#include "controls/PushButton.h"
 
 #include "widgets/Application.h"
 
