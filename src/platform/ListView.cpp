@@ -948,7 +948,13 @@ void ListView::keyPressEvent(QKeyEvent* e)
         contextMenuEvent(&menu);
         return;
     }
+    // What a key can change that the window shows: a tick (which always
+    // changes the count) and the selected item.
+    const ListItem* selected = m_selected;
+    const int checked = m_items->CheckedCount();
     QListView::keyPressEvent(e);
+    if (OnKeyChange && (m_selected != selected || m_items->CheckedCount() != checked))
+        runGuarded(this, [&] { OnKeyChange(); });
 }
 
 void ListView::contextMenuEvent(QContextMenuEvent* e)
