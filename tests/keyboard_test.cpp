@@ -190,6 +190,65 @@ TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
     EXPECT_TRUE(names.contains("2 checked of 2")) << names.join('|').toStdString();
 }
 
+// The window is a frame; the list has a name and its items are check boxes,
+// each an interface of its own that follows its item through sorts and goes
+// with it.
+TEST_F(Keyboard, ScreenReadersFindCheckBoxesInANamedListInAFrame)
+{
+    startActive({writeFile("list.tkr", "0b\r\n1a\r\n0c\r\n")});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->lvMain);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Checklist items");
+    ASSERT_NE(list->tableInterface(), nullptr); // what tells the bus not to walk every item
+    EXPECT_EQ(list->tableInterface()->rowCount(), 3);
+    ASSERT_EQ(list->childCount(), 3);
+    const QStringList names{"a", "b", "c"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface* item = list->child(row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::CheckBox);
+        EXPECT_EQ(item->text(QAccessible::Name), names[row]);
+        EXPECT_TRUE(item->state().checkable);
+        EXPECT_EQ(bool(item->state().checked), row == 0);
+        EXPECT_EQ(item->parent(), list);
+        EXPECT_EQ(list->indexOfChild(item), row);
+        ASSERT_NE(item->tableCellInterface(), nullptr);
+        EXPECT_EQ(item->tableCellInterface()->rowIndex(), row);
+        EXPECT_EQ(list->tableInterface()->cellAt(row, 0), item);
+        // Where a reader's pointer goes to press it.
+        const ListItem* shownItem = form->lvMain->Items()->Item(row);
+        const QRect rect = form->lvMain->visualRect(form->lvMain->indexOf(shownItem));
+        EXPECT_EQ(item->rect(), rect.translated(form->lvMain->viewport()->mapToGlobal(QPoint(0, 0))));
+        EXPECT_EQ(list->childAt(item->rect().center().x(), item->rect().center().y()), item);
+    }
+
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QAccessibleInterface* b = list->child(1);
+    EXPECT_TRUE(b->state().focused);
+    EXPECT_TRUE(b->state().selected);
+    EXPECT_EQ(list->focusChild(), b);
+    EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{1});
+
+    // Unchecked first: b, c, a. Each interface still names its own item.
+    QAccessibleInterface* c = list->child(2);
+    form->SortByUnChecked->trigger();
+    EXPECT_EQ(list->child(0), b);
+    EXPECT_EQ(list->child(1), c);
+    EXPECT_EQ(list->indexOfChild(c), 1);
+    EXPECT_EQ(c->text(QAccessible::Name), "c");
+
+    const QAccessible::Id cId = QAccessible::uniqueId(c);
+    form->lvMain->setSelected(itemCalled("c"));
+    form->Deleteitem1Click();
+    EXPECT_EQ(QAccessible::accessibleInterface(cId), nullptr);
+    EXPECT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "a");
+}
+
 } // namespace
 
 namespace {

@@ -280,6 +280,7 @@ void TForm1::createComponents()
 
     lvMain = new ListView(this);
     lvMain->setObjectName(QStringLiteral("lvMain"));
+    lvMain->setAccessibleName(QStringLiteral("Checklist items"));
     // Arial Narrow, 20 pixels high at 120 pixels per inch: 12 points.
     QFont listFont(QStringLiteral("Arial Narrow"));
     listFont.setPointSize(12);

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "MessageDlg.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -978,6 +979,18 @@ void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     // Every item has the same size, so a change only needs a repaint; the
     // list view's own handling would lay out the whole list again.
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // Qt's item views send screen readers no event for a tick (Qt 6.4), and
+    // a reader announces a tick only through one. Ticks come a row at a
+    // time, from items ticked outside a bulk update.
+    if (roles.contains(Qt::CheckStateRole) && QAccessible::isActive()) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            event.setChild(row);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     if (bottomRight.row() - topLeft.row() < 64) {
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
             viewport()->update(visualRect(m_items->index(row)));
