@@ -97,6 +97,7 @@ TForm1::~TForm1()
     // would report the edit).
     lvMain->OnEdited = nullptr;
     lvMain->OnMouseDown = nullptr;
+    lvMain->OnKeyChange = nullptr;
     lvMain->Items()->OnChange = nullptr;
     lvMain->Items()->OnCompare = nullptr;
     lvMain->Items()->OnSortKey = nullptr;
@@ -287,6 +288,7 @@ void TForm1::createComponents()
 
     lvMain = new ListView(this);
     lvMain->setObjectName(QStringLiteral("lvMain"));
+    lvMain->setAccessibleName(QStringLiteral("Checklist items"));
     // Arial Narrow, 20 pixels high at 120 pixels per inch: 12 points.
     QFont listFont(QStringLiteral("Arial Narrow"));
     listFont.setPointSize(12);
@@ -316,6 +318,7 @@ void TForm1::createComponents()
         runGuarded(lvMain, [&] { lvMainChange(item, change); });
     };
     lvMain->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); };
+    lvMain->OnKeyChange = [this] { lvMainKeyChange(); };
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
 
@@ -678,6 +681,16 @@ void TForm1::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int 
     UpdateView(true);
 }
 
+void TForm1::lvMainKeyChange()
+{
+    // A tick or another selected item from the keyboard shows at once, as
+    // after a mouse press; the tick has marked the document (lvMainChange).
+    // Unlike a press, a tick never re-sorts, not even later: the item would
+    // move away from the keyboard focus, and the next Down would go on from
+    // wherever it went. It takes its place at the next sorting refresh.
+    UpdateView(true);
+}
+
 void TForm1::lvMainEdited(ListItem* Item, QString& S)
 {
     if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
@@ -698,7 +711,7 @@ void TForm1::lvMainChange(ListItem*, TItemChange Change)
         return;
     }
     // A tick from the keyboard changes the document too; without the mark,
-    // closing would drop it without asking. The mark shows at the next refresh.
+    // closing would drop it without asking. lvMainKeyChange shows it.
     if (!FLoading)
         FModified = true;
 }

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "MessageDlg.h"
 
 #include <QFileInfo>
@@ -110,6 +111,12 @@ void Application::RestoreTopMosts()
             w->show();
         }
     }
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    installAccessibility();
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)

@@ -4,6 +4,7 @@
 #include "CheckBox.h"
 #include "MessageDlg.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -965,7 +966,13 @@ void ListView::keyPressEvent(QKeyEvent* e)
         contextMenuEvent(&menu);
         return;
     }
+    // What a key can change that the window shows: a tick (which always
+    // changes the count) and the selected item.
+    const ListItem* selected = m_selected;
+    const int checked = m_items->CheckedCount();
     QListView::keyPressEvent(e);
+    if (OnKeyChange && (m_selected != selected || m_items->CheckedCount() != checked))
+        runGuarded(this, [&] { OnKeyChange(); });
 }
 
 void ListView::contextMenuEvent(QContextMenuEvent* e)
@@ -989,6 +996,18 @@ void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     // Every item has the same size, so a change only needs a repaint; the
     // list view's own handling would lay out the whole list again.
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // Qt's item views send screen readers no event for a tick (Qt 6.4), and
+    // a reader announces a tick only through one. Ticks come a row at a
+    // time, from items ticked outside a bulk update.
+    if (roles.contains(Qt::CheckStateRole) && QAccessible::isActive()) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            event.setChild(row);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     if (bottomRight.row() - topLeft.row() < 64) {
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
             viewport()->update(visualRect(m_items->index(row)));
