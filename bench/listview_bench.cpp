@@ -121,11 +121,32 @@ void BM_CheckBoxPress(benchmark::State& state)
     }
 }
 
+// Space on the focused item in alphabetical order: toggle, count, "Modified",
+// as the refresh after a key shows them; no re-sort.
+void BM_SpaceTick(benchmark::State& state)
+{
+    Window w;
+    fillList(w.form, makeItems(int(state.range(0))));
+    w.form.UpdateView(false);
+    QApplication::processEvents();
+    ChecklistView* list = w.form.lvMain;
+    list->setFocus();
+    list->setItemFocused(list->Items()->Item(0));
+    for (auto _ : state) {
+        QTest::keyPress(list, Qt::Key_Space);
+        state.PauseTiming();
+        QTest::keyRelease(list, Qt::Key_Space);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Fill)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_UpdateViewResort)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CheckBoxPress)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_SpaceTick)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 int main(int argc, char** argv)
 {

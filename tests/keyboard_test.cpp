@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,76 @@ TEST_F(Keyboard, DownAndSpaceRightAfterStartTickTheFirstItem)
     EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_TRUE(dlg->fileRequests.empty());
+}
+
+// Keys that tick an item or select another show at once, as the same change
+// made with the mouse does: the count, "Modified", Save, Delete and Change.
+TEST_F(Keyboard, ATickOrANewSelectionFromTheKeyboardShowsAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        QString count;
+        bool modified;
+        int refreshes; // "E" in the log: one per change
+    } cases[] = {
+        {"Down selects", {Qt::Key_Down}, "1 checked of 3", false, 1},
+        {"Down, Space ticks", {Qt::Key_Down, Qt::Key_Space}, "2 checked of 3", true, 2},
+        {"Down, Down, Space clears", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, "0 checked of 3", true, 3},
+        {"End, Space, Space ticks and clears", {Qt::Key_End, Qt::Key_Space, Qt::Key_Space}, "1 checked of 3", true, 3},
+        {"Shift alone changes nothing", {Qt::Key_Shift}, "1 checked of 3", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startActive({writeFile("list.tkr", "0a\r\n1b\r\n0c\r\n")});
+        ASSERT_FALSE(form->Deleteitem1->isEnabled()); // nothing selected after the load
+        clearLog();
+        for (Qt::Key key : c.keys)
+            press(key);
+        const bool selected = c.refreshes > 0;
+        EXPECT_EQ(form->StatusBar1->PanelText(1), c.count);
+        EXPECT_EQ(form->StatusBar1->PanelText(0), c.modified ? QStringLiteral("Modified") : QString());
+        EXPECT_EQ(form->Save1->isEnabled(), c.modified);
+        EXPECT_EQ(form->btnSave->isEnabled(), c.modified);
+        for (QAction* a : {form->Deleteitem1, form->Change1, form->Two1, form->Three1})
+            EXPECT_EQ(a->isEnabled(), selected) << a->objectName().toStdString();
+        EXPECT_EQ(form->btnDelete->isEnabled(), selected);
+        EXPECT_EQ(form->btnEdit->isEnabled(), selected);
+        EXPECT_EQ(logMessages().count("E"), c.refreshes);
+        EXPECT_EQ(captions(), (QStringList{"a", "b", "c"})); // no re-sort
+        form->FModified = false;
+        form.reset();
+    }
+}
+
+TEST_F(Keyboard, ShiftDelDeletesTheItemTheKeyboardSelected)
+{
+    startActive({writeFile("list.tkr", "0a\r\n0b\r\n0c\r\n")});
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(captions(), (QStringList{"a", "c"}));
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 2");
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+}
+
+// A tick from the keyboard never re-sorts: in checked-first order the item
+// stays under the focus, and Down goes on to the item below it. It moves
+// into its group at the next sorting refresh.
+TEST_F(Keyboard, AKeyboardTickInCheckedFirstOrderStaysUnderTheFocus)
+{
+    startActive({writeFile("list.tkr", "0a\r\n0b\r\n0c\r\n")});
+    form->SortByChecked->trigger();
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    EXPECT_EQ(shown(), (QStringList{"a", "[x] b", "c"}));
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "1 checked of 3");
+    EXPECT_EQ(form->lvMain->ItemFocused(), itemCalled("b"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(form->lvMain->Selected(), itemCalled("c"));
+    form->UpdateView(false);
+    EXPECT_EQ(shown(), (QStringList{"[x] b", "a", "c"}));
 }
 
 TEST_F(Keyboard, ToolBarClicksLeaveTheFocusOnTheList)
@@ -117,6 +188,65 @@ TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
         names << QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name);
     EXPECT_TRUE(names.contains("Modified")) << names.join('|').toStdString();
     EXPECT_TRUE(names.contains("2 checked of 2")) << names.join('|').toStdString();
+}
+
+// The window is a frame; the list has a name and its items are check boxes,
+// each an interface of its own that follows its item through sorts and goes
+// with it.
+TEST_F(Keyboard, ScreenReadersFindCheckBoxesInANamedListInAFrame)
+{
+    startActive({writeFile("list.tkr", "0b\r\n1a\r\n0c\r\n")});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->lvMain);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Checklist items");
+    ASSERT_NE(list->tableInterface(), nullptr); // what tells the bus not to walk every item
+    EXPECT_EQ(list->tableInterface()->rowCount(), 3);
+    ASSERT_EQ(list->childCount(), 3);
+    const QStringList names{"a", "b", "c"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface* item = list->child(row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::CheckBox);
+        EXPECT_EQ(item->text(QAccessible::Name), names[row]);
+        EXPECT_TRUE(item->state().checkable);
+        EXPECT_EQ(bool(item->state().checked), row == 0);
+        EXPECT_EQ(item->parent(), list);
+        EXPECT_EQ(list->indexOfChild(item), row);
+        ASSERT_NE(item->tableCellInterface(), nullptr);
+        EXPECT_EQ(item->tableCellInterface()->rowIndex(), row);
+        EXPECT_EQ(list->tableInterface()->cellAt(row, 0), item);
+        // Where a reader's pointer goes to press it.
+        const ListItem* shownItem = form->lvMain->Items()->Item(row);
+        const QRect rect = form->lvMain->visualRect(form->lvMain->indexOf(shownItem));
+        EXPECT_EQ(item->rect(), rect.translated(form->lvMain->viewport()->mapToGlobal(QPoint(0, 0))));
+        EXPECT_EQ(list->childAt(item->rect().center().x(), item->rect().center().y()), item);
+    }
+
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QAccessibleInterface* b = list->child(1);
+    EXPECT_TRUE(b->state().focused);
+    EXPECT_TRUE(b->state().selected);
+    EXPECT_EQ(list->focusChild(), b);
+    EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{1});
+
+    // Unchecked first: b, c, a. Each interface still names its own item.
+    QAccessibleInterface* c = list->child(2);
+    form->SortByUnChecked->trigger();
+    EXPECT_EQ(list->child(0), b);
+    EXPECT_EQ(list->child(1), c);
+    EXPECT_EQ(list->indexOfChild(c), 1);
+    EXPECT_EQ(c->text(QAccessible::Name), "c");
+
+    const QAccessible::Id cId = QAccessible::uniqueId(c);
+    form->lvMain->setSelected(itemCalled("c"));
+    form->Deleteitem1Click();
+    EXPECT_EQ(QAccessible::accessibleInterface(cId), nullptr);
+    EXPECT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "a");
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "checklistview/ChecklistView.h"
 
 #include "checklistview/AdvanceCache.h"
+#include "checklistview/ChecklistAccessibility.h"
 #include "checklistview/ChecklistDelegate.h"
 #include "widgets/Application.h"
 #include "widgets/MessageDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -20,6 +22,7 @@
 ChecklistView::ChecklistView(QWidget* parent)
     : QListView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this))
 {
+    installAccessibility();
     setModel(m_items);
     setItemDelegate(m_delegate);
     setViewMode(QListView::ListMode);
@@ -321,7 +324,13 @@ void ChecklistView::keyPressEvent(QKeyEvent* e)
         contextMenuEvent(&menu);
         return;
     }
+    // What a key can change that the window shows: a tick (which always
+    // changes the count) and the selected item.
+    const ListItem* selected = m_selected;
+    const int checked = m_items->CheckedCount();
     QListView::keyPressEvent(e);
+    if (OnKeyChange && (m_selected != selected || m_items->CheckedCount() != checked))
+        runGuarded(this, [&] { OnKeyChange(); });
 }
 
 void ChecklistView::contextMenuEvent(QContextMenuEvent* e)
@@ -345,6 +354,18 @@ void ChecklistView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
     // Every item has the same size, so a change only needs a repaint; the
     // list view's own handling would lay out the whole list again.
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // Qt's item views send screen readers no event for a tick (Qt 6.4), and
+    // a reader announces a tick only through one. Ticks come a row at a
+    // time, from items ticked outside a bulk update.
+    if (roles.contains(Qt::CheckStateRole) && QAccessible::isActive()) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            event.setChild(row);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     if (bottomRight.row() - topLeft.row() < 64) {
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
             viewport()->update(visualRect(m_items->index(row)));

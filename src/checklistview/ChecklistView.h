@@ -46,6 +46,9 @@ public:
     QMenu* PopupMenu = nullptr;
 
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown;
+    // Raised after the list has handled a key press that ticked or cleared an
+    // item or selected another one: what a key changes without a mouse press.
+    std::function<void()> OnKeyChange;
     // Accepted in-place edit: the handler may change the text to store.
     std::function<void(ListItem*, QString&)> OnEdited;
 

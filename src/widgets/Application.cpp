@@ -114,6 +114,7 @@ void Application::RestoreTopMosts()
     }
 }
 
+
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     try {

@@ -96,7 +96,8 @@ void runGuarded(QObject* sender, F&& f)
 }
 
 // QApplication that reports exceptions escaping virtual event handlers
-// instead of letting them unwind through the event loop.
+// instead of letting them unwind through the event loop, and presents the
+// program's own widgets to screen readers (Accessibility.h).
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -45,6 +45,7 @@ MainWindow::~MainWindow()
     // would report the edit).
     lvMain->OnEdited = nullptr;
     lvMain->OnMouseDown = nullptr;
+    lvMain->OnKeyChange = nullptr;
     lvMain->Items()->OnChange = nullptr;
     lvMain->Items()->OnCompare = nullptr;
     lvMain->Items()->OnSortKey = nullptr;
@@ -240,6 +241,7 @@ void MainWindow::createComponents()
 
     lvMain = new ChecklistView(this);
     lvMain->setObjectName(QStringLiteral("lvMain"));
+    lvMain->setAccessibleName(QStringLiteral("Checklist items"));
     // Arial Narrow, 20 pixels high at 120 pixels per inch: 12 points.
     QFont listFont(QStringLiteral("Arial Narrow"));
     listFont.setPointSize(12);
@@ -269,6 +271,7 @@ void MainWindow::createComponents()
         runGuarded(lvMain, [&] { lvMainChange(item, change); });
     };
     lvMain->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); };
+    lvMain->OnKeyChange = [this] { lvMainKeyChange(); };
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
 

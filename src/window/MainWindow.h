@@ -98,6 +98,7 @@ public:
     void Change1Click();
     void UncheckAll1Click();
     void lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void lvMainKeyChange();
     void lvMainEdited(ListItem* Item, QString& S);
     void lvMainChange(ListItem* Item, TItemChange Change);
     void PopupMenu1Popup();

@@ -164,6 +164,16 @@ void MainWindow::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, 
     UpdateView(true);
 }
 
+void MainWindow::lvMainKeyChange()
+{
+    // A tick or another selected item from the keyboard shows at once, as
+    // after a mouse press; the tick has marked the document (lvMainChange).
+    // Unlike a press, a tick never re-sorts, not even later: the item would
+    // move away from the keyboard focus, and the next Down would go on from
+    // wherever it went. It takes its place at the next sorting refresh.
+    UpdateView(true);
+}
+
 void MainWindow::lvMainEdited(ListItem* Item, QString& S)
 {
     if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
@@ -184,7 +194,7 @@ void MainWindow::lvMainChange(ListItem*, TItemChange Change)
         return;
     }
     // A tick from the keyboard changes the document too; without the mark,
-    // closing would drop it without asking. The mark shows at the next refresh.
+    // closing would drop it without asking. lvMainKeyChange shows it.
     if (!FLoading)
         FModified = true;
 }
