@@ -133,9 +133,13 @@ more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
 # exit_app <description>: File, Exit from the keyboard in the script's
 # main_window; the program must end by itself, with status 0.
 exit_app() {
+    local before
     focus "$(main_window)"
+    before=$(app_windows | wc -l)
     xdotool key alt+f
-    sleep 0.4
+    # The menu is a window of its own: wait until it is open, however busy
+    # the machine, so "x" chooses Exit instead of going to the list.
+    poll 5 more_windows_than "$before" || sleep 0.4
     xdotool key x
     if poll 15 app_gone; then
         wait "$APP_PID"
