@@ -1,7 +1,7 @@
 // Captions packed into a store, and a list's captions kept in one while
 // they are replaced over and over.
 #include "checklist/CaptionStore.h"
-#include "checklistview/ChecklistView.h"
+#include "checklist/ListItems.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

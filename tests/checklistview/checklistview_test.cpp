@@ -78,6 +78,9 @@ public:
         ++layouts;
         ChecklistView::doItemsLayout();
     }
+    // Lays the list out now if QListView has put a layout off (it does so
+    // for 100 ms after a resize), instead of waiting for its timer.
+    void runPendingLayout() { executeDelayedItemsLayout(); }
 };
 
 // A large list is laid out in full each time: before the window is on
@@ -99,7 +102,10 @@ TEST(ListViewLayout, LaysOutOnScreenAndOnlyWhenSomethingChanged)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.layouts > 0; }, 1000));
     ASSERT_TRUE(view.horizontalScrollBar()->isVisible()) << "the list must need more columns than fit";
-    QTest::qWait(300); // QListView's own re-layout after a resize waits 100 ms
+    // Whatever the scroll bar's coming set off is dispatched, and a layout
+    // it put off is done at once: the count sees both without a wait.
+    QApplication::sendPostedEvents();
+    view.runPendingLayout();
     EXPECT_EQ(view.layouts, 1) << "the scroll bar that came changes nothing";
     const ListItem* last = items->Item(items->Count() - 1);
     const QRect lastRect = view.LabelRect(last);

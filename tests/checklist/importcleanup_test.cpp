@@ -1,5 +1,6 @@
 // Which lines of a text file become checklist items, the refusals, and the
 // folder the import dialog opens in next.
+#include "ParamName.h"
 #include "TestFiles.h"
 #include "checklist/ImportCleanup.h"
 #include "core/Exceptions.h"
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"127 between blanks", {"\t\t" + k127 + "   ", "ok"}, "items: " + k127.toStdString() + "|ok"},
         LinesCase{"its own number after dropped lines", {"", "a", " ", "ok", "", k128, k128}, "line 6"},
         LinesCase{"the first long line stops, later ones unread", {k128, "", "x"}, "line 1"},
-        LinesCase{"a long last line", {"ok", "ok", k128}, "line 3"}));
+        LinesCase{"a long last line", {"ok", "ok", k128}, "line 3"}),
+    [](const auto& info) { return describedName(info.param.name); });
 
 // Characters as a reader sees them, whatever the encoding of accents.
 TEST(ImportCleanup, CountsCharactersAsTheReaderSeesThem)
@@ -127,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "items: ok|" + letters(127, QChar(0xE9)).toStdString()},
         FileCase{"127 accented letters in windows-1252", "ok\r\n" + QByteArray(127, '\xE9') + "\r\n",
                  "items: ok|" + letters(127, QChar(0xE9)).toStdString()},
-        FileCase{"128 accented letters in utf-8", "ok\r\n" + QByteArray("\xC3\xA9").repeated(128), "line 2"}));
+        FileCase{"128 accented letters in utf-8", "ok\r\n" + QByteArray("\xC3\xA9").repeated(128), "line 2"}),
+    [](const auto& info) { return describedName(info.param.name); });
 
 TEST(ImportCleanup, UnreadableFilesRaiseTheOpenError)
 {

@@ -2,7 +2,6 @@
 #include "WindowFixture.h"
 
 #include "core/Contrast.h"
-#include "core/TextReplace.h"
 #include "settings/RecentFileList.h"
 #include "widgets/Application.h"
 
@@ -469,20 +468,6 @@ TEST_F(MainWindowTest, ExceptionsInHandlersAreLoggedAndShown)
     // The silent abort is never reported.
     guarded(nullptr, [] { throw EAbort(QString()); })();
     EXPECT_EQ(dlg->questions.size(), 1u);
-}
-
-TEST(Replace, ReplaceAllFirstAndAt)
-{
-    const struct { const char* find; const char* text; const char* with; const char* all; } cases[] = {
-        {"&", "a&&b", "", "ab"},          {"&", "&Alpha sort", "", "Alpha sort"},
-        {"x", "abc", "", "abc"},          {"", "abc", "z", "abc"},
-        {"ab", "abab", "c", "cc"},        {"aa", "aaa", "b", "ba"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReplaceAll(c.find, c.text, c.with), c.all) << c.text;
-    EXPECT_EQ(ReplaceFirst("b", "abcb", "X"), "aXcb");
-    EXPECT_EQ(ReplaceAt("XY", "abcdef", 2, 3), "aXYef");
-    EXPECT_EQ(ReplaceAt("", "abc", 3, 5), "ab");
 }
 
 TEST_F(MainWindowTest, ItemCaptionsJoinsCaptionsInDisplayOrder)

@@ -403,7 +403,8 @@ TEST_F(RegistryTest, TwoInstancesOnOneFileLoseNothing)
     EXPECT_EQ(fresh.GetValueNames().size(), 10);
 }
 
-// Run by TwoProcessesOnOneFileLoseNothing in a child process; idle otherwise.
+// Run by TwoProcessesOnOneFileLoseNothing in a child process; idle otherwise,
+// and no CTest entry of its own (the suite's name ends in ChildProcess).
 TEST(RegistryChildProcess, WritesItsValues)
 {
     const QString job = qEnvironmentVariable("TICKORA_REGISTRY_CHILD");

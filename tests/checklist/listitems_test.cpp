@@ -1,6 +1,6 @@
 // The list's items without a view: the stable sort with and without keys,
 // and the bulk update that sorts once when it closes.
-#include "checklistview/ChecklistView.h"
+#include "checklist/ListItems.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

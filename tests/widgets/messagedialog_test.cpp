@@ -1,4 +1,5 @@
 // The real message dialog answered with real key presses.
+#include "ParamName.h"
 #include "widgets/MessageDialog.h"
 
 #include <QAccessible>
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Escape presses Cancel", dbYes | dbNo | dbCancel, {{Qt::Key_Escape}}, mrCancel},
         KeyCase{"Escape without a cancel button", dbAbort, {{Qt::Key_Escape}}, kStillOpen},
         KeyCase{"OK: Enter", dbOK, {{Qt::Key_Return}}, mrOk},
-        KeyCase{"OK: Escape", dbOK, {{Qt::Key_Escape}}, mrOk}));
+        KeyCase{"OK: Escape", dbOK, {{Qt::Key_Escape}}, mrOk}),
+    [](const auto& info) { return describedName(info.param.name); });
 
 // What a screen reader finds in a window: the names of its accessible parts.
 void collectNames(QAccessibleInterface* iface, QStringList& names, QStringList& buttons)

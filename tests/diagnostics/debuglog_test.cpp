@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -106,6 +107,7 @@ TEST_F(DebugLogTest, DisabledLogTouchesNothing)
 }
 
 struct LineCase {
+    const char* name;
     const char* context;
     const char* message;
     const char* expected;
@@ -123,11 +125,12 @@ TEST_P(DebugLogLines, Format)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DebugLogLines,
-    ::testing::Values(LineCase{"", "Yes", "07 Mar 2012 09:05:03 Yes\r\n"},
-                      LineCase{"X", "Yes", "07 Mar 2012 09:05:03 X Yes\r\n"},
-                      LineCase{"", "", "07 Mar 2012 09:05:03 \r\n"},
-                      LineCase{"", "two\nlines", "07 Mar 2012 09:05:03 two\nlines\r\n"},
-                      LineCase{"", "Gr\xC3\xBC\xC3\x9F" "e", "07 Mar 2012 09:05:03 Gr\xC3\xBC\xC3\x9F" "e\r\n"}));
+    ::testing::Values(LineCase{"Message", "", "Yes", "07 Mar 2012 09:05:03 Yes\r\n"},
+                      LineCase{"ContextAndMessage", "X", "Yes", "07 Mar 2012 09:05:03 X Yes\r\n"},
+                      LineCase{"EmptyMessage", "", "", "07 Mar 2012 09:05:03 \r\n"},
+                      LineCase{"TwoLines", "", "two\nlines", "07 Mar 2012 09:05:03 two\nlines\r\n"},
+                      LineCase{"Utf8", "", "Gr\xC3\xBC\xC3\x9F" "e", "07 Mar 2012 09:05:03 Gr\xC3\xBC\xC3\x9F" "e\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DebugLogTest, AppendsToWhatIsThere)
 {
@@ -140,6 +143,7 @@ TEST_F(DebugLogTest, AppendsToWhatIsThere)
 }
 
 struct LocationCase {
+    const char* name;
     const char* logFile;
     const char* expectedUnderCwd;  // nullptr: beside the executable
 };
@@ -167,10 +171,11 @@ TEST_P(DebugLogLocation, PathOrBesideTheExecutable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, DebugLogLocation,
-                         ::testing::Values(LocationCase{"debuglog_test_location.txt", nullptr},
-                                           LocationCase{"rel/log.txt", "rel/log.txt"},
-                                           LocationCase{"./log.txt", "log.txt"},
-                                           LocationCase{"rel\\log.txt", "rel\\log.txt"}));
+                         ::testing::Values(LocationCase{"NameAlone", "debuglog_test_location.txt", nullptr},
+                                           LocationCase{"RelativePath", "rel/log.txt", "rel/log.txt"},
+                                           LocationCase{"DotSlash", "./log.txt", "log.txt"},
+                                           LocationCase{"BackslashInTheName", "rel\\log.txt", "rel\\log.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DebugLogTest, MissingFolderRaisesInOutError)
 {
@@ -233,7 +238,12 @@ TEST_P(DebugLogNoLimit, NeverTrims)
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeLimitOrInterval, DebugLogNoLimit,
-                         ::testing::Values(std::pair{0, 60}, std::pair{-1, 60}, std::pair{30, 0}, std::pair{30, -5}));
+                         ::testing::Values(std::pair{0, 60}, std::pair{-1, 60}, std::pair{30, 0}, std::pair{30, -5}),
+                         // "Limit30IntervalMinus5"
+                         [](const auto& info) {
+                             auto number = [](int n) { return (n < 0 ? "Minus" : "") + std::to_string(std::abs(n)); };
+                             return "Limit" + number(info.param.first) + "Interval" + number(info.param.second);
+                         });
 
 // One log written from scratch (or over older bytes), then lines logged at
 // kNow: the file the trim leaves.
@@ -390,6 +400,7 @@ TEST_F(DebugLogTest, LoadedAndDestroyedLines)
 // Logged questions.
 
 struct DialogCase {
+    const char* name;
     TDialogKind kind;
     TDialogButtons buttons;
     TModalResult answer;
@@ -417,13 +428,16 @@ TEST_P(DebugLogDialogs, LogsQuestionAndAnswer)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DebugLogDialogs,
     ::testing::Values(
-        DialogCase{dkConfirmation, dbYes | dbNo, mrYes, "Uncheck all items?", "- Confirm=\"Uncheck all items?\"\r\n- Yes\r\n"},
-        DialogCase{dkConfirmation, dbYes | dbNo, mrNo, "Sure?", "- Confirm=\"Sure?\"\r\n- No\r\n"},
-        DialogCase{dkConfirmation, dbYes | dbNo, mrCancel, "Sure?", "- Confirm=\"Sure?\"\r\n- Cancel\r\n"},
-        DialogCase{dkCustom, dbOK, mrOk, "Say \"hi\"", "- =\"Say \"hi\"\"\r\n- OK\r\n"},
-        DialogCase{dkWarning, dbOK, mrOk, "w", "- Warning=\"w\"\r\n- OK\r\n"},
-        DialogCase{dkError, dbOK, mrOk, "e", "- Error=\"e\"\r\n- OK\r\n"},
-        DialogCase{dkInformation, dbYesToAll | dbNoToAll, mrNoToAll, "i", "- Information=\"i\"\r\n- NoToAll\r\n"}));
+        DialogCase{"ConfirmationYes", dkConfirmation, dbYes | dbNo, mrYes, "Uncheck all items?",
+                   "- Confirm=\"Uncheck all items?\"\r\n- Yes\r\n"},
+        DialogCase{"ConfirmationNo", dkConfirmation, dbYes | dbNo, mrNo, "Sure?", "- Confirm=\"Sure?\"\r\n- No\r\n"},
+        DialogCase{"ConfirmationCancel", dkConfirmation, dbYes | dbNo, mrCancel, "Sure?", "- Confirm=\"Sure?\"\r\n- Cancel\r\n"},
+        DialogCase{"CustomOK", dkCustom, dbOK, mrOk, "Say \"hi\"", "- =\"Say \"hi\"\"\r\n- OK\r\n"},
+        DialogCase{"WarningOK", dkWarning, dbOK, mrOk, "w", "- Warning=\"w\"\r\n- OK\r\n"},
+        DialogCase{"ErrorOK", dkError, dbOK, mrOk, "e", "- Error=\"e\"\r\n- OK\r\n"},
+        DialogCase{"InformationNoToAll", dkInformation, dbYesToAll | dbNoToAll, mrNoToAll, "i",
+                   "- Information=\"i\"\r\n- NoToAll\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DebugLogAnswerNames, Table)
 {
@@ -446,6 +460,7 @@ TEST_F(DebugLogTest, QuestionNotShownWhenItCannotBeLogged)
 // Unhandled exceptions.
 
 struct SenderCase {
+    const char* caseName;
     const char* name;  // nullptr: no component
     const char* message;
     const char* report;
@@ -475,10 +490,12 @@ TEST_P(DebugLogExceptions, ReportsLogsAndShows)
 
 INSTANTIATE_TEST_SUITE_P(
     Senders, DebugLogExceptions,
-    ::testing::Values(SenderCase{"btnSave", "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in btnSave"},
-                      SenderCase{"", "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in "},
-                      SenderCase{nullptr, "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in ?"},
-                      SenderCase{nullptr, "", " EFOpenError in ?"}));
+    ::testing::Values(SenderCase{"NamedComponent", "btnSave", "Cannot open file a.tkr",
+                                 "Cannot open file a.tkr EFOpenError in btnSave"},
+                      SenderCase{"UnnamedComponent", "", "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in "},
+                      SenderCase{"NoComponent", nullptr, "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in ?"},
+                      SenderCase{"NoComponentNoMessage", nullptr, "", " EFOpenError in ?"}),
+    [](const auto& info) { return std::string(info.param.caseName); });
 
 TEST_F(DebugLogTest, LogExceptionsFalseLeavesReportingToThePreviousHandler)
 {

@@ -170,7 +170,8 @@ TEST(VersionLabel, InDesignStateTheLabelSaysSo)
 }
 
 // ---- the label on an executable that carries version information: a copy
-// of this program with the section added, which runs the tests below.
+// of this program with the section added, which runs the tests below. They
+// are no CTest entries of their own (the suite's name ends in ChildProcess).
 
 bool runningVersionedCopy() { return qEnvironmentVariableIsSet("TICKORA_VERSIONED_COPY"); }
 
@@ -178,7 +179,7 @@ bool runningVersionedCopy() { return qEnvironmentVariableIsSet("TICKORA_VERSIONE
     if (!runningVersionedCopy())                                                                                       \
     GTEST_SKIP() << "runs in a copy of this program carrying version information (VersionLabelCopy)"
 
-TEST(VersionLabelVersioned, LangCharsetAloneDoesNotRefresh)
+TEST(VersionLabelChildProcess, LangCharsetAloneDoesNotRefresh)
 {
     VERSIONED_COPY_ONLY();
     VersionLabel label;
@@ -193,7 +194,7 @@ TEST(VersionLabelVersioned, LangCharsetAloneDoesNotRefresh)
     EXPECT_EQ(ownText(label), QStringLiteral("Error retrieving version info"));
 }
 
-TEST(VersionLabelVersioned, TextFollowsEveryRefreshingSetter)
+TEST(VersionLabelChildProcess, TextFollowsEveryRefreshingSetter)
 {
     VERSIONED_COPY_ONLY();
     VersionLabel label;
@@ -230,7 +231,7 @@ TEST(VersionLabelCopy, RunsTheVersionedTestsInACopyWithTheSection)
     env.insert(QStringLiteral("TICKORA_VERSIONED_COPY"), QStringLiteral("1"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(copy, {QStringLiteral("--gtest_filter=VersionLabelVersioned.*")});
+    run.start(copy, {QStringLiteral("--gtest_filter=VersionLabelChildProcess.*")});
     ASSERT_TRUE(run.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();

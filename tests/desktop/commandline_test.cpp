@@ -1,11 +1,11 @@
 // The command line: which arguments ask for help or the version, which name
 // the document, and the real program answering --help and --version without
 // a display.
+#include "ParamName.h"
 #include "desktop/CommandLine.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,12 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"a dashed name without --", {"-x.tkr"}, Action::Error, ""},
         ParseCase{"an unknown long option", {"--bogus", "list.tkr"}, Action::Error, ""},
         ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""}),
-    [](const auto& info) {
-        std::string name;
-        for (const char ch : std::string(info.param.name))
-            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
+    // "--help" gives "help", "after --, --help is a name" "after_help_is_a_name".
+    [](const auto& info) { return literalName(info.param.name); });
 
 TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
 {

@@ -1,4 +1,5 @@
 // The checklist document format: what is written, and what is read back.
+#include "ParamName.h"
 #include "TestFiles.h"
 #include "checklist/DocumentFormat.h"
 
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"utf-8", "0Gr\xC3\xBC\xC3\x9F" "e\r\n", {{u"Grüße"_qs, false}}},
         // A first character outside the basic plane goes whole, never half a surrogate pair.
         ReadCase{"wide first character", "\xF0\x9F\x98\x80pple\r\n\xF0\x9F\x98\x80\r\n", {{"pple", false}, {"", false}}},
-        ReadCase{"empty file", "", {}}));
+        ReadCase{"empty file", "", {}}),
+    [](const auto& info) { return describedName(info.param.name); });
 
 TEST(DocumentFormat, WritesFlagCaptionCrLfAndReadsItBack)
 {

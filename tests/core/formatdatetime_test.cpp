@@ -1,4 +1,5 @@
 // Delphi-style date-time patterns.
+#include "ParamName.h"
 #include "core/FormatDateTime.h"
 
 #include <QLocale>
@@ -76,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"'dd' \"mm\" yyyy", kMorning, "dd mm 2012"},
         Case{"'it''s'", kMorning, "its"},
         Case{"yyyy 'open", kMorning, "2012 open"},
-        Case{"[dd] - Q", kMorning, "[07] - Q"}));
+        Case{"[dd] - Q", kMorning, "[07] - Q"}),
+    // "hh_mm_am_pm_is_9_05_am": the pattern and what it gives.
+    [](const auto& info) { return literalName(info.param.pattern) + "_is_" + literalName(info.param.expected); });
 
 TEST(FormatDateTime, NamesDoNotFollowTheUserLocale)
 {

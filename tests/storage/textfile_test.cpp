@@ -1,4 +1,5 @@
 // Reading text files into lines and writing them back.
+#include "ParamName.h"
 #include "Raised.h"
 #include "TestFiles.h"
 #include "storage/TextFile.h"
@@ -25,6 +26,25 @@ struct SplitCase {
 };
 
 class SplitLinesTable : public ::testing::TestWithParam<SplitCase> {};
+
+// The text spelled out: "a\r\nb" gives "a_CR_LF_b".
+std::string spelledName(const QString& text)
+{
+    std::string name;
+    for (const QChar c : text) {
+        if (!name.empty())
+            name += '_';
+        switch (c.unicode()) {
+        case u'\r': name += "CR"; break;
+        case u'\n': name += "LF"; break;
+        case u'\t': name += "Tab"; break;
+        case u' ': name += "Space"; break;
+        case 0xFEFF: name += "BOM"; break;
+        default: name += c.isLetterOrNumber() && c.unicode() < 0x80 ? char(c.unicode()) : '_';
+        }
+    }
+    return name.empty() ? std::string("Empty") : name;
+}
 
 // Text in memory and files on disk are split by separate code; both must agree.
 TEST_P(SplitLinesTable, Splits)
@@ -53,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u"\r", {""}},
                       SplitCase{u" a \t", {" a \t"}},
                       // Byte-order marks after the first one are characters, also at a line start.
-                      SplitCase{u"a\r\n\uFEFF\uFEFFb", {"a", QString(2, QChar(0xFEFF)) + "b"}}));
+                      SplitCase{u"a\r\n\uFEFF\uFEFFb", {"a", QString(2, QChar(0xFEFF)) + "b"}}),
+    [](const auto& info) { return spelledName(QString::fromUtf16(info.param.text)); });
 
 struct DecodeCase {
     const char* name;
@@ -82,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"encoded surrogate", "\xED\xA0\x80", u"í\u00A0€"_qs},
         // One bad byte makes the whole file Windows-1252, BOM included.
         DecodeCase{"mixed", "\xEF\xBB\xBF\xC3\xA9\xE9", u"ï»¿Ã©é"_qs},
-        DecodeCase{"nul kept", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)}));
+        DecodeCase{"nul kept", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)}),
+    [](const auto& info) { return describedName(info.param.name); });
 
 class TextFileTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 // Every input kept in the fuzz corpus (seeds and the inputs that once broke
 // a reader), replayed through the fuzz targets' checks in the ordinary build.
-#include "fuzz/FuzzChecks.h"
+#include "FuzzChecks.h"
 
 #include <QDir>
 #include <QFile>
