@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "MainWindowAccess.h"
 
 #include "diagnostics/DebugLog.h"
 
@@ -42,6 +43,6 @@ BenchWindow::BenchWindow(const QString& folder)
 
 BenchWindow::~BenchWindow()
 {
-    form.FModified = false;
+    MainWindowAccess::modified(form) = false;
     frmAbout = nullptr;
 }

@@ -2,6 +2,7 @@
 // read, split and stable-sort the same lines: one decoding every line to a
 // string, one keeping the bytes and sorting by an 8-byte prefix key.
 #include "BenchSupport.h"
+#include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "checklist/SortOrder.h"
 #include "core/ProgramIdentity.h"
@@ -36,7 +37,7 @@ void BM_SaveDocument(benchmark::State& state)
     const QString path = documentOf(int(state.range(0)));
     BenchWindow w(g_dir->path());
     w.form.LoadDocument(path);
-    w.form.FCurrentFile = g_dir->filePath(QStringLiteral("saved.tkr"));
+    MainWindowAccess::currentFile(w.form) = g_dir->filePath(QStringLiteral("saved.tkr"));
     for (auto _ : state)
         w.form.SaveDocument();
 }

@@ -1,4 +1,5 @@
 // Filling the list and refreshing the main window at large sizes.
+#include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
@@ -34,7 +35,7 @@ std::vector<std::pair<QString, bool>> makeItems(int count)
 void fillList(MainWindow& form, const std::vector<std::pair<QString, bool>>& data)
 {
     ListItems* items = form.lvMain->Items();
-    form.FLoading = true;
+    MainWindowAccess::loading(form) = true;
     items->BeginUpdate();
     items->Clear();
     items->Reserve(int(data.size()));
@@ -44,7 +45,7 @@ void fillList(MainWindow& form, const std::vector<std::pair<QString, bool>>& dat
         item->setChecked(checked);
     }
     items->EndUpdate();
-    form.FLoading = false;
+    MainWindowAccess::loading(form) = false;
 }
 
 struct Window {
@@ -62,7 +63,7 @@ struct Window {
     }
     ~Window()
     {
-        form.FModified = false;
+        MainWindowAccess::modified(form) = false;
         frmAbout = nullptr;
     }
     void setMode(int mode)

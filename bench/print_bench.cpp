@@ -1,6 +1,7 @@
 // Printing a large checklist through the Print command into a PDF file
 // (Qt's PDF output at the resolution the program gives it), and the layout
 // and drawing alone on a canvas that records nothing.
+#include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
@@ -35,7 +36,7 @@ struct Window {
                                       "fix", "bike", "Water", "plants", "email", "Anna", "book", "flights"};
         ListItems* items = form.lvMain->Items();
         // Filled as a load fills it: one refresh at the end, not one per item.
-        form.FLoading = true;
+        MainWindowAccess::loading(form) = true;
         items->BeginUpdate();
         for (int i = 0; i < count; ++i) {
             ListItem* item = items->Add();
@@ -43,13 +44,13 @@ struct Window {
             item->setChecked(rng() % 5 == 0);
         }
         items->EndUpdate();
-        form.FLoading = false;
+        MainWindowAccess::loading(form) = false;
         form.UpdateView(false);
         QApplication::processEvents();
     }
     ~Window()
     {
-        form.FModified = false;
+        MainWindowAccess::modified(form) = false;
         frmAbout = nullptr;
     }
 };

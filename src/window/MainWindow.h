@@ -68,17 +68,6 @@ public:
     Timer* fmrStayOnTopUpdate;
     StorageString* ssImportDir;
 
-    // ---- state
-private:
-    DocumentSession m_session; // the document's file and unsaved changes
-public:
-    bool FLoading = false;
-    QString& FCurrentFile = m_session.CurrentFile;
-    bool FPresorting = false;
-    bool FRestyling = false;
-    bool& FModified = m_session.Modified;
-    std::unique_ptr<Registry> FFontWriter;
-    std::unique_ptr<Registry> FFontReader;
 
     // ---- window events
     void FormCreate();
@@ -143,6 +132,18 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // ---- state: the window's own; tests and benchmarks reach it through
+    // MainWindowAccess (tests/support).
+    friend struct MainWindowAccess;
+    DocumentSession m_session; // the document's file and unsaved changes
+    bool FLoading = false;
+    QString& FCurrentFile = m_session.CurrentFile;
+    bool FPresorting = false;
+    bool FRestyling = false;
+    bool& FModified = m_session.Modified;
+    std::unique_ptr<Registry> FFontWriter;
+    std::unique_ptr<Registry> FFontReader;
+
     void createMenus();
     void createToolbar();
     void createComponents();

@@ -23,7 +23,7 @@ void WindowFixture::SetUp()
 void WindowFixture::TearDown()
 {
     if (form) {
-        form->FModified = false; // no close question at the end of a test
+        MainWindowAccess::modified(*form) = false; // no close question at the end of a test
         form.reset();
     }
     frmAbout = nullptr;
@@ -63,7 +63,7 @@ void WindowFixture::fill(const QStringList& entries)
 {
     ListItems* items = form->lvMain->Items();
     // Filled as a load fills the list: not a change of the document.
-    form->FLoading = true;
+    MainWindowAccess::loading(*form) = true;
     items->BeginUpdate();
     for (const QString& e : entries) {
         ListItem* item = items->Add();
@@ -72,7 +72,7 @@ void WindowFixture::fill(const QStringList& entries)
         item->setChecked(checked);
     }
     items->EndUpdate();
-    form->FLoading = false;
+    MainWindowAccess::loading(*form) = false;
     form->UpdateView(false);
     QApplication::processEvents();
 }

@@ -2,6 +2,7 @@
 // A main window on the offscreen platform with a scripted dialog double, a
 // registry and a log of its own in a temporary folder.
 #include "QtPrinters.h"
+#include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "diagnostics/DebugLog.h"
 #include "window/AboutBox.h"

@@ -45,13 +45,13 @@ protected:
     QStringList recent() const { return form->dfsMRUFileList1->Items(); }
     void restart(const QStringList& arguments = {})
     {
-        form->FModified = false;
+        MainWindowAccess::modified(*form) = false;
         form.reset();
         start(arguments);
     }
     void modify()
     {
-        form->FModified = true;
+        MainWindowAccess::modified(*form) = true;
         form->UpdateView(true);
     }
     const QString closeQuestion(const QString& name) const
@@ -65,10 +65,10 @@ TEST_F(Documents, LoadReadsEveryLineAndShowsThemSorted)
     const QString file = writeFile("mixed.tkr", QByteArray("1Milk\r\n0Bread\n1\r0\n\r") + "Apple\r\n12 cups");
     start({file});
     EXPECT_EQ(shown(), (QStringList{"", "", "", "[x] 2 cups", "Bread", "[x] Milk", "pple"}));
-    EXPECT_EQ(form->FCurrentFile, file);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), file);
     EXPECT_EQ(form->windowTitle(), file + " - Tickora");
     EXPECT_EQ(form->StatusBar1->PanelText(1), "2 checked of 7");
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     EXPECT_EQ(recent(), QStringList{file});
 }
 
@@ -77,11 +77,11 @@ TEST_F(Documents, SaveWritesTheShownOrder)
     start();
     fill({"[x] Milk", "Bread", "[x] 2 cups", "Ünïcödé"});
     form->SortByChecked->trigger();
-    form->FCurrentFile = path("shop.tkr");
+    MainWindowAccess::currentFile(*form) = path("shop.tkr");
     modify();
     form->Save1->trigger();
     EXPECT_EQ(readFile(path("shop.tkr")), QByteArray("12 cups\r\n1Milk\r\n0Bread\r\n0\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9\r\n"));
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     EXPECT_EQ(recent(), QStringList{path("shop.tkr")});
 
     // Reading it back gives the same items; an empty list saves zero bytes.
@@ -115,14 +115,14 @@ TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
     EXPECT_EQ(dlg->fileRequests[0].fileName, "Untitled.tkr");
     EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
     EXPECT_EQ(dlg->fileRequests[0].defaultExt, ".tkr");
-    EXPECT_TRUE(form->FModified) << "a cancelled Save as keeps the mark";
+    EXPECT_TRUE(MainWindowAccess::modified(*form)) << "a cancelled Save as keeps the mark";
     EXPECT_FALSE(QFile::exists(path("Untitled.tkr")));
 
     dlg->files = {path("named")}; // typed without extension
     form->Save1->trigger();
     EXPECT_EQ(readFile(path("named.tkr")), "0a\r\n");
-    EXPECT_EQ(form->FCurrentFile, path("named.tkr"));
-    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), path("named.tkr"));
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
 }
 
 TEST_F(Documents, SaveAsOntoAnExistingFileAsks)
@@ -135,7 +135,7 @@ TEST_F(Documents, SaveAsOntoAnExistingFileAsks)
         dlg->answers = {answer};
         form->Saveas1->trigger();
         EXPECT_EQ(readFile(existing), "0old\r\n");
-        EXPECT_EQ(form->FCurrentFile, "Untitled.tkr");
+        EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
     }
     dlg->files = {existing};
     dlg->answers = {mrYes};
@@ -156,12 +156,12 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileAndTheMark)
     fill({"more"});
     modify();
     // The folder is replaced by a file, so nothing can be created there.
-    form->FCurrentFile = path("gone/keep.tkr");
+    MainWindowAccess::currentFile(*form) = path("gone/keep.tkr");
     writeFile("gone", "not a folder");
     dlg->answers = {mrOk};
     form->Save1->trigger();
     EXPECT_EQ(lastError(), "Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1 in Tickora");
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
     EXPECT_EQ(readFile(target), "1precious\r\n");
     EXPECT_TRUE(logMessages().contains("Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1"));
@@ -183,7 +183,7 @@ TEST_F(Documents, OpenAsksAboutChangesAndCancelLeavesTheDocument)
     dlg->files = {std::nullopt}; // the dialog cancelled
     form->Open1->trigger();
     EXPECT_EQ(captions(), QStringList{"mine"});
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     ASSERT_EQ(dlg->questions.size(), 2u);
     EXPECT_EQ(dlg->questions[0].message, closeQuestion("Untitled.tkr"));
     EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
@@ -192,8 +192,8 @@ TEST_F(Documents, OpenAsksAboutChangesAndCancelLeavesTheDocument)
     dlg->files = {other};
     form->Open1->trigger();
     EXPECT_EQ(captions(), QStringList{"x"});
-    EXPECT_EQ(form->FCurrentFile, other);
-    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), other);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
 }
 
 TEST_F(Documents, NewAsksAndYesSavesFirst)
@@ -206,7 +206,7 @@ TEST_F(Documents, NewAsksAndYesSavesFirst)
     EXPECT_EQ(readFile(path("a.tkr")), "0one\r\n0two\r\n");
     EXPECT_EQ(captions(), QStringList{});
     EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     form->New1->trigger(); // unmodified: no question
     EXPECT_EQ(dlg->questions.size(), 1u);
 }
@@ -273,7 +273,7 @@ TEST_F(Documents, ChoosingARecentFileLoadsIt)
     EXPECT_EQ(lastError().left(QString("Cannot open file " + b).size()), "Cannot open file " + b);
     EXPECT_EQ(recent(), (QStringList{b, a}));
     EXPECT_EQ(captions(), QStringList{"from a"});
-    EXPECT_EQ(form->FCurrentFile, a);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), a);
 }
 
 TEST_F(Documents, ChoosingARecentFileAsksAboutChanges)
@@ -314,7 +314,7 @@ TEST_F(Documents, CommandLineArgument)
         EXPECT_TRUE(form->fmrStayOnTopUpdate->Enabled());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form->tmrRefresh->Enabled(); }, 2000)) << "one-shot";
         EXPECT_EQ(captions(), c.items);
-        EXPECT_EQ(form->FCurrentFile, c.current);
+        EXPECT_EQ(MainWindowAccess::currentFile(*form), c.current);
         EXPECT_TRUE(dlg->questions.empty());
     }
 }
@@ -368,7 +368,7 @@ TEST_F(Documents, BinaryFilesLoadByTheReadingRules)
         form->LoadDocument(writeFile("binary.bin", c.bytes));
         EXPECT_EQ(shown(), c.shown);
         EXPECT_EQ(form->StatusBar1->PanelText(1), c.status);
-        EXPECT_FALSE(form->FModified);
+        EXPECT_FALSE(MainWindowAccess::modified(*form));
         EXPECT_TRUE(dlg->questions.empty());
     }
 }
@@ -444,7 +444,7 @@ TEST_F(Documents, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError)
         form->DebugLog1->setEnabled(false); // the log lives on the same full disk
         dlg->answers = {mrOk};
         form->Save1->trigger();
-        return (lastError() + (form->FModified ? " | modified | " : " | clean | ") + form->StatusBar1->PanelText(0)
+        return (lastError() + (MainWindowAccess::modified(*form) ? " | modified | " : " | clean | ") + form->StatusBar1->PanelText(0)
                 + " | " + shown().join(","))
             .toStdString();
     });
@@ -467,7 +467,7 @@ TEST_F(Documents, WritableDocumentInAReadOnlyFolderIsSavedInPlace)
         form->DebugLog1->setEnabled(false);
         dlg->answers = {mrOk};
         form->Save1->trigger();
-        return (lastError() + (form->FModified ? "modified" : "clean")).toStdString();
+        return (lastError() + (MainWindowAccess::modified(*form) ? "modified" : "clean")).toStdString();
     });
     QFile::setPermissions(path("shared"), QFile::Permissions(0x7755));
     EXPECT_EQ(result, "clean");
@@ -481,7 +481,7 @@ TEST_F(Documents, RecentFilesThatCannotBeStoredAreLogged)
     // A file where the maker's folder should be: the list cannot be stored at exit.
     QDir(dir.filePath("config/Quarvel Works")).removeRecursively();
     writeFile("config/Quarvel Works", "in the way");
-    form->FModified = false;
+    MainWindowAccess::modified(*form) = false;
     form.reset();
     QStringList stored;
     for (const QString& m : logMessages())

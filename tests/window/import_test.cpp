@@ -52,15 +52,15 @@ protected:
         const QString doc = writeFile("mine.tkr", "0mine\r\n");
         start({doc});
         fill({"unsaved"});
-        form->FModified = true;
+        MainWindowAccess::modified(*form) = true;
         form->UpdateView(true);
         return doc;
     }
     void expectEmptyUntitled()
     {
         EXPECT_EQ(captions(), QStringList{});
-        EXPECT_EQ(form->FCurrentFile, "Untitled.tkr");
-        EXPECT_FALSE(form->FModified);
+        EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
+        EXPECT_FALSE(MainWindowAccess::modified(*form));
         EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
     }
     QString changesQuestion(const QString& name) const
@@ -86,8 +86,8 @@ TEST_F(Import, KeptLinesBecomeUncheckedItemsOfAnUntitledList)
 
     // Shown in the order of the sort mode, as after opening a document.
     EXPECT_EQ(shown(), (QStringList{"Bread\teggs", "Café", "Milk", "Milk"}));
-    EXPECT_EQ(form->FCurrentFile, "Untitled.tkr");
-    EXPECT_FALSE(form->FModified);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
     EXPECT_EQ(form->StatusBar1->PanelText(0), "");
     EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 4");
@@ -104,8 +104,8 @@ TEST_F(Import, CancelledDialogChangesNothing)
     EXPECT_EQ(dlg->fileRequests.at(0).initialDir, "/somewhere");
     EXPECT_TRUE(dlg->questions.empty()) << "no question before the file is chosen";
     EXPECT_EQ(captions(), (QStringList{"mine", "unsaved"}));
-    EXPECT_EQ(form->FCurrentFile, doc);
-    EXPECT_TRUE(form->FModified);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
 }
 
 TEST_F(Import, RefusalsLeaveAnEmptyUntitledListAndTheFolder)
@@ -196,8 +196,8 @@ TEST_F(Import, AsksAboutUnsavedChangesFirst)
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(dlg->questions[0].message, changesQuestion(doc));
     EXPECT_EQ(captions(), (QStringList{"mine", "unsaved"}));
-    EXPECT_EQ(form->FCurrentFile, doc);
-    EXPECT_TRUE(form->FModified);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     EXPECT_EQ(form->ssImportDir->TheString(), "");
 
     // No: the changes are dropped, the file on disk stays as it was.
@@ -205,7 +205,7 @@ TEST_F(Import, AsksAboutUnsavedChangesFirst)
     runImport(file);
     EXPECT_EQ(captions(), (QStringList{"aa", "bb"}));
     EXPECT_EQ(readFile(doc), "0mine\r\n");
-    EXPECT_EQ(form->FCurrentFile, "Untitled.tkr");
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
 
     // Yes: saved first, then imported.
     form.reset();
@@ -214,28 +214,28 @@ TEST_F(Import, AsksAboutUnsavedChangesFirst)
     runImport(file);
     EXPECT_EQ(readFile(doc), "0mine\r\n0unsaved\r\n");
     EXPECT_EQ(captions(), (QStringList{"aa", "bb"}));
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
 }
 
 TEST_F(Import, YesGoesOnOnlyWhenTheSaveWrote)
 {
     start();
     fill({"unsaved"});
-    form->FModified = true;
+    MainWindowAccess::modified(*form) = true;
     const QString file = importFile("a.txt", "aa\r\nbb\r\n");
     // Untitled: Yes opens Save as; cancelling it stops the import.
     dlg->answers = {mrYes};
     dlg->files = {std::nullopt};
     runImport(file);
     EXPECT_EQ(captions(), QStringList{"unsaved"});
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
 
     // A save that fails stops it too, after its error.
-    form->FCurrentFile = path("nowhere/x.tkr");
+    MainWindowAccess::currentFile(*form) = path("nowhere/x.tkr");
     dlg->answers = {mrYes, mrOk};
     runImport(file);
     EXPECT_EQ(captions(), QStringList{"unsaved"});
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     EXPECT_EQ(dlg->questions.back().message.left(17), "Cannot create fil");
     EXPECT_EQ(form->ssImportDir->TheString(), "");
 }
@@ -278,7 +278,7 @@ TEST_F(Import, UnreadableFileEndsInTheOpenError)
         dlg->answers = {mrOk};
         runImport(file);
         return (dlg->questions.empty() ? QString("no message") : dlg->questions.back().message).toStdString() + "|"
-               + captions().join(',').toStdString() + "|" + form->FCurrentFile.toStdString() + "|"
+               + captions().join(',').toStdString() + "|" + MainWindowAccess::currentFile(*form).toStdString() + "|"
                + form->ssImportDir->TheString().toStdString();
     });
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);

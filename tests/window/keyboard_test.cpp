@@ -70,7 +70,7 @@ TEST_F(Keyboard, ATickOrANewSelectionFromTheKeyboardShowsAtOnce)
         EXPECT_EQ(form->btnEdit->isEnabled(), selected);
         EXPECT_EQ(logMessages().count("E"), c.refreshes);
         EXPECT_EQ(captions(), (QStringList{"a", "b", "c"})); // no re-sort
-        form->FModified = false;
+        MainWindowAccess::modified(*form) = false;
         form.reset();
     }
 }
@@ -180,7 +180,7 @@ TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
     press(Qt::Key_Space);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(form->lvMain)->child(1)->state().checked);
 
-    form->FModified = true;
+    MainWindowAccess::modified(*form) = true;
     form->UpdateView(true);
     const QList<QLabel*> panels = form->StatusBar1->findChildren<QLabel*>();
     QStringList names;
@@ -257,10 +257,10 @@ namespace {
 TEST_F(Keyboard, AKeyboardTickMarksTheDocumentModified)
 {
     startActive({writeFile("list.tkr", "0b\r\n0a\r\n")});
-    ASSERT_FALSE(form->FModified);
+    ASSERT_FALSE(MainWindowAccess::modified(*form));
     press(Qt::Key_Down);
     press(Qt::Key_Space);
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     dlg->answers = {mrCancel};
     EXPECT_FALSE(closeWindow());
     ASSERT_EQ(dlg->questions.size(), 1u);

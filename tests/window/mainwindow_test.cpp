@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, StartsEmptyInAlphabeticalModeWithImportHidden)
     EXPECT_FALSE(form->mnubar1Import->isVisible());
     EXPECT_FALSE(form->mnubar2Import->isVisible());
     EXPECT_EQ(frmAbout->Caption(), "Tickora");
-    EXPECT_EQ(form->FCurrentFile, "Untitled.tkr");
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
     EXPECT_FALSE(form->tmrRefresh->Enabled());
     EXPECT_TRUE(logMessages().isEmpty()) << "nothing is refreshed before the first command";
 }
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, RefreshShowsCaptionCountsAndEnabledStates)
     EXPECT_EQ(form->Two1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     EXPECT_FALSE(form->Two1->isEnabled());
 
-    form->FModified = true;
+    MainWindowAccess::modified(*form) = true;
     form->lvMain->setSelected(itemCalled("c"));
     form->UpdateView(true);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, InsertAddsNewItemAtItsPlaceAndOpensTheEditor)
     form->Insertitem1->trigger();
     QApplication::processEvents();
     EXPECT_EQ(shown(), (QStringList{"Apple", "New Item", "Zebra"}));
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     EXPECT_TRUE(form->lvMain->IsEditing());
     typeIntoEditor("Mango");
     EXPECT_EQ(shown(), (QStringList{"Apple", "Mango", "Zebra"}));
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, RenameToAnotherItemsCaptionIsRefused)
 {
     start();
     fill({"Apple", "Bread", "Milk"});
-    form->FModified = false;
+    MainWindowAccess::modified(*form) = false;
     clearLog();
     dlg->answers = {mrOk};
     clickLabel(itemCalled("Bread"));
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, RenameToAnotherItemsCaptionIsRefused)
     EXPECT_EQ(dlg->questions[0].kind, dkError);
     EXPECT_EQ(dlg->questions[0].buttons, dbOK);
     EXPECT_EQ(shown(), (QStringList{"Apple", "Bread", "Milk"}));
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     EXPECT_EQ(form->lvMain->ItemFocused(), itemCalled("Milk"));
     EXPECT_TRUE(logMessages().contains("Error=\"An item called MILK already exists\""));
     EXPECT_TRUE(logMessages().contains("OK"));
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, RenameComparesWithTheOtherItemsOnly)
         QApplication::processEvents();
         EXPECT_TRUE(dlg->questions.empty()) << c.to;
         EXPECT_EQ(captions(), c.after) << c.to;
-        EXPECT_TRUE(form->FModified);
+        EXPECT_TRUE(MainWindowAccess::modified(*form));
     }
 }
 
@@ -235,12 +235,12 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedItemOnly)
     fill({"a", "b", "c"});
     form->Deleteitem1Click(); // nothing selected
     EXPECT_EQ(captions(), (QStringList{"a", "b", "c"}));
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     clickLabel(itemCalled("b"));
     QTest::keyClick(form->lvMain, Qt::Key_Delete, Qt::ShiftModifier);
     QApplication::processEvents();
     EXPECT_EQ(captions(), (QStringList{"a", "c"}));
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 2");
 }
 
@@ -252,10 +252,10 @@ TEST_F(MainWindowTest, UncheckAllAsksAndLogsTheAnswer)
     dlg->answers = {mrNo, mrYes};
     form->UncheckAll1->trigger();
     EXPECT_EQ(form->StatusBar1->PanelText(1), "2 checked of 3");
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     form->UncheckAll1->trigger();
     EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 3");
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     ASSERT_EQ(dlg->questions.size(), 2u);
     EXPECT_EQ(dlg->questions[0].message, "Are you sure you want to clear all the checkboxes?");
     EXPECT_EQ(dlg->questions[0].kind, dkConfirmation);
@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, PressesOnTextAndEmptySpaceOnlyRefresh)
     QTest::mouseClick(form->lvMain->viewport(), Qt::LeftButton, {}, QPoint(form->lvMain->viewport()->width() - 5,
                                                                             form->lvMain->viewport()->height() - 5));
     QApplication::processEvents();
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
     EXPECT_EQ(shown(), (QStringList{"Apple", "Kiwi"}));
     EXPECT_EQ(logMessages(), (QStringList{"E", "E", "E"}));
 }
@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, RightPressSelectsAndOpensTheContextMenuWithEditCopies)
     // copies of the Edit items showed that.
     ASSERT_EQ(dlg->menusShown.size(), 1u);
     EXPECT_EQ(dlg->menusShown[0], (QStringList{"Insert item", "Delete item", "&Change item"}));
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     // Choosing the copy ran the Edit menu's handler on the selected item.
     EXPECT_EQ(captions(), QStringList{"Apple"});
 }
@@ -420,8 +420,8 @@ TEST_F(MainWindowTest, CloseQuestionCancelNoAndYes)
 {
     start();
     fill({"a"});
-    form->FModified = true;
-    form->FCurrentFile = QStringLiteral("Untitled.tkr");
+    MainWindowAccess::modified(*form) = true;
+    MainWindowAccess::currentFile(*form) = QStringLiteral("Untitled.tkr");
     const QString question = "The contents of Untitled.tkr have changed. Do you want to save the changes?";
 
     dlg->answers = {mrCancel};
@@ -436,7 +436,7 @@ TEST_F(MainWindowTest, CloseQuestionCancelNoAndYes)
     dlg->answers = {mrYes};
     dlg->files = {std::nullopt};
     EXPECT_FALSE(closeWindow());
-    EXPECT_TRUE(form->FModified);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
 
     const QString target = path("list.tkr");
     dlg->answers = {mrYes};
@@ -449,7 +449,7 @@ TEST_F(MainWindowTest, CloseQuestionNoClosesWithoutWriting)
 {
     start();
     fill({"a"});
-    form->FModified = true;
+    MainWindowAccess::modified(*form) = true;
     dlg->answers = {mrNo};
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(dlg->files.empty());
@@ -486,7 +486,7 @@ TEST_F(MainWindowTest, ErrorReportOverAStayOnTopWindowKeepsTheSession)
     typeIntoEditor(QStringLiteral("c"));
     const QStringList before = shown();
     const QString title = form->windowTitle();
-    ASSERT_TRUE(form->FModified);
+    ASSERT_TRUE(MainWindowAccess::modified(*form));
     const QStringList recentBefore = form->dfsMRUFileList1->Items();
     // Something outside changes the stored document and settings meanwhile.
     writeFile("list.tkr", "0other\r\n");
@@ -500,8 +500,8 @@ TEST_F(MainWindowTest, ErrorReportOverAStayOnTopWindowKeepsTheSession)
 
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(shown(), before);
-    EXPECT_TRUE(form->FModified);
-    EXPECT_EQ(form->FCurrentFile, doc);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
     EXPECT_EQ(form->windowTitle(), title);
     EXPECT_EQ(form->dfsMRUFileList1->Items(), recentBefore);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -84,7 +84,7 @@ TEST_F(Options, ChosenFontIsStoredAtCloseAndRestoredAtTheNextStart)
     ASSERT_EQ(dlg->fontRequests.size(), 1u);
     EXPECT_EQ(dlg->fontRequests[0], layoutFont) << "the dialog starts from the list's font";
     EXPECT_EQ(form->lvMain->font(), chosen);
-    EXPECT_FALSE(form->FModified) << "the font is no part of the document";
+    EXPECT_FALSE(MainWindowAccess::modified(*form)) << "the font is no part of the document";
     EXPECT_EQ(storedFont(), std::nullopt) << "stored at close, not before";
 
     closeAndRestart();
@@ -117,7 +117,7 @@ TEST_F(Options, CancelledFontDialogChangesNothing)
     dlg->fonts = {std::nullopt};
     form->Font1->trigger();
     EXPECT_EQ(form->lvMain->font(), before);
-    EXPECT_FALSE(form->FModified);
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
 }
 
 TEST_F(Options, StoredValuesThatAreShortOrBadAtStart)
@@ -226,7 +226,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
 
     // The user's edits since the start, which a second first show would lose.
     form->lvMain->Items()->Add()->setCaption(QStringLiteral("Tea"));
-    form->FModified = true;
+    MainWindowAccess::modified(*form) = true;
     form->UpdateView(false);
     form->lvMain->setSelected(itemCalled("Eggs"));
     QFont chosen(QStringLiteral("DejaVu Sans"));
@@ -250,14 +250,14 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     waitForTimers();
     EXPECT_TRUE(onTop());
     EXPECT_FALSE(form->fmrStayOnTopUpdate->Enabled());
-    EXPECT_FALSE(form->FRestyling);
+    EXPECT_FALSE(MainWindowAccess::restyling(*form));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(counter.count, 2) << "shown again once";
     EXPECT_EQ(form->geometry(), geometry);
 
     EXPECT_EQ(shown(), QStringList({"Bread", "Eggs", "[x] Milk", "Tea"}));
-    EXPECT_EQ(form->FCurrentFile, doc);
-    EXPECT_TRUE(form->FModified);
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     EXPECT_EQ(form->lvMain->Selected(), itemCalled("Eggs"));
     EXPECT_EQ(form->lvMain->font(), chosen) << "the font is not loaded again";
     EXPECT_EQ(frmAbout->Caption(), "Tickora") << "the every-show steps ran";
