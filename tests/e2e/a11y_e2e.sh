@@ -78,9 +78,6 @@ poll 20 listener_ready || { fail "the listener registers" "$(cat "$TMP/listener.
 DOC="$TMP/shop.tkr"
 printf '0Bread\r\n0Milk\r\n1Eggs\r\n' >"$DOC"
 
-main_window() { xdotool search --onlyvisible --name '(^| - )Tickora$' 2>/dev/null | head -1; }
-has_main_window() { [ -n "$(main_window)" ]; }
-
 # field <key>: the value describe gives for it, as the reader finds it now.
 field() {
     /usr/bin/python3 "$ATSPI" describe "$APP_PID" 2>>"$TMP/describe.log" | sed -n "s/^$1: //p"

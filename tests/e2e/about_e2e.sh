@@ -21,30 +21,6 @@ e2e_begin about-e2e
 isolate_user
 mkdir -p "$TMP/cwd"
 
-is_popup() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
-title_of() { xdotool getwindowname "$1" 2>/dev/null; }
-
-# The main window: the one visible window of the program at start.
-MAIN=
-find_main() {
-    local w
-    for w in $(app_windows); do
-        [ "$(title_of "$w")" == "Tickora" ] && ! is_popup "$w" && { MAIN=$w; return 0; }
-    done
-    return 1
-}
-
-# The About dialog: a visible, non-popup window other than the main window.
-# Its caption is the product title, "Tickora", like the main window's.
-DLG=
-find_dialog() {
-    local w
-    for w in $(app_windows); do
-        [ "$w" != "$MAIN" ] && ! is_popup "$w" && [ "$(title_of "$w")" == "Tickora" ] && { DLG=$w; return 0; }
-    done
-    return 1
-}
-no_dialog() { ! find_dialog; }
 
 # Outer geometry "x y width height" (no window manager: no frames).
 geometry_of() {

@@ -61,9 +61,6 @@ EOF
 
 printf '1Book flights\r\n0Buy stamps\r\n0Call the plumber\r\n1Pay the rent\r\n' >"$TMP/list.tkr"
 
-main_window() { xdotool search --onlyvisible --name '(^| - )Tickora$' 2>/dev/null | head -1; }
-has_main_window() { [ -n "$(main_window)" ]; }
-
 stop_app() {
     if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
         kill "$APP_PID" 2>/dev/null

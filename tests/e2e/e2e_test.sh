@@ -48,10 +48,6 @@ launch() {
     APP_PID=$!
 }
 
-is_popup() {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
-}
-
 # Prints the main window's id: the visible, non-popup window titled
 # "Tickora" or "... - Tickora".
 main_window() {

@@ -112,6 +112,37 @@ start_xvfb() {
 
 app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
+# The main window: the visible window titled "Tickora" or "<file> - Tickora".
+main_window() { xdotool search --onlyvisible --name '(^| - )Tickora$' 2>/dev/null | head -1; }
+has_main_window() { [ -n "$(main_window)" ]; }
+
+is_popup() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+
+# find_main: the main window, the program's one visible window titled
+# Tickora at start, into MAIN.
+MAIN=
+find_main() {
+    local w
+    for w in $(app_windows); do
+        [ "$(title_of "$w")" == "Tickora" ] && ! is_popup "$w" && { MAIN=$w; return 0; }
+    done
+    return 1
+}
+
+# find_dialog: the About dialog into DLG, a visible, non-popup window other
+# than the main window; its caption is the product title, like the main
+# window's.
+DLG=
+find_dialog() {
+    local w
+    for w in $(app_windows); do
+        [ "$w" != "$MAIN" ] && ! is_popup "$w" && [ "$(title_of "$w")" == "Tickora" ] && { DLG=$w; return 0; }
+    done
+    return 1
+}
+no_dialog() { ! find_dialog; }
+
 # focus <window>: gives the window the keyboard.
 focus() { timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
 

@@ -44,8 +44,6 @@ launch() {
     APP_PID=$!
 }
 
-main_window() { xdotool search --onlyvisible --name '(^| - )Tickora$' 2>/dev/null | head -1; }
-has_main_window() { [ -n "$(main_window)" ]; }
 has_window_titled() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 # The _NET_WM_STATE the program gave its main window ("" when none).

@@ -47,30 +47,8 @@ shot() {
 
 # ------------------------------------------------------------------ windows
 
-title_of() { xdotool getwindowname "$1" 2>/dev/null; }
-is_popup() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
-
-# The main window: at start the program's one visible window titled Tickora.
-MAIN=
-find_main() {
-    local w
-    for w in $(app_windows); do
-        [ "$(title_of "$w")" == "Tickora" ] && ! is_popup "$w" && { MAIN=$w; return 0; }
-    done
-    return 1
-}
 main_window() { echo "$MAIN"; }
 
-# The About dialog: a visible window titled Tickora other than the main window.
-DLG=
-find_dialog() {
-    local w
-    for w in $(app_windows); do
-        [ "$w" != "$MAIN" ] && ! is_popup "$w" && [ "$(title_of "$w")" == "Tickora" ] && { DLG=$w; return 0; }
-    done
-    return 1
-}
-no_dialog() { ! find_dialog; }
 
 # client <window>: the client area "x y width height" on the screen.
 client() {
