@@ -61,15 +61,6 @@ EOF
 
 printf '1Book flights\r\n0Buy stamps\r\n0Call the plumber\r\n1Pay the rent\r\n' >"$TMP/list.tkr"
 
-stop_app() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        poll 5 app_gone || kill -9 "$APP_PID" 2>/dev/null
-    fi
-    [ -n "$APP_PID" ] && wait "$APP_PID" 2>/dev/null
-    APP_PID=
-}
-
 # Where things are in the window, from the list's first row of background
 # (found in the grab; the menu bar's height follows the font): the tool bar
 # is the 29 rows above the list's frame, its buttons 25 by 25 (Insert 19

@@ -104,16 +104,6 @@ start_app() {
     return 1
 }
 
-# stop_app: ends a program that a failed check left running.
-stop_app() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        poll 5 app_gone || kill -9 "$APP_PID" 2>/dev/null
-    fi
-    [ -n "$APP_PID" ] && wait "$APP_PID" 2>/dev/null
-    APP_PID=
-}
-
 # expect_exit <description>: the program ends by itself, with status 0.
 expect_exit() {
     if poll 15 app_gone; then

@@ -112,6 +112,17 @@ start_xvfb() {
 
 app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
+# stop_app: ends the program, by force after 5 s (a failed check may leave it
+# running), and waits for it.
+stop_app() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        poll 5 app_gone || kill -9 "$APP_PID" 2>/dev/null
+    fi
+    [ -n "$APP_PID" ] && wait "$APP_PID" 2>/dev/null
+    APP_PID=
+}
+
 # The main window: the visible window titled "Tickora" or "<file> - Tickora".
 main_window() { xdotool search --onlyvisible --name '(^| - )Tickora$' 2>/dev/null | head -1; }
 has_main_window() { [ -n "$(main_window)" ]; }

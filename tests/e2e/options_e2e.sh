@@ -71,15 +71,6 @@ start_app() {
     return 1
 }
 
-stop_app() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        poll 5 app_gone || kill -9 "$APP_PID" 2>/dev/null
-    fi
-    [ -n "$APP_PID" ] && wait "$APP_PID" 2>/dev/null
-    APP_PID=
-}
-
 HELP="$(dirname "$EXE")/Help/Help.pdf"
 [ -f "$HELP" ] || { echo "FAIL: $HELP was not built"; exit 2; }
 
