@@ -142,6 +142,17 @@ void ChecklistView::EditCaption(ListItem* item)
 
 bool ChecklistView::IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
+void ChecklistView::commitEdit()
+{
+    // Commands call this first: whether a menu or a dialog already took the
+    // focus from the editor (and so closed it) depends on the platform.
+    QWidget* editor = m_editing ? indexWidget(indexOf(m_editing)) : nullptr;
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 ListItem* ChecklistView::FindCaption(int startIndex, const QString& value) const
 {
     const int n = m_items->Count();

@@ -29,6 +29,9 @@ public:
     void MakeVisible(ListItem* item);
     void EditCaption(ListItem* item);
     bool IsEditing() const;
+    // Ends an open in-place edit as Enter would: the typed caption goes
+    // through OnEdited and is stored. Nothing happens without an open editor.
+    void commitEdit();
     // Whole-caption search without regard to letter case, from the item
     // after `startIndex`, wrapping to the first item; the start item itself
     // is never compared.

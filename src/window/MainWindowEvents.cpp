@@ -109,6 +109,9 @@ void MainWindow::closeEvent(QCloseEvent* e)
 
 void MainWindow::FormCloseQuery(bool& CanClose)
 {
+    // The name being typed first: it makes the document modified, so the
+    // question below knows of it.
+    lvMain->commitEdit();
     CanClose = false;
     if (!FModified) {
         CanClose = true;

@@ -74,6 +74,7 @@ void MainWindow::SaveDocument()
 
 void MainWindow::New1Click()
 {
+    lvMain->commitEdit(); // a name still being typed belongs to the document
     if (!confirmDiscard())
         return;
     lvMain->Items()->Clear();
@@ -83,6 +84,7 @@ void MainWindow::New1Click()
 
 void MainWindow::Open1Click()
 {
+    lvMain->commitEdit();
     if (!confirmDiscard())
         return;
     FileDialogRequest request = OpenDialog1.request();
@@ -95,18 +97,21 @@ void MainWindow::Open1Click()
 
 void MainWindow::Save1Click()
 {
+    lvMain->commitEdit();
     m_session.save(sessionUi());
     UpdateView(true);
 }
 
 void MainWindow::Saveas1Click()
 {
+    lvMain->commitEdit();
     if (m_session.saveAs(sessionUi()) == DocumentSession::SaveOutcome::Written)
         UpdateView(true);
 }
 
 void MainWindow::dfsMRUFileList1MRUItemClick(const QString& AFilename)
 {
+    lvMain->commitEdit();
     if (!confirmDiscard()) {
         dfsMRUFileList1->AddItem(AFilename); // the list took it out when it was chosen
         return;
@@ -118,6 +123,7 @@ void MainWindow::dfsMRUFileList1MRUItemClick(const QString& AFilename)
 
 void MainWindow::Import1Click()
 {
+    lvMain->commitEdit();
     FileDialogRequest request = opdImport.request();
     request.initialDir = ssImportDir->TheString();
     if (!dialogs().openFile(this, request))
@@ -151,6 +157,7 @@ void MainWindow::Import1Click()
 
 void MainWindow::Print1Click()
 {
+    lvMain->commitEdit(); // the printout shows the name being typed
     PrintDialogRequest request;
     request.printer = printer().device();
     if (!dialogs().printDialog(this, request))

@@ -9,7 +9,7 @@ set -u
 EXE=${1:?usage: e2e_test.sh <path to tickora>}
 [ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo xwininfo import timeout; do
+for tool in Xvfb openbox xdotool xdpyinfo xwininfo xprop import timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
 
@@ -500,6 +500,44 @@ if start_app "start with a document" "$KEYS_DOC"; then
     expect_exit "exit after the keyboard tick"
 fi
 stop_app
+
+# --- 11. Alt+F4 (under a window manager) while an item's new name is still
+# being typed: the name changes the document, so closing asks, and Yes
+# saves it. A rename of a saved document is the case that shows it: a new
+# item marks the document before, and a question's window takes the focus
+# from the editor, which stores the name by itself.
+echo "# 11. close with Alt+F4 while the item editor is open"
+TYPED="$TMP/typed.tkr"
+printf '0Bread\r\n0Milk\r\n' >"$TYPED"
+openbox --sm-disable >"$TMP/openbox.log" 2>&1 &
+WM_PID=$!
+e2e_cleanup_more() { [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll 10 wm_running || fail "openbox runs" "$(head -c 500 "$TMP/openbox.log")"
+if start_app "start with a document" "$TYPED"; then
+    poll 10 title_is "$W" "$TYPED - Tickora"
+    focus "$W"
+    snap "$W" "$TMP/before-edit.rgb"
+    # Down goes to the first item, F2 opens its editor with the text selected.
+    xdotool key Down F2
+    poll 10 differs_from "$W" "$TMP/before-edit.rgb" || fail "F2 opens the editor" "the window did not change"
+    wait_settled "$W"
+    xdotool type --delay 20 "Butter"
+    wait_settled "$W"
+    xdotool key alt+F4
+    if wait_dialog "Warning"; then
+        pass "Alt+F4 with a name being typed asks about the changes"
+        xdotool key alt+y
+        expect_exit "Alt+F4 with the editor open, answer Yes"
+    else
+        fail "Alt+F4 with a name being typed asks about the changes" "no window titled 'Warning'"
+    fi
+    check_eq "the name being typed is saved" "$(bytes_of_text '0Butter\r\n0Milk\r\n')" "$(bytes_of "$TYPED")"
+fi
+stop_app
+kill "$WM_PID" 2>/dev/null
+wait "$WM_PID" 2>/dev/null
+WM_PID=
 
 echo "# run time $((SECONDS - STARTED)) s"
 [ -s "$TMP/program-output.txt" ] && { echo "# program output:"; sed 's/^/#   /' "$TMP/program-output.txt"; }
