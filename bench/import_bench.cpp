@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,8 +77,73 @@ void BM_ReadAndCleanUp(benchmark::State& state)
     }
 }
 
+// A file of `size` bytes of one letter, after a short first line or not:
+// a line far over the limit. Written once, then reused.
+QString hugeLineFile(qint64 size, bool secondLine)
+{
+    const QString path = g_dir->filePath(QStringLiteral("huge%1-%2.txt").arg(size).arg(secondLine));
+    if (QFile::exists(path))
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        std::abort();
+    if (secondLine)
+        f.write("ok\r\n");
+    const QByteArray block(1 << 20, 'x');
+    for (qint64 left = size; left > 0; left -= block.size())
+        if (f.write(block.constData(), qMin<qint64>(left, block.size())) <= 0)
+            std::abort();
+    return path;
+}
+
+// Each read runs in a process of its own, so its peak resident size is its
+// own: the peak less what the process had when it started reading.
+void readInChild(benchmark::State& state, const QString& path, ImportOutcome expected)
+{
+    long startKb = 0;
+    long peakKb = 0;
+    for (auto _ : state) {
+        rusage self{};
+        getrusage(RUSAGE_SELF, &self);
+        startKb = self.ru_maxrss;
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const ImportResult result = readImport(path);
+            _exit(result.outcome == expected ? 0 : 1);
+        }
+        int status = 0;
+        rusage child{};
+        wait4(pid, &status, 0, &child);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the import did not give the expected outcome");
+            return;
+        }
+        peakKb = std::max(peakKb, child.ru_maxrss);
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+    state.counters["growth_MB"] = double(std::max(0L, peakKb - startKb)) / 1024.0;
+}
+
+// Refused at its second line, which is read no further.
+void BM_HugeSecondLine(benchmark::State& state)
+{
+    readInChild(state, hugeLineFile(state.range(0), true), ImportOutcome::LineTooLong);
+}
+
+// A file of one line is refused for that, which needs its end: read to the end.
+void BM_HugeSingleLine(benchmark::State& state)
+{
+    readInChild(state, hugeLineFile(state.range(0), false), ImportOutcome::OneLine);
+}
+
 } // namespace
 
+BENCHMARK(BM_HugeSecondLine)->Arg(qint64(256) << 20)->Arg(qint64(2) << 30)->UseManualTime()->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeSingleLine)->Arg(qint64(256) << 20)->Arg(qint64(2) << 30)->UseManualTime()->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ReadAndCleanUp)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -1,7 +1,5 @@
 #include "checklist/ImportCleanup.h"
 
-#include "storage/TextFile.h"
-
 #include <QTextBoundaryFinder>
 
 QString trimControls(QString line)
@@ -69,11 +67,6 @@ ImportResult cleanUpImport(QStringList lines)
     lines.resize(kept);
     result.items = std::move(lines);
     return result;
-}
-
-ImportResult readImport(const QString& path)
-{
-    return cleanUpImport(readLines(path, NulByte::EndsText));
 }
 
 QString importRefusal(const ImportResult& result, const QString& path)

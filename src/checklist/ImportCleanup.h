@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QStringView>
 
+class QIODevice;
+
 inline constexpr qsizetype kImportMaxLength = 127;
 inline constexpr qsizetype kImportMinLength = 2;
 
@@ -37,9 +39,13 @@ qsizetype visibleLength(QStringView text);
 ImportResult cleanUpImport(QStringList lines);
 
 // Reads the file at `path` (line ends as in documents, a NUL ends the text;
-// UTF-8 or Windows-1252) and cleans it up. Raises EFOpenError when the file
-// cannot be opened or read.
+// UTF-8 or Windows-1252) and cleans it up, with the outcome cleanUpImport
+// gives for its lines. Raises EFOpenError when the file cannot be opened or
+// read. The lines are read one by one and held only as far as the rules
+// need them; the reading stops once the outcome is certain (ImportReader.cpp).
 ImportResult readImport(const QString& path);
+// The same from an open device, read in pieces of `chunk` bytes.
+ImportResult readImport(QIODevice& device, qsizetype chunk = 1 << 16);
 
 // The message that refuses `result` for the file at `path`; empty when the
 // result is to be imported.

@@ -1,86 +1,15 @@
 #include "storage/TextFile.h"
 
 #include "core/Exceptions.h"
+#include "storage/TextBytes.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <array>
 #include <cstring>
 
 namespace {
-
-// Windows-1252 for 0x80..0x9F; the five undefined bytes keep the code point
-// Latin-1 gives them, so every byte still decodes to something.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString decodeCp1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
-    }
-    return text;
-}
-
-// Well-formed UTF-8 as Unicode defines it: no overlong forms, no encoded
-// surrogates, nothing above U+10FFFF. Runs of ASCII are skipped 8 bytes at a time.
-bool isValidUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    while (p != end) {
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        int more;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            if (b == 0xE0)
-                lo = 0xA0;
-            else if (b == 0xED)
-                hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            if (b == 0xF0)
-                lo = 0x90;
-            else if (b == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        if (p[1] < lo || p[1] > hi)
-            return false;
-        for (int k = 2; k <= more; ++k)
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        p += more + 1;
-    }
-    return true;
-}
 
 // Where the text proper starts, and whether it is UTF-8.
 struct Encoding {
@@ -97,27 +26,6 @@ Encoding detectEncoding(QByteArrayView bytes)
         return {body, true};
     // Not UTF-8: the bytes of a would-be BOM are ordinary characters.
     return {bytes, false};
-}
-
-// Position of the next CR or LF at or after p, or end.
-const char* findLineEnd(const char* p, const char* end)
-{
-    while (p != end) {
-        if (end - p >= 8) {
-            // Skip 8 bytes at once when none of them can be CR (13) or LF (10):
-            // every byte of CR and LF is below 16.
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (((word - 0x1010101010101010ull) & ~word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        if (*p == '\r' || *p == '\n')
-            return p;
-        ++p;
-    }
-    return end;
 }
 
 // Reads a file in chunks through one reused buffer and splits it into

@@ -3,6 +3,7 @@
 // targets and by the test that replays their corpus. Each check gives ""
 // when the reader behaved, else what went wrong.
 #include "checklist/DocumentFormat.h"
+#include "checklist/ImportCleanup.h"
 #include "core/Exceptions.h"
 #include "storage/Registry.h"
 #include "storage/TextFile.h"
@@ -43,6 +44,31 @@ inline std::string checkLineReader(const QByteArray& data)
         text.truncate(text.indexOf('\0'));
     if (lines != splitLines(decodeText(text)))
         return "read in pieces of " + std::to_string(chunk) + " bytes, the lines differ from the text read whole";
+    return {};
+}
+
+// An import read line by line in pieces, stopping early where it can, has the
+// outcome of the clean-up of all the lines read whole.
+inline std::string checkImportReader(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return {};
+    const qsizetype chunk = 4 + (uchar(data[0]) & 0x3F);
+    QByteArray bytes = data.mid(1);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    ImportResult streamed;
+    try {
+        streamed = readImport(device, chunk);
+    } catch (const Exception& e) {
+        return describeException(e);
+    }
+    QByteArray text = bytes;
+    if (text.contains('\0'))
+        text.truncate(text.indexOf('\0'));
+    const ImportResult whole = cleanUpImport(splitLines(decodeText(text)));
+    if (streamed.outcome != whole.outcome || streamed.line != whole.line || streamed.items != whole.items)
+        return "imported in pieces of " + std::to_string(chunk) + " bytes, the outcome differs from the lines read whole";
     return {};
 }
 

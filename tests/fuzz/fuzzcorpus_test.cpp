@@ -11,6 +11,7 @@
 namespace {
 
 struct Target {
+    const char* name;
     const char* folder;
     std::function<std::string(const QByteArray&)> check;
 };
@@ -30,9 +31,10 @@ TEST_P(FuzzCorpus, EveryKeptInputPasses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
-                         ::testing::Values(Target{"lines", fuzzchecks::checkLineReader},
-                                           Target{"document", fuzzchecks::checkDocumentReader},
-                                           Target{"hive", fuzzchecks::checkHiveParser}),
-                         [](const auto& info) { return std::string(info.param.folder); });
+                         ::testing::Values(Target{"lines", "lines", fuzzchecks::checkLineReader},
+                                           Target{"import", "lines", fuzzchecks::checkImportReader},
+                                           Target{"document", "document", fuzzchecks::checkDocumentReader},
+                                           Target{"hive", "hive", fuzzchecks::checkHiveParser}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,5 @@
-// libFuzzer target: the line reader, fed in pieces of any size (see FuzzChecks.h).
+// libFuzzer target: the line reader and the import reader, fed in pieces of
+// any size (see FuzzChecks.h).
 #include "FuzzChecks.h"
 
 #include <cstdio>
@@ -6,8 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string failure =
-        fuzzchecks::checkLineReader(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::string failure = fuzzchecks::checkLineReader(bytes);
+    if (failure.empty())
+        failure = fuzzchecks::checkImportReader(bytes);
     if (!failure.empty()) {
         std::fprintf(stderr, "%s\n", failure.c_str());
         std::abort();
