@@ -96,34 +96,41 @@ QString hugeLineFile(qint64 size, bool secondLine)
     return path;
 }
 
-// Each read runs in a process of its own, so its peak resident size is its
-// own: the peak less what the process had when it started reading.
+// Each read runs in a process of its own, so the peak resident size is the
+// read's own, not that of what ran before it in this process. The time is
+// the read's alone, taken in the child.
 void readInChild(benchmark::State& state, const QString& path, ImportOutcome expected)
 {
-    long startKb = 0;
     long peakKb = 0;
     for (auto _ : state) {
-        rusage self{};
-        getrusage(RUSAGE_SELF, &self);
-        startKb = self.ru_maxrss;
-        const auto start = std::chrono::steady_clock::now();
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
         const pid_t pid = fork();
         if (pid == 0) {
+            const auto start = std::chrono::steady_clock::now();
             const ImportResult result = readImport(path);
-            _exit(result.outcome == expected ? 0 : 1);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const bool written = write(pipeFds[1], &seconds, sizeof seconds) == ssize_t(sizeof seconds);
+            _exit(written && result.outcome == expected ? 0 : 1);
         }
+        close(pipeFds[1]);
+        double seconds = 0;
+        const bool got = read(pipeFds[0], &seconds, sizeof seconds) == ssize_t(sizeof seconds);
+        close(pipeFds[0]);
         int status = 0;
         rusage child{};
         wait4(pid, &status, 0, &child);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the import did not give the expected outcome");
             return;
         }
+        state.SetIterationTime(seconds);
         peakKb = std::max(peakKb, child.ru_maxrss);
     }
     state.counters["peak_MB"] = double(peakKb) / 1024.0;
-    state.counters["growth_MB"] = double(std::max(0L, peakKb - startKb)) / 1024.0;
 }
 
 // Refused at its second line, which is read no further.
