@@ -71,10 +71,13 @@ void MainWindow::FileWatchChange(DiskState State)
             ReloadFromDisk();
             StatusBar1->showNote(kReloadedNote, kNoteMs);
         } else {
+            DebugLog1->Log(
+                QStringLiteral("%1 was changed by another program; the list here has unsaved changes").arg(FCurrentFile));
             ChangeBar->showFor(ChangedFileBar::Kind::Changed);
         }
         break;
     case DiskState::Gone:
+        DebugLog1->Log(QStringLiteral("%1 was deleted or moved by another program").arg(FCurrentFile));
         ChangeBar->showFor(ChangedFileBar::Kind::Gone);
         // The list is now the only copy: closing asks, and Save writes it back.
         FModified = true;
