@@ -1,9 +1,9 @@
 #include "checklist/DocumentOnDisk.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
+#include <algorithm>
 #include <sys/stat.h>
-#include <vector>
 
 FileStamp FileStamp::of(const QString& path)
 {
@@ -38,18 +38,29 @@ QByteArray hashFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    // SHA-1 is the fastest of Qt's hashes here, and no adversary is in play.
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    std::vector<char> buffer(std::size_t(1) << 20);
-    for (;;) {
-        const qint64 n = file.read(buffer.data(), qint64(buffer.size()));
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        hash.addData(QByteArrayView(buffer.data(), n));
+    // The hash only ever meets another made by this process, and no one
+    // works against it: Qt's own (on AES instructions where the processor
+    // has them) reads a million-item file in milliseconds, where SHA-1 takes
+    // some tens of them. Each chunk is filled before it is hashed, so a
+    // short read cannot make the same bytes hash differently.
+    const qint64 chunk = std::min<qint64>(std::max<qint64>(file.size(), 1), qint64(1) << 20);
+    QByteArray buffer(qsizetype(chunk), Qt::Uninitialized);
+    size_t hash = 0;
+    for (bool end = false; !end;) {
+        qint64 filled = 0;
+        while (filled < chunk) {
+            const qint64 n = file.read(buffer.data() + filled, chunk - filled);
+            if (n < 0)
+                return {};
+            if (n == 0) {
+                end = true;
+                break;
+            }
+            filled += n;
+        }
+        hash = qHashBits(buffer.constData(), size_t(filled), hash);
     }
-    return hash.result();
+    return QByteArray(reinterpret_cast<const char*>(&hash), sizeof hash);
 }
 
 DocumentOnDisk::DocumentOnDisk(Hasher hasher)

@@ -34,7 +34,8 @@ enum class DiskState { Unchanged, Changed, Gone };
 DiskState compareOnDisk(const FileStamp& known, const QByteArray& knownHash, const FileStamp& now,
                         const std::function<QByteArray()>& hashNow);
 
-// The hash the comparison uses; empty when the file cannot be read.
+// A hash of the file's bytes, to compare with another made by this process;
+// empty when the file cannot be read.
 QByteArray hashFile(const QString& path);
 
 // One document's file, followed from load or save to the next.
