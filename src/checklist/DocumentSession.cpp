@@ -16,6 +16,8 @@ DocumentSession::SaveOutcome DocumentSession::save(const Ui& ui)
     // The name compares exactly: a file the user called "untitled.tkr" is a file.
     if (CurrentFile == Untitled)
         return saveAs(ui);
+    if (ui.mayOverwrite && !ui.mayOverwrite())
+        return SaveOutcome::Cancelled;
     ui.write();
     Modified = false;
     return SaveOutcome::Written;

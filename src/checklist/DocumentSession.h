@@ -29,6 +29,9 @@ public:
         std::function<Answer(const QString& question)> askOverwrite;
         // Writes the list to CurrentFile; throws when the file was not written.
         std::function<void()> write;
+        // Whether Save may write over the document's own file (another
+        // program may have changed it); false cancels. Unset: it may.
+        std::function<bool()> mayOverwrite;
     };
 
     // Save: writes to the document's file, or asks for one when it has none.

@@ -320,4 +320,6 @@ void MainWindow::createComponents()
 
     ssImportDir = new StorageString(this);
     ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
+
+    createFileWatch();
 }

@@ -28,6 +28,9 @@ class StorageString;
 class RecentFileList;
 class AboutBox;
 class Registry;
+class DocumentWatcher;
+class ChangedFileBar;
+enum class DiskState;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -123,6 +126,14 @@ public:
     // ---- printing
     void Print1Click();
     void DrawPrintout(Canvas& canvas);
+
+    // ---- the document's file changed by another program (MainWindowWatch.cpp)
+    DocumentWatcher* FileWatch;
+    ChangedFileBar* ChangeBar;
+    void createFileWatch();
+    void FileWatchChange(DiskState State);
+    void ReloadFromDisk();
+    bool MayOverwriteOnDisk();
 
     // The wait after a check-box press before the item moves (ms); tests shorten it.
     int CheckMoveDelay = 250;

@@ -162,6 +162,7 @@ DocumentSession::Ui MainWindow::sessionUi()
         return sessionAnswer(MessageDlg(question, dkConfirmation, dbYes | dbNo | dbCancel));
     };
     ui.write = [this] { SaveDocument(); };
+    ui.mayOverwrite = [this] { return MayOverwriteOnDisk(); };
     return ui;
 }
 

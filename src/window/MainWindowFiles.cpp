@@ -8,11 +8,13 @@
 #include "print/Printer.h"
 #include "settings/FormSettings.h"
 #include "settings/RecentFileList.h"
+#include "window/DocumentWatcher.h"
 
 #include <QScopeGuard>
 
 void MainWindow::LoadDocument(const QString& FileName)
 {
+    const FileStamp before = FileStamp::of(FileName); // to tell a write during the read
     DocumentTexts document;
     try {
         document = readDocumentTexts(FileName);
@@ -31,6 +33,7 @@ void MainWindow::LoadDocument(const QString& FileName)
         [&document] { document = {}; }, // freed before the sort needs its memory
         std::move(document.texts));
     m_session.opened(FileName);
+    FileWatch->loaded(FileName, before);
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(false);
 }
@@ -68,6 +71,7 @@ void MainWindow::SaveDocument()
         UpdateView(true);
         throw;
     }
+    FileWatch->saved(FCurrentFile);
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(true);
 }
@@ -79,6 +83,7 @@ void MainWindow::New1Click()
         return;
     lvMain->Items()->Clear();
     m_session.cleared();
+    FileWatch->forget();
     UpdateView(true);
 }
 

@@ -16,6 +16,20 @@ StatusBar::StatusBar(QWidget* parent)
     addWidget(m_panels[0]);
     addWidget(m_panels[1], 1); // the last panel reaches the right edge
     setPanelWidth(0, 50);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("Note"));
+    addPermanentWidget(m_note);
+    m_note->hide();
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    connect(m_noteTimer, &QTimer::timeout, m_note, &QWidget::hide);
+}
+
+void StatusBar::showNote(const QString& text, int ms)
+{
+    m_note->setText(text);
+    m_note->show();
+    m_noteTimer->start(ms);
 }
 
 void StatusBar::setPanelWidth(int panel, int width) { m_panels[panel]->setFixedWidth(width); }

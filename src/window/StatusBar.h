@@ -1,6 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 // The two-panel status bar.
 class StatusBar : public QStatusBar {
@@ -11,7 +12,12 @@ public:
     void setPanelText(int panel, const QString& text) { m_panels[panel]->setText(text); }
     int PanelWidth(int panel) const { return m_panels[panel]->width(); }
     void setPanelWidth(int panel, int width);
+    // A note at the right for `ms` milliseconds; the panels stay as they are.
+    void showNote(const QString& text, int ms);
+    QString Note() const { return m_note->isHidden() ? QString() : m_note->text(); }
 
 private:
     QLabel* m_panels[2];
+    QLabel* m_note;
+    QTimer* m_noteTimer;
 };

@@ -24,10 +24,13 @@ struct Case {
     bool writeFails;
     // expected
     const char* result;      // "written", "cancelled", "go on", "stay" or "throws"
-    const char* questions;   // the questions asked, in order: S(ave changes), D(ialog), O(verwrite)
+    const char* questions;   // the questions asked, in order: S(ave changes), D(ialog), O(verwrite), W (write over a changed file)
     int writes;              // files written (a failing write counts)
     const char* fileAfter;   // "" for the untitled one
     bool modifiedAfter;
+    // Whether Save may write over the file another program changed: "yes",
+    // "no", or nullptr for a session that does not ask (W when asked).
+    const char* overwriteTheirs = nullptr;
 };
 
 // "old.tkr" and "taken.tkr" exist in the folder; "new.tkr" does not.
@@ -74,6 +77,17 @@ const Case kCases[] = {
      "stay", "SDO", 0, "", true},
     {"AnswerYesButWriteFailsThrows", Command::MayDiscard, "old.tkr", true, Answer::Yes, nullptr, Answer::Cancel, true,
      "throws", "S", 1, "old.tkr", true},
+    // The file changed on disk: only Save over the document's own file asks.
+    {"SaveOverChangedFileRefused", Command::Save, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, false,
+     "cancelled", "W", 0, "old.tkr", true, "no"},
+    {"SaveOverChangedFileAllowed", Command::Save, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, false,
+     "written", "W", 1, "old.tkr", false, "yes"},
+    {"AnswerYesButChangedFileKeptStays", Command::MayDiscard, "old.tkr", true, Answer::Yes, nullptr, Answer::Cancel,
+     false, "stay", "SW", 0, "old.tkr", true, "no"},
+    {"SaveUntitledAsksNothingOfTheDisk", Command::Save, "", true, Answer::Cancel, "new.tkr", Answer::Cancel, false,
+     "written", "D", 1, "new.tkr", false, "no"},
+    {"SaveAsAsksNothingOfTheDisk", Command::SaveAs, "old.tkr", true, Answer::Cancel, "new.tkr", Answer::Cancel, false,
+     "written", "D", 1, "new.tkr", false, "no"},
 };
 
 class Session : public ::testing::TestWithParam<Case> {};
@@ -121,6 +135,12 @@ TEST_P(Session, DecidesAsTheUserAnswered)
         if (c.writeFails)
             throw std::runtime_error("disk full");
     };
+    if (c.overwriteTheirs) {
+        ui.mayOverwrite = [&] {
+            asked += 'W';
+            return QByteArray(c.overwriteTheirs) == "yes";
+        };
+    }
 
     QString result;
     try {

@@ -1,0 +1,170 @@
+// Whether the document's file is still what we read or wrote, and that the
+// content is hashed only when a stat cannot tell.
+#include "TestFiles.h"
+#include "checklist/DocumentOnDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const FileStamp kKnown{true, 10, 1000, 7, 1};
+
+FileStamp with(FileStamp s, auto change)
+{
+    change(s);
+    return s;
+}
+
+struct Case {
+    const char* name;
+    FileStamp now;
+    const char* knownHash; // "" when the content we hold matches no known file
+    const char* hashNow;   // what hashing the file gives now ("" unreadable)
+    DiskState expected;
+    int hashes;            // times the file is read
+};
+
+const Case kCases[] = {
+    {"SameStampUnchangedUnread", kKnown, "A", "B", DiskState::Unchanged, 0},
+    {"MissingIsGone", FileStamp{}, "A", "A", DiskState::Gone, 0},
+    {"OtherSizeChangedUnread", with(kKnown, [](FileStamp& s) { s.size = 11; }), "A", "A", DiskState::Changed, 0},
+    {"NewTimeSameContentUnchanged", with(kKnown, [](FileStamp& s) { s.modifiedNs = 2000; }), "A", "A",
+     DiskState::Unchanged, 1},
+    {"NewTimeOtherContentChanged", with(kKnown, [](FileStamp& s) { s.modifiedNs = 2000; }), "A", "B",
+     DiskState::Changed, 1},
+    {"ReplacedByRenameSameContentUnchanged", with(kKnown, [](FileStamp& s) { s.inode = 8; }), "A", "A",
+     DiskState::Unchanged, 1},
+    {"ReplacedByRenameOtherContentChanged", with(kKnown, [](FileStamp& s) { s.inode = 8; }), "A", "B",
+     DiskState::Changed, 1},
+    {"UnreadableNowChanged", with(kKnown, [](FileStamp& s) { s.modifiedNs = 2000; }), "A", "", DiskState::Changed, 1},
+    {"UnknownContentNewStampChangedUnread", with(kKnown, [](FileStamp& s) { s.modifiedNs = 2000; }), "", "",
+     DiskState::Changed, 0},
+    {"UnknownContentSameStampUnchanged", kKnown, "", "", DiskState::Unchanged, 0},
+};
+
+class Compare : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Compare, DecidesAndReadsOnlyWhenItMust)
+{
+    const Case& c = GetParam();
+    int hashes = 0;
+    const DiskState state = compareOnDisk(kKnown, QByteArray(c.knownHash), c.now, [&] {
+        ++hashes;
+        return QByteArray(c.hashNow);
+    });
+    EXPECT_EQ(state, c.expected);
+    EXPECT_EQ(hashes, c.hashes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Compare, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------- a file on the disk
+
+class OnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath("list.tkr");
+        writeBytes(file, "1Milk\r\n0Bread\r\n");
+    }
+    // As another program writes: a new file renamed over the old one.
+    void replace(const QByteArray& bytes)
+    {
+        const QString temp = dir.filePath("list.tkr.new");
+        writeBytes(temp, bytes);
+        ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()), 0);
+    }
+    QTemporaryDir dir;
+    QString file;
+    int hashes = 0;
+    DocumentOnDisk doc{[this](const QString& path) {
+        ++hashes;
+        return hashFile(path);
+    }};
+};
+
+TEST_F(OnDisk, OurOwnSaveIsNoChange)
+{
+    doc.loaded(file, FileStamp::of(file));
+    replace("0Tea\r\n"); // our Save writes the same way
+    doc.saved(file);
+    hashes = 0;
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    EXPECT_EQ(hashes, 0);
+}
+
+TEST_F(OnDisk, SameBytesRewrittenAreHashedOnceThenKnownByStamp)
+{
+    doc.loaded(file, FileStamp::of(file));
+    replace("1Milk\r\n0Bread\r\n");
+    hashes = 0;
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    EXPECT_EQ(hashes, 1);
+}
+
+TEST_F(OnDisk, AChangeStaysAChangeAndABurstHashesOnce)
+{
+    doc.loaded(file, FileStamp::of(file));
+    replace("1Mill\r\n0Bread\r\n"); // the same size
+    hashes = 0;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(doc.check(), DiskState::Changed);
+    EXPECT_EQ(hashes, 1);
+}
+
+TEST_F(OnDisk, GoneAndBackUnchangedIsNoChange)
+{
+    doc.loaded(file, FileStamp::of(file));
+    ASSERT_TRUE(QFile::rename(file, dir.filePath("moved.tkr")));
+    EXPECT_EQ(doc.check(), DiskState::Gone);
+    ASSERT_TRUE(QFile::rename(dir.filePath("moved.tkr"), file));
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(doc.check(), DiskState::Gone);
+    writeBytes(file, "0Other\r\n");
+    EXPECT_EQ(doc.check(), DiskState::Changed);
+}
+
+TEST_F(OnDisk, WrittenWhileReadCountsAsChanged)
+{
+    const FileStamp before = FileStamp::of(file);
+    replace("0Tea\r\n0Milk\r\n0Bread\r\n"); // between the stat and the end of the read
+    doc.loaded(file, before);
+    EXPECT_EQ(doc.check(), DiskState::Changed);
+}
+
+TEST_F(OnDisk, AcceptTakesTheFileAsItStands)
+{
+    doc.loaded(file, FileStamp::of(file));
+    replace("0Tea\r\n");
+    ASSERT_EQ(doc.check(), DiskState::Changed);
+    doc.accept();
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    replace("0Coffee\r\n"); // a later change is news again
+    EXPECT_EQ(doc.check(), DiskState::Changed);
+}
+
+TEST_F(OnDisk, NoFileNoChange)
+{
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    doc.loaded(file, FileStamp::of(file));
+    doc.forget();
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    EXPECT_FALSE(doc.watching());
+}
+
+TEST(FileStampOf, AFolderIsNoFile)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(FileStamp::of(dir.path()).exists);
+    EXPECT_FALSE(FileStamp::of(dir.filePath("none")).exists);
+}
+
+} // namespace

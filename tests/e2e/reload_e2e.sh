@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# End-to-end test of a document changed by another program: two instances of
+# the real program on the same file under their own Xvfb. The second saves;
+# the first, with nothing unsaved, reads the file again at once, and what it
+# saves afterwards holds the second's items. Then the first has unsaved
+# changes when the second saves again: it keeps its list, and its Save asks
+# before writing over the other's.
+#
+# Usage: reload_e2e.sh <path to tickora>
+set -u
+
+EXE=${1:?usage: reload_e2e.sh <path to tickora>}
+[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+for tool in Xvfb xdotool xdpyinfo; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
+done
+
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_begin reload
+# The second instance; the first is APP_PID, which the shared clean-up stops.
+SECOND_PID=
+e2e_cleanup_more() { [ -n "$SECOND_PID" ] && kill -9 "$SECOND_PID" 2>/dev/null; }
+
+isolate_user
+start_xvfb 140 149 || exit 1
+
+# The log lies beside the executable; only what this run adds counts.
+LOG="$(dirname "$EXE")/DebugLog.Txt"
+[ -w "$(dirname "$EXE")" ] || LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"
+LOG_START=$(stat -c %s "$LOG" 2>/dev/null || echo 0)
+new_log() { tail -c +"$((LOG_START + 1))" "$LOG" 2>/dev/null; }
+# log_count <text>: how many lines this run logged with the text.
+log_count() { new_log | grep -c -F "$1"; }
+log_reaches() { [ "$(log_count "$1")" -ge "$2" ]; }
+
+DOC="$TMP/shop.tkr"
+printf '0Bread\r\n0Milk\r\n' >"$DOC"
+TITLE="$DOC - Tickora"
+READ_AGAIN="$DOC was changed by another program and is read again"
+KEPT="$DOC was changed by another program; the list here has unsaved changes"
+doc_is() { [ "$(od -An -tx1 "$DOC")" == "$(printf "$1" | od -An -tx1)" ]; }
+# check_doc <description> <printf text>
+check_doc() {
+    if poll 10 doc_is "$2"; then pass "$1"; else fail "$1" "expected: $(printf "$2" | tr '\r\n' '|~')" "actual:   $(tr '\r\n' '|~' <"$DOC")"; fi
+}
+
+# The main window of the instance with process id $1.
+window_of() { xdotool search --all --onlyvisible --pid "$1" --name ' - Tickora$' 2>/dev/null | head -1; }
+has_window_of() { [ -n "$(window_of "$1")" ]; }
+
+# focus_on <window>: gives it the keyboard; the two windows lie on top of
+# each other, so a key must not reach the other instance unnoticed.
+focus_on() {
+    focus "$1"
+    [ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ] || fail "the keyboard goes to window $1" \
+        "focus: $(xdotool getwindowfocus 2>/dev/null)"
+}
+
+start_instance() {
+    (cd "$TMP" && exec "$EXE" "$DOC") >>"$TMP/program-output.txt" 2>&1 &
+    STARTED=$!
+    poll 20 has_window_of "$STARTED"
+}
+
+# add_item <window> <caption>: Insert, the caption typed, Enter.
+add_item() {
+    focus_on "$1"
+    sleep 0.3
+    xdotool key Insert
+    sleep 0.5
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    sleep 0.3
+}
+
+# save <window>: File, Save from the keyboard.
+save() {
+    local before
+    focus_on "$1"
+    before=$(app_windows | wc -l)
+    xdotool key alt+f
+    poll 5 more_windows_than "$before" || sleep 0.4
+    xdotool key s
+}
+
+# answer <key>: answers the open "Confirm" question with its letter.
+answer() {
+    local d
+    d=$(window_titled "Confirm") || return 1
+    focus "$d"
+    sleep 0.3
+    xdotool key "$1"
+    poll 10 no_window_titled "Confirm"
+}
+
+# ------------------------------------------------------------ two instances
+
+start_instance || { fail "the first instance opens the document"; exit 1; }
+APP_PID=$STARTED
+start_instance || { fail "the second instance opens the document"; exit 1; }
+SECOND_PID=$STARTED
+pass "two instances have the document open"
+FIRST=$(window_of "$APP_PID")
+SECOND=$(window_of "$SECOND_PID")
+
+# ------------------------------- the first has nothing unsaved: it reloads
+
+add_item "$SECOND" "Tea"
+save "$SECOND"
+check_doc "the second saves its items" '0Bread\r\n0Milk\r\n0Tea\r\n'
+saved_at=$SECONDS
+if poll 3 log_reaches "$READ_AGAIN" 1; then
+    pass "the first reads the changed file again ($((SECONDS - saved_at)) s after the save)"
+else
+    fail "the first reads the changed file again" "log: $(new_log | tail -3 | tr '\r\n' '  ')"
+fi
+# What the first now saves is the second's list with the first item ticked.
+focus_on "$FIRST"
+sleep 0.3
+xdotool key Down space
+sleep 0.3
+save "$FIRST"
+check_doc "the first saves the reloaded items, not its old ones" '1Bread\r\n0Milk\r\n0Tea\r\n'
+no_window_titled "Confirm" && pass "the first's Save asks nothing over a file it read again" \
+    || { fail "the first's Save asks nothing over a file it read again"; answer alt+n; }
+
+# --------------------------- the first has unsaved changes: it keeps them
+
+# The second had nothing unsaved either: it takes the first's save.
+poll 5 log_reaches "$READ_AGAIN" 2 || fail "the second reads the first's save"
+add_item "$FIRST" "Jam"
+add_item "$SECOND" "Eggs"
+save "$SECOND"
+check_doc "the second saves again" '1Bread\r\n0Eggs\r\n0Milk\r\n0Tea\r\n'
+if poll 3 log_reaches "$KEPT" 1; then
+    pass "the first keeps its unsaved list and shows the bar"
+else
+    fail "the first keeps its unsaved list and shows the bar" "log: $(new_log | tail -3 | tr '\r\n' '  ')"
+fi
+check_eq "the first did not read the file again" 2 "$(log_count "$READ_AGAIN")"
+
+save "$FIRST"
+if poll 10 has_window_titled "Confirm"; then
+    pass "the first's Save asks before writing over the other's changes"
+    answer alt+n || fail "No closes the question"
+    check_doc "No leaves the other's file" '1Bread\r\n0Eggs\r\n0Milk\r\n0Tea\r\n'
+    save "$FIRST"
+    if poll 10 has_window_titled "Confirm"; then
+        answer alt+y || fail "Yes closes the question"
+        check_doc "Yes writes the first's list" '1Bread\r\n0Jam\r\n0Milk\r\n0Tea\r\n'
+    else
+        fail "Save asks again after No"
+    fi
+else
+    fail "the first's Save asks before writing over the other's changes" "no window titled 'Confirm'"
+fi
+
+# -------------------------------------------------------------------- the end
+
+# The second, with nothing unsaved, takes the first's last save and ends
+# without a question; so does the first.
+poll 5 log_reaches "$READ_AGAIN" 3 || fail "the second reads the first's last save"
+exit_app "the first"
+APP_PID=$SECOND_PID
+SECOND_PID=
+exit_app "the second"
+
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]
