@@ -42,22 +42,29 @@ void BM_FindAndCount(benchmark::State& state)
 }
 
 // One keystroke in the find bar, as the user meets it: the text changes, the
-// next match is selected and scrolled to, the count and the window refresh.
+// next match is selected and scrolled to, and the window refreshes.
+// 0: what the keystroke itself holds the window for (the first slice);
+// 1: until the count is shown, events in between handled.
 void BM_FindBarKeystroke(benchmark::State& state)
 {
     LoadedWindow w(int(state.range(0)));
     FindBar* bar = w.window.form.FindBar1;
     bar->Open();
     const QString text = QString::fromUtf16(kTexts[state.range(1)]);
+    const bool untilCounted = state.range(2) == 1;
     QApplication::processEvents();
     for (auto _ : state) {
         bar->edtFind->setText(text); // one letter more than the text below
+        while (untilCounted && bar->lblFindCount->text().isEmpty())
+            QApplication::processEvents();
         state.PauseTiming();
         bar->edtFind->setText(text.chopped(1));
-        QApplication::processEvents();
+        while (bar->lblFindCount->text().isEmpty())
+            QApplication::processEvents();
+        bar->edtFind->clear();
         state.ResumeTiming();
     }
-    state.SetLabel(text.toStdString());
+    state.SetLabel(text.toStdString() + (untilCounted ? ", until counted" : ", the keystroke"));
 }
 
 // A letter typed in the list that no caption starts with: a whole scan.
@@ -81,7 +88,7 @@ void BM_TypeAhead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FindAndCount)->ArgsProduct({{1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_FindBarKeystroke)->ArgsProduct({{1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_FindBarKeystroke)->ArgsProduct({{1000000}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_TypeAhead)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include "widgets/Application.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
@@ -57,6 +58,9 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     connect(chkMatchCase, &QCheckBox::toggled, this, guarded(chkMatchCase, [this](bool) { find(selectedIndex(), true); }));
     connect(btnFindNext, &QPushButton::clicked, this, guarded(btnFindNext, [this](bool) { FindNext(); }));
     connect(btnFindPrevious, &QPushButton::clicked, this, guarded(btnFindPrevious, [this](bool) { FindPrevious(); }));
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, guarded(this, [this] { work(); }));
 }
 
 int FindBar::selectedIndex() const
@@ -102,29 +106,60 @@ void FindBar::FindPrevious()
 
 void FindBar::find(int from, bool forward)
 {
+    m_slices.stop();
     const QString text = edtFind->text();
     if (text.isEmpty()) {
+        m_job = {};
         showOutcome(QString(), QString(), false);
         return;
     }
-    ListItems* items = m_list->Items();
-    if (items->Updating())
-        return;
     if (from < 0 && forward)
         from = 0;
-    const CaptionMatcher matcher(text, chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    const FindHit hit = findItem(*items, matcher, from, forward);
+    m_job = FindJob(CaptionMatcher(text, chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive), from, forward);
+    m_forward = forward;
+    m_selected = -1;
+    work();
+}
+
+void FindBar::work()
+{
+    ListItems* items = m_list->Items();
+    if (items->Updating()) { // the items are not where the view shows them: later
+        m_slices.start();
+        return;
+    }
+    // A slice is what a frame has room for; the rest waits for the next event loop turn.
+    constexpr int kSliceItems = 16384;
+    constexpr qint64 kSliceNs = 8'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    do {
+        done = m_job.run(*items, kSliceItems);
+        if (m_job.searched() && m_selected != m_job.hit().index)
+            select(m_job.hit());
+    } while (!done && clock.nsecsElapsed() < kSliceNs);
+    if (!done) {
+        m_slices.start();
+        return;
+    }
+    const FindHit hit = m_job.hit();
     if (hit.index < 0) {
         showOutcome(kNotFound, QString(), true);
         return;
     }
-    ListItem* item = items->Item(hit.index);
+    const MatchCount count = m_job.count();
+    showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total),
+                hit.wrapped ? (m_forward ? kWrappedForward : kWrappedBackward) : QString(), false);
+}
+
+void FindBar::select(const FindHit& hit)
+{
+    m_selected = hit.index;
+    ListItem* item = m_list->Items()->Item(hit.index);
     m_list->setSelected(item);
     m_list->setItemFocused(item);
     m_list->MakeVisible(item);
-    const MatchCount count = countMatches(*items, matcher, hit.index);
-    showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total),
-                hit.wrapped ? (forward ? kWrappedForward : kWrappedBackward) : QString(), false);
     if (OnFound)
         OnFound();
 }

@@ -2,12 +2,14 @@
 // The find bar under the list, as in the desktop's editors: what is typed
 // selects the next item whose caption holds it; Enter and F3 go on, Shift
 // with them goes back; Esc closes the bar and gives the list the keyboard.
+#include "checklist/ItemFinder.h"
 #include "checklistview/ChecklistView.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -43,10 +45,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Searches from item `from` (see findItem) and shows the outcome.
+    // Searches from item `from` (see findItem) and shows the outcome. In a
+    // large list the search and the count go on in slices between events:
+    // the item is selected once it is found, its count follows.
     void find(int from, bool forward);
+    void work();
+    void select(const FindHit& hit);
     int selectedIndex() const;
     void showOutcome(const QString& count, const QString& note, bool notFound);
 
     ChecklistView* m_list;
+    FindJob m_job;
+    bool m_forward = true;
+    int m_selected = -1; // the item this search selected
+    QTimer m_slices;
 };

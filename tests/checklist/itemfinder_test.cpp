@@ -146,6 +146,47 @@ TEST_F(ItemFinderList, CountsMatchesAndThoseBeforeAnItem)
     EXPECT_EQ(countMatches(items, CaptionMatcher(u"Pass", CS), 4).total, 1);
 }
 
+// A slice at a time, the job finds and counts what the whole scans do.
+TEST_F(ItemFinderList, AJobInSlicesFindsAndCountsAsTheWholeScans)
+{
+    fill({"milk", "Passport", "bread", "passé ✓", "bypass", "eggs", "pass"});
+    for (const char16_t* text : {u"pass", u"visa", u"eggs"}) {
+        const CaptionMatcher matcher(QStringView(text), CI);
+        for (int from = -1; from <= items.Count(); ++from) {
+            for (bool forward : {true, false}) {
+                const FindHit expected = findItem(items, matcher, from, forward);
+                for (int budget : {1, 2, 5, 100}) {
+                    SCOPED_TRACE(testing::Message() << QString::fromUtf16(text).toStdString() << " from " << from
+                                                    << (forward ? " forward" : " backward") << ", slices of " << budget);
+                    FindJob job(matcher, from, forward);
+                    int slices = 0;
+                    while (!job.run(items, budget))
+                        ASSERT_LT(++slices, 100);
+                    EXPECT_EQ(job.hit().index, expected.index);
+                    EXPECT_EQ(job.hit().wrapped, expected.wrapped);
+                    const MatchCount count = expected.index < 0 ? MatchCount{} : countMatches(items, matcher, expected.index);
+                    EXPECT_EQ(job.count().total, count.total);
+                    EXPECT_EQ(job.count().before, count.before);
+                }
+            }
+        }
+    }
+}
+
+// A caption set between slices: the job starts over on the list as it is now.
+TEST_F(ItemFinderList, AJobStartsOverWhenTheListChanges)
+{
+    fill({"a pass", "b", "c", "d pass"});
+    FindJob job(CaptionMatcher(u"pass", CI), 1, true);
+    EXPECT_FALSE(job.run(items, 1)); // looked at "b" only
+    items.Item(2)->setCaption(QStringLiteral("c pass"));
+    while (!job.run(items, 1)) {
+    }
+    EXPECT_EQ(job.hit().index, 2);
+    EXPECT_EQ(job.count().total, 3);
+    EXPECT_EQ(job.count().before, 1);
+}
+
 // The search goes in the order the list shows, not the order items were added.
 TEST_F(ItemFinderList, FollowsTheListsOrderAfterASort)
 {

@@ -143,6 +143,29 @@ TEST_F(Find, NotFoundTurnsTheBoxRedAndSaysSo)
     EXPECT_EQ(box->palette().color(QPalette::Base), normal);
 }
 
+// A long list is searched and counted in slices between events; what comes
+// out is what a short list shows at once.
+TEST_F(Find, ALongListIsSearchedAndCountedInSlices)
+{
+    QStringList entries;
+    for (int i = 0; i < 200000; ++i)
+        entries << QStringLiteral("item %1").arg(i, 6, 10, QLatin1Char('0'));
+    entries << "passport" << "zz passport";
+    startWith(entries);
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("zz pass");
+    for (int i = 0; i < 400 && count().isEmpty(); ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(selected(), "zz passport");
+    EXPECT_EQ(count(), "1 of 1");
+    press(Qt::Key_A, Qt::ControlModifier); // typing replaces the text
+    type("visa");
+    for (int i = 0; i < 400 && count() != "Not found"; ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(count(), "Not found");
+    EXPECT_EQ(selected(), "zz passport");
+}
+
 // The colour comes from the palette: red on a light base and on a dark one,
 // with the text still readable on it.
 TEST(FindBarColours, NotFoundIsRedAndReadableInLightAndDarkPalettes)
