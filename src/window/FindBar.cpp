@@ -140,6 +140,9 @@ void FindBar::work()
             select(m_job.hit());
     } while (!done && clock.nsecsElapsed() < kSliceNs);
     if (!done) {
+        // The last search's count and note would stand beside this one's item.
+        if (!lblFindCount->text().isEmpty() || !lblFindNote->text().isEmpty())
+            showOutcome(QString(), QString(), false);
         m_slices.start();
         return;
     }
