@@ -1,5 +1,6 @@
 #include "checklistview/ChecklistView.h"
 
+#include "checklist/ItemFinder.h"
 #include "checklistview/AdvanceCache.h"
 #include "checklistview/ChecklistAccessibility.h"
 #include "checklistview/ChecklistDelegate.h"
@@ -342,6 +343,38 @@ void ChecklistView::keyPressEvent(QKeyEvent* e)
     QListView::keyPressEvent(e);
     if (OnKeyChange && (m_selected != selected || m_items->CheckedCount() != checked))
         runGuarded(this, [&] { OnKeyChange(); });
+}
+
+void ChecklistView::keyboardSearch(const QString& search)
+{
+    const int count = m_items->rowCount();
+    if (count == 0 || m_items->Updating())
+        return;
+    const QModelIndex current = currentIndex();
+    // Keys typed in quick succession add up; after a pause a search starts
+    // anew, past the current item.
+    const bool quick = m_typedAt.isValid() && m_typedAt.restart() <= QApplication::keyboardInputInterval();
+    if (!m_typedAt.isValid())
+        m_typedAt.start();
+    bool skipCurrent = false;
+    if (search.isEmpty() || !quick) {
+        m_typed = search;
+        skipCurrent = current.isValid();
+    } else {
+        m_typed += search;
+    }
+    // The same letter again ("aaa") goes on to the next item starting with it.
+    QString text = m_typed;
+    if (m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size()) {
+        text = m_typed.back();
+        skipCurrent = true;
+    }
+    int from = current.isValid() ? current.row() : 0;
+    if (skipCurrent)
+        from = from + 1 < count ? from + 1 : 0;
+    const FindHit hit = findItem(*m_items, CaptionMatcher(text, Qt::CaseInsensitive, CaptionMatcher::StartsWith), from, true);
+    if (hit.index >= 0)
+        setCurrentIndex(m_items->index(hit.index));
 }
 
 void ChecklistView::contextMenuEvent(QContextMenuEvent* e)

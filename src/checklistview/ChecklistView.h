@@ -2,6 +2,7 @@
 // A list view with check boxes in list style, over the list's own items.
 #include "checklist/ListItems.h"
 
+#include <QElapsedTimer>
 #include <QListView>
 #include <functional>
 #include <memory>
@@ -45,6 +46,10 @@ public:
     // one did is skipped.
     void Relayout();
     void doItemsLayout() override;
+    // Typing in the list goes to the next item whose caption starts with
+    // what was typed, as QAbstractItemView's does, but over the packed
+    // captions: the model's match() would make a string of every caption.
+    void keyboardSearch(const QString& search) override;
 
     QMenu* PopupMenu = nullptr;
 
@@ -88,6 +93,8 @@ private:
     ListItem* m_editing = nullptr;     // item whose editor is open
     ListItem* m_pendingItem = nullptr; // accepted edit waiting for its editor to close
     QString m_pendingText;
+    QString m_typed; // what keyboardSearch has gathered
+    QElapsedTimer m_typedAt;
     bool m_hasPending = false;
     bool m_publishing = false;
     bool m_pressOnCheck = false;

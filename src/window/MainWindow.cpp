@@ -9,6 +9,7 @@
 #include "storage/Registry.h"
 #include "widgets/Application.h"
 #include "window/Icons.h"
+#include "window/StandardKeys.h"
 #include "window/StatusBar.h"
 
 #include <QActionGroup>
@@ -126,6 +127,10 @@ void MainWindow::createMenus()
     Deleteitem1 = item(Edit1, "Deleteitem1", QStringLiteral("Delete item"), [this] { Deleteitem1Click(); },
                        QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     Change1 = item(Edit1, "Change1", QStringLiteral("&Change item"), [this] { Change1Click(); });
+    N4 = separator(Edit1, "N4");
+    Find1 = item(Edit1, "Find1", QStringLiteral("&Find…"), [this] { FindBar1->Open(); });
+    FindNext1 = item(Edit1, "FindNext1", QStringLiteral("Find &Next"), [this] { FindBar1->FindNext(); });
+    FindPrevious1 = item(Edit1, "FindPrevious1", QStringLiteral("Find &Previous"), [this] { FindBar1->FindPrevious(); });
 
     View1 = MainMenu1->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
@@ -150,6 +155,20 @@ void MainWindow::createMenus()
     Help1->setObjectName(QStringLiteral("Help1"));
     Viewhelp1 = item(Help1, "Viewhelp1", QStringLiteral("&View help"), [this] { Viewhelp1Click(); }, QKeySequence(Qt::Key_F1));
     About1 = item(Help1, "About1", QStringLiteral("&About"), [this] { About1Click(); });
+
+    // The desktop's keys for its standard commands. Save as and Quit have
+    // none on some desktops: there they get the keys most desktops use; F3
+    // finds again wherever Ctrl+G does too.
+    for (auto [action, key, also] : {std::tuple{New1, QKeySequence::New, QKeySequence()},
+                                         std::tuple{Open1, QKeySequence::Open, QKeySequence()},
+                                         std::tuple{Save1, QKeySequence::Save, QKeySequence()},
+                                         std::tuple{Saveas1, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                                         std::tuple{Print1, QKeySequence::Print, QKeySequence()},
+                                         std::tuple{Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                                         std::tuple{Find1, QKeySequence::Find, QKeySequence()},
+                                         std::tuple{FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
+                                         std::tuple{FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)}})
+        action->setShortcuts(standardKeys(key, also));
 
     // The context menu's items become copies of the Edit items at the first refresh.
     PopupMenu1 = new QMenu(this);
@@ -274,6 +293,14 @@ void MainWindow::createComponents()
     lvMain->OnKeyChange = [this] { lvMainKeyChange(); };
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
+
+    FindBar1 = new FindBar(lvMain, this);
+    FindBar1->setObjectName(QStringLiteral("FindBar1"));
+    // What is sought is not a setting: the settings store passes the bar over.
+    FindBar1->setProperty("Tag", -1);
+    FindBar1->hide();
+    FindBar1->OnFound = [this] { lvMainKeyChange(); };
+    layout->addWidget(FindBar1);
 
     StatusBar1 = new StatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

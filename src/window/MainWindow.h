@@ -6,6 +6,7 @@
 #include "storage/LogFont.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/Timer.h"
+#include "window/FindBar.h"
 #include "window/StatusBar.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ public:
     QMenu* File1;
     QAction *New1, *Open1, *Save1, *Saveas1, *mnubar2Import, *Import1, *mnubar1Import, *Print1, *N2, *Exit2;
     QMenu* Edit1;
-    QAction *Insertitem1, *Deleteitem1, *Change1;
+    QAction *Insertitem1, *Deleteitem1, *Change1, *N4, *Find1, *FindNext1, *FindPrevious1;
     QMenu* View1;
     QAction *AlphaSort, *SortByUnChecked, *SortByChecked, *N3, *Font1;
     QMenu* Tools1;
@@ -61,6 +62,7 @@ public:
     QToolButton *btnSortByAlpha, *btnSortByUnChecked, *btnSortByChecked;
     QCheckBox* chkStayOnTop;
     ChecklistView* lvMain;
+    FindBar* FindBar1;
     StatusBar* StatusBar1;
 
     FileDialogSettings OpenDialog1, SaveDialog1, opdImport;

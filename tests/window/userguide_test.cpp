@@ -35,7 +35,10 @@ TEST(Help, NamesEveryCommandShortcutAndOption)
         "New checklist", "Open checklist file", "Save checklist file", "Insert checklist item", "Edit current item",
         "Stay on top",
         // keys
-        "Ins", "Shift+Del", "F1", "F2", "Space",
+        "Ins", "Shift+Del", "F1", "F2", "Space", "Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+P", "Ctrl+Q",
+        "Ctrl+F", "F3", "Shift+F3", "Ctrl+Z", "Ctrl+Shift+Z",
+        // finding
+        "Find", "Find Next", "Find Previous", "Match case", "Not found",
         // files, settings and the log
         ".tkr", "recent-file list", "registry.reg", "DebugLog.Txt", "Help.pdf",
     };

@@ -1,0 +1,104 @@
+// Finding items in a large list: one keystroke in the find bar (search,
+// count, selection and the window's refresh), the search and count alone,
+// and typing in the list against the item views' own search.
+#include "BenchSupport.h"
+#include "ScriptedDialogs.h"
+#include "checklist/ItemFinder.h"
+#include "core/ProgramIdentity.h"
+#include "widgets/Application.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The texts sought: found at once and often, rarely, and nowhere (a whole scan).
+const char16_t* const kTexts[] = {u"pass", u"passport passport 4242", u"visa"};
+
+struct LoadedWindow {
+    QTemporaryDir dir;
+    BenchWindow window{dir.path()};
+    explicit LoadedWindow(int count)
+    {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        window.form.LoadDocument(benchDocument(dir.path(), count));
+        QApplication::processEvents();
+    }
+};
+
+// The search from the top and the count of all matches, in the list's sorted order.
+void BM_FindAndCount(benchmark::State& state)
+{
+    LoadedWindow w(int(state.range(0)));
+    const ListItems& items = *w.window.form.lvMain->Items();
+    const CaptionMatcher matcher(QStringView(kTexts[state.range(1)]), Qt::CaseInsensitive);
+    for (auto _ : state) {
+        const FindHit hit = findItem(items, matcher, 0, true);
+        const MatchCount count = countMatches(items, matcher, hit.index);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetLabel(QString::fromUtf16(kTexts[state.range(1)]).toStdString());
+}
+
+// One keystroke in the find bar, as the user meets it: the text changes, the
+// next match is selected and scrolled to, and the window refreshes.
+// 0: what the keystroke itself holds the window for (the first slice);
+// 1: until the count is shown, events in between handled.
+void BM_FindBarKeystroke(benchmark::State& state)
+{
+    LoadedWindow w(int(state.range(0)));
+    FindBar* bar = w.window.form.FindBar1;
+    bar->Open();
+    const QString text = QString::fromUtf16(kTexts[state.range(1)]);
+    const bool untilCounted = state.range(2) == 1;
+    QApplication::processEvents();
+    for (auto _ : state) {
+        bar->edtFind->setText(text); // one letter more than the text below
+        while (untilCounted && bar->lblFindCount->text().isEmpty())
+            QApplication::processEvents();
+        state.PauseTiming();
+        bar->edtFind->setText(text.chopped(1));
+        while (bar->lblFindCount->text().isEmpty())
+            QApplication::processEvents();
+        bar->edtFind->clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel(text.toStdString() + (untilCounted ? ", until counted" : ", the keystroke"));
+}
+
+// A letter typed in the list that no caption starts with: a whole scan.
+// 0: our search over the packed captions; 1: the item views' own, through the model.
+void BM_TypeAhead(benchmark::State& state)
+{
+    LoadedWindow w(int(state.range(0)));
+    ChecklistView* list = w.window.form.lvMain;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            list->keyboardSearch(QString()); // a fresh search each time
+            list->keyboardSearch(QStringLiteral("q"));
+        } else {
+            list->QListView::keyboardSearch(QString());
+            list->QListView::keyboardSearch(QStringLiteral("q"));
+        }
+    }
+    state.SetLabel(state.range(1) == 0 ? "packed captions" : "QAbstractItemView");
+}
+
+} // namespace
+
+BENCHMARK(BM_FindAndCount)->ArgsProduct({{1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_FindBarKeystroke)->ArgsProduct({{1000000}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_TypeAhead)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    setProgramIdentity();
+    ScriptedDialogs dialogs; // any unexpected question answers Cancel
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,223 @@
+#include "window/FindBar.h"
+
+#include "checklist/ItemFinder.h"
+#include "core/Contrast.h"
+#include "widgets/Application.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+namespace {
+const QString kWrappedForward = QStringLiteral("Reached the end, continued from the top");
+const QString kWrappedBackward = QStringLiteral("Reached the top, continued from the bottom");
+const QString kNotFound = QStringLiteral("Not found");
+
+// What a screen reader is told of a label whose text changed.
+void announce(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleName(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+} // namespace
+
+FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list(list)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    edtFind = new QLineEdit(this);
+    edtFind->setObjectName(QStringLiteral("edtFind"));
+    edtFind->setAccessibleName(QStringLiteral("Find"));
+    edtFind->setClearButtonEnabled(true);
+    edtFind->installEventFilter(this);
+    btnFindNext = new QPushButton(QStringLiteral("Next"), this);
+    btnFindNext->setObjectName(QStringLiteral("btnFindNext"));
+    btnFindPrevious = new QPushButton(QStringLiteral("Previous"), this);
+    btnFindPrevious->setObjectName(QStringLiteral("btnFindPrevious"));
+    chkMatchCase = new QCheckBox(QStringLiteral("Match case"), this);
+    chkMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
+    lblFindCount = new QLabel(this);
+    lblFindCount->setObjectName(QStringLiteral("lblFindCount"));
+    lblFindNote = new QLabel(this);
+    lblFindNote->setObjectName(QStringLiteral("lblFindNote"));
+    layout->addWidget(edtFind, 1);
+    layout->addWidget(btnFindNext);
+    layout->addWidget(btnFindPrevious);
+    layout->addWidget(chkMatchCase);
+    layout->addWidget(lblFindCount);
+    layout->addWidget(lblFindNote, 1);
+
+    // Typing and the case box search again from the selected item itself,
+    // so a longer text stays on an item that still holds it.
+    connect(edtFind, &QLineEdit::textChanged, this, guarded(edtFind, [this](const QString&) { find(selectedIndex(), true); }));
+    connect(chkMatchCase, &QCheckBox::toggled, this, guarded(chkMatchCase, [this](bool) { find(selectedIndex(), true); }));
+    connect(btnFindNext, &QPushButton::clicked, this, guarded(btnFindNext, [this](bool) { FindNext(); }));
+    connect(btnFindPrevious, &QPushButton::clicked, this, guarded(btnFindPrevious, [this](bool) { FindPrevious(); }));
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, guarded(this, [this] { work(); }));
+}
+
+int FindBar::selectedIndex() const
+{
+    const ListItem* item = m_list->Selected();
+    return item && !m_list->Items()->Updating() ? item->Index() : -1;
+}
+
+void FindBar::Open()
+{
+    show();
+    edtFind->setFocus(Qt::ShortcutFocusReason);
+    edtFind->selectAll();
+}
+
+void FindBar::Close()
+{
+    hide();
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::FindNext()
+{
+    if (edtFind->text().isEmpty()) {
+        Open();
+        return;
+    }
+    show();
+    const int selected = selectedIndex();
+    find(selected < 0 ? 0 : selected + 1, true);
+}
+
+void FindBar::FindPrevious()
+{
+    if (edtFind->text().isEmpty()) {
+        Open();
+        return;
+    }
+    show();
+    const int selected = selectedIndex();
+    find(selected < 0 ? m_list->Items()->Count() - 1 : selected - 1, false);
+}
+
+void FindBar::find(int from, bool forward)
+{
+    m_slices.stop();
+    const QString text = edtFind->text();
+    if (text.isEmpty()) {
+        m_job = {};
+        showOutcome(QString(), QString(), false);
+        return;
+    }
+    if (from < 0 && forward)
+        from = 0;
+    m_job = FindJob(CaptionMatcher(text, chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive), from, forward);
+    m_forward = forward;
+    m_selected = -1;
+    work();
+}
+
+void FindBar::work()
+{
+    ListItems* items = m_list->Items();
+    if (items->Updating()) { // the items are not where the view shows them: later
+        m_slices.start();
+        return;
+    }
+    // A slice is what a frame has room for; the rest waits for the next event loop turn.
+    constexpr int kSliceItems = 16384;
+    constexpr qint64 kSliceNs = 8'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    do {
+        done = m_job.run(*items, kSliceItems);
+        if (m_job.searched() && m_selected != m_job.hit().index)
+            select(m_job.hit());
+    } while (!done && clock.nsecsElapsed() < kSliceNs);
+    if (!done) {
+        // The last search's count and note would stand beside this one's item.
+        if (!lblFindCount->text().isEmpty() || !lblFindNote->text().isEmpty())
+            showOutcome(QString(), QString(), false);
+        m_slices.start();
+        return;
+    }
+    const FindHit hit = m_job.hit();
+    if (hit.index < 0) {
+        showOutcome(kNotFound, QString(), true);
+        return;
+    }
+    const MatchCount count = m_job.count();
+    showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total),
+                hit.wrapped ? (m_forward ? kWrappedForward : kWrappedBackward) : QString(), false);
+}
+
+void FindBar::select(const FindHit& hit)
+{
+    m_selected = hit.index;
+    ListItem* item = m_list->Items()->Item(hit.index);
+    m_list->setSelected(item);
+    m_list->setItemFocused(item);
+    m_list->MakeVisible(item);
+    if (OnFound)
+        OnFound();
+}
+
+void FindBar::showOutcome(const QString& count, const QString& note, bool notFound)
+{
+    edtFind->setPalette(notFound ? notFoundPalette(palette()) : QPalette());
+    announce(lblFindCount, count);
+    announce(lblFindNote, note);
+    // Read with the box, which has the keyboard.
+    edtFind->setAccessibleDescription(note.isEmpty() ? count : count + QStringLiteral(". ") + note);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(edtFind, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QPalette FindBar::notFoundPalette(const QPalette& normal)
+{
+    QPalette p = normal;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor base = normal.color(group, QPalette::Base);
+        // A quarter of the base made red: pink on white, deep red on black.
+        const QColor red(0xe0, 0x1b, 0x24);
+        const double t = relativeLuminance(base) > 0.5 ? 0.3 : 0.45;
+        const QColor tinted = QColor::fromRgbF(float(base.redF() + (red.redF() - base.redF()) * t),
+                                               float(base.greenF() + (red.greenF() - base.greenF()) * t),
+                                               float(base.blueF() + (red.blueF() - base.blueF()) * t));
+        p.setColor(group, QPalette::Base, tinted);
+        p.setColor(group, QPalette::Text, withContrast(normal.color(group, QPalette::Text), tinted, kTextContrast));
+    }
+    return p;
+}
+
+void FindBar::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        Close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == edtFind && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {
+                runGuarded(this, [&] { mods == Qt::ShiftModifier ? FindPrevious() : FindNext(); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}

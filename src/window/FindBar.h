@@ -1,0 +1,62 @@
+#pragma once
+// The find bar under the list, as in the desktop's editors: what is typed
+// selects the next item whose caption holds it; Enter and F3 go on, Shift
+// with them goes back; Esc closes the bar and gives the list the keyboard.
+#include "checklist/ItemFinder.h"
+#include "checklistview/ChecklistView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class FindBar : public QWidget {
+    Q_OBJECT
+public:
+    FindBar(ChecklistView* list, QWidget* parent);
+
+    QLineEdit* edtFind;
+    QPushButton *btnFindNext, *btnFindPrevious;
+    QCheckBox* chkMatchCase;
+    QLabel* lblFindCount; // "3 of 41", "Not found"
+    QLabel* lblFindNote;  // the search went past an end of the list
+
+    // Shows the bar with the keyboard in its box, the text selected.
+    void Open();
+    // Hides the bar and gives the list the keyboard.
+    void Close();
+    // The next or previous match after the selected item; with nothing to
+    // find yet, the bar opens to ask for it.
+    void FindNext();
+    void FindPrevious();
+
+    // An item was selected.
+    std::function<void()> OnFound;
+
+    // The box's colours when nothing is found: the palette's own base tinted
+    // red, the text kept readable on it, in light and dark palettes alike.
+    static QPalette notFoundPalette(const QPalette& normal);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Searches from item `from` (see findItem) and shows the outcome. In a
+    // large list the search and the count go on in slices between events:
+    // the item is selected once it is found, its count follows.
+    void find(int from, bool forward);
+    void work();
+    void select(const FindHit& hit);
+    int selectedIndex() const;
+    void showOutcome(const QString& count, const QString& note, bool notFound);
+
+    ChecklistView* m_list;
+    FindJob m_job;
+    bool m_forward = true;
+    int m_selected = -1; // the item this search selected
+    QTimer m_slices;
+};

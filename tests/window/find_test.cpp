@@ -1,0 +1,294 @@
+// Finding items from the keyboard: the find bar, typing in the list, and
+// the desktop's standard keys on the menu commands.
+#include "WindowFixture.h"
+#include "core/Contrast.h"
+#include "window/FindBar.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <map>
+
+namespace {
+
+class Find : public WindowFixture {
+protected:
+    void startWith(const QStringList& entries)
+    {
+        start();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        fill(entries);
+    }
+    // Keys as the platform delivers them to the window: shortcuts included.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form->windowHandle(), key, modifiers);
+        QApplication::processEvents();
+    }
+    // Letters beyond ASCII come as a keyboard layout that has them sends them.
+    void type(const QString& text)
+    {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(QChar(c).toUpper().unicode()), QString(c),
+                                    Qt::NoModifier);
+        }
+        QApplication::processEvents();
+    }
+    QString selected() const
+    {
+        const ListItem* item = form->lvMain->Selected();
+        return item ? item->Caption() : QStringLiteral("(none)");
+    }
+    QString count() const { return form->FindBar1->lblFindCount->text(); }
+    QString note() const { return form->FindBar1->lblFindNote->text(); }
+};
+
+TEST_F(Find, CtrlFTypingEnterAndF3WalkTheMatchesAndWrap)
+{
+    startWith({"a pass", "b milk", "c PASSPORT", "d bypass", "e eggs"});
+    EXPECT_FALSE(form->FindBar1->isVisible());
+    EXPECT_FALSE(form->Deleteitem1->isEnabled());
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(form->FindBar1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->FindBar1->edtFind);
+    // The bar stands between the list and the status bar.
+    EXPECT_GT(form->FindBar1->y(), form->lvMain->geometry().bottom());
+    EXPECT_LT(form->FindBar1->geometry().bottom(), form->StatusBar1->y());
+
+    type("Pas");
+    EXPECT_EQ(selected(), "a pass");
+    EXPECT_EQ(count(), "1 of 3");
+    EXPECT_TRUE(form->Deleteitem1->isEnabled()); // the window shows the selection at once
+    EXPECT_EQ(form->FindBar1->lblFindCount->accessibleName(), "1 of 3");
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* selected;
+        const char* count;
+        const char* note;
+    } steps[] = {
+        {Qt::Key_Return, Qt::NoModifier, "c PASSPORT", "2 of 3", ""},
+        {Qt::Key_F3, Qt::NoModifier, "d bypass", "3 of 3", ""},
+        {Qt::Key_Enter, Qt::KeypadModifier, "a pass", "1 of 3", "Reached the end, continued from the top"},
+        {Qt::Key_F3, Qt::ShiftModifier, "d bypass", "3 of 3", "Reached the top, continued from the bottom"},
+        {Qt::Key_Return, Qt::ShiftModifier, "c PASSPORT", "2 of 3", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.selected);
+        press(s.key, s.modifiers);
+        EXPECT_EQ(selected(), s.selected);
+        EXPECT_EQ(count(), s.count);
+        EXPECT_EQ(note(), s.note);
+        EXPECT_EQ(QApplication::focusWidget(), form->FindBar1->edtFind);
+    }
+    // A longer text stays on the item found while it still holds it.
+    type("sp");
+    EXPECT_EQ(selected(), "c PASSPORT");
+    EXPECT_EQ(count(), "1 of 1");
+}
+
+TEST_F(Find, F3FromTheListGoesOnWithTheLastText)
+{
+    startWith({"a pass", "b milk", "c pass"});
+    press(Qt::Key_F3); // nothing sought yet: the bar asks
+    ASSERT_TRUE(form->FindBar1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->FindBar1->edtFind);
+    type("pass");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(form->FindBar1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->lvMain);
+    press(Qt::Key_F3);
+    EXPECT_EQ(selected(), "c pass");
+    EXPECT_EQ(QApplication::focusWidget(), form->lvMain);
+    // Ctrl+F again: the box has the old text, selected, so typing replaces it.
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(form->FindBar1->edtFind->selectedText(), "pass");
+    type("milk");
+    EXPECT_EQ(selected(), "b milk");
+}
+
+TEST_F(Find, MatchCaseAndAccentsCountAsTyped)
+{
+    startWith({"Café", "cafe", "un café noir"});
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("café");
+    EXPECT_EQ(selected(), "Café");
+    EXPECT_EQ(count(), "1 of 2"); // "cafe" has no accent
+    QTest::mouseClick(form->FindBar1->chkMatchCase, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(selected(), "un café noir");
+    EXPECT_EQ(count(), "1 of 1");
+}
+
+TEST_F(Find, NotFoundTurnsTheBoxRedAndSaysSo)
+{
+    startWith({"a pass", "b milk"});
+    press(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* box = form->FindBar1->edtFind;
+    const QColor normal = box->palette().color(QPalette::Base);
+    type("visa");
+    EXPECT_EQ(count(), "Not found");
+    const QColor error = box->palette().color(QPalette::Base);
+    EXPECT_NE(error, normal);
+    EXPECT_GT(error.red(), error.green() + 20);
+    EXPECT_EQ(form->FindBar1->lblFindCount->accessibleName(), "Not found");
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Backspace);
+    type("mil");
+    EXPECT_EQ(count(), "1 of 1");
+    EXPECT_EQ(box->palette().color(QPalette::Base), normal);
+}
+
+// A long list is searched and counted in slices between events; what comes
+// out is what a short list shows at once.
+TEST_F(Find, ALongListIsSearchedAndCountedInSlices)
+{
+    QStringList entries;
+    for (int i = 0; i < 200000; ++i)
+        entries << QStringLiteral("item %1").arg(i, 6, 10, QLatin1Char('0'));
+    entries << "passport" << "zz passport";
+    startWith(entries);
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("zz pass");
+    for (int i = 0; i < 400 && count().isEmpty(); ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(selected(), "zz passport");
+    EXPECT_EQ(count(), "1 of 1");
+    press(Qt::Key_A, Qt::ControlModifier); // typing replaces the text
+    type("visa");
+    for (int i = 0; i < 400 && count() != "Not found"; ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(count(), "Not found");
+    EXPECT_EQ(selected(), "zz passport");
+}
+
+// The colour comes from the palette: red on a light base and on a dark one,
+// with the text still readable on it.
+TEST(FindBarColours, NotFoundIsRedAndReadableInLightAndDarkPalettes)
+{
+    for (auto [base, text] : {std::pair{QColor(Qt::white), QColor(Qt::black)}, std::pair{QColor(0x1e, 0x1e, 0x1e), QColor(0xee, 0xee, 0xee)},
+                              std::pair{QColor(0x2b, 0x2b, 0x40), QColor(Qt::white)}}) {
+        SCOPED_TRACE(base.name().toStdString());
+        QPalette normal;
+        normal.setColor(QPalette::Base, base);
+        normal.setColor(QPalette::Text, text);
+        const QPalette p = FindBar::notFoundPalette(normal);
+        const QColor error = p.color(QPalette::Base);
+        EXPECT_GT(error.red(), error.green() + 20);
+        EXPECT_GT(error.red(), error.blue() + 20);
+        EXPECT_GE(contrastRatio(p.color(QPalette::Text), error), kTextContrast);
+        // A dark theme stays dark.
+        EXPECT_EQ(relativeLuminance(error) < 0.2, relativeLuminance(base) < 0.2);
+    }
+}
+
+// The desktop's standard keys reach the menu commands, from the list and from
+// the find box; the menus show them.
+TEST_F(Find, StandardKeysTriggerTheirCommands)
+{
+    startWith({"a pass"});
+    struct Case {
+        QAction* MainWindow::*action;
+        QKeySequence::StandardKey key;
+        QKeySequence also;
+    } cases[] = {
+        {&MainWindow::New1, QKeySequence::New, {}},
+        {&MainWindow::Open1, QKeySequence::Open, {}},
+        {&MainWindow::Save1, QKeySequence::Save, {}},
+        {&MainWindow::Saveas1, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {&MainWindow::Print1, QKeySequence::Print, {}},
+        {&MainWindow::Find1, QKeySequence::Find, {}},
+        {&MainWindow::FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
+        {&MainWindow::FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {&MainWindow::Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    // Open, Save (a new list asks for a name), Save as and Print ask, and are cancelled.
+    dlg->files.assign(6, std::nullopt);
+    dlg->prints.assign(2, std::nullopt);
+    for (bool fromFindBox : {false, true}) {
+        for (const Case& c : cases) {
+            QAction* action = form.get()->*c.action;
+            SCOPED_TRACE(action->objectName().toStdString() + (fromFindBox ? " from the find box" : " from the list"));
+            QList<QKeySequence> expected = QKeySequence::keyBindings(c.key);
+            if (!c.also.isEmpty() && !expected.contains(c.also))
+                expected << c.also;
+            ASSERT_FALSE(expected.isEmpty());
+            EXPECT_EQ(action->shortcuts(), expected);
+            if (action == form->Exit2 && !fromFindBox)
+                continue; // closes the window: last
+            if (fromFindBox)
+                form->FindBar1->Open();
+            else
+                form->lvMain->setFocus();
+            QApplication::processEvents();
+            if (action == form->Save1) { // enabled with changes to save
+                MainWindowAccess::modified(*form) = true;
+                form->UpdateView(true);
+            }
+            QSignalSpy triggered(action, &QAction::triggered);
+            for (const QKeySequence& key : expected) {
+                QTest::keySequence(form->windowHandle(), key);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(triggered.count(), expected.size());
+            MainWindowAccess::modified(*form) = false;
+            form->UpdateView(true);
+        }
+    }
+    EXPECT_FALSE(form->isVisible()); // Quit closed it
+    EXPECT_EQ(dlg->fileRequests.size(), 6u);
+    EXPECT_EQ(dlg->printDialogsShown, 2);
+}
+
+// No key stands for two commands, and the original keys are where they were.
+TEST_F(Find, NoKeyServesTwoCommands)
+{
+    start();
+    std::map<QString, QString> owner;
+    for (QAction* menu : form->MainMenu1->actions()) {
+        for (QAction* a : menu->menu()->actions()) {
+            for (const QKeySequence& key : a->shortcuts()) {
+                const auto [it, fresh] = owner.emplace(key.toString(), a->objectName());
+                EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << it->second.toStdString() << " and "
+                                   << a->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(owner["Ins"], "Insertitem1");
+    EXPECT_EQ(owner["Shift+Del"], "Deleteitem1");
+    EXPECT_EQ(owner["F1"], "Viewhelp1");
+    EXPECT_EQ(owner["F3"], "FindNext1");
+    // The context menu copies the first three Edit items: Find stays out of it.
+    QList<QAction*> edit = form->Edit1->actions();
+    EXPECT_EQ(edit.indexOf(form->Find1), 4);
+    EXPECT_TRUE(edit.at(3)->isSeparator());
+}
+
+// Typing in the list goes to the next item whose caption starts with it.
+TEST_F(Find, TypingInTheListJumpsToTheCaptionThatStartsWithIt)
+{
+    startWith({"apple", "Banana", "blueberry", "cherry", "passport"});
+    ChecklistView* list = form->lvMain;
+    list->setFocus();
+    QTest::keyClicks(list, "bl");
+    QApplication::processEvents();
+    EXPECT_EQ(selected(), "blueberry");
+    EXPECT_TRUE(form->Deleteitem1->isEnabled());
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, "b"); // a new search goes on past the current item
+    EXPECT_EQ(selected(), "Banana");
+    QTest::keyClicks(list, "b"); // the same letter again: the next one with it
+    EXPECT_EQ(selected(), "blueberry");
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, "PASS");
+    EXPECT_EQ(selected(), "passport");
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, "z"); // nothing starts with it: the selection stays
+    EXPECT_EQ(selected(), "passport");
+}
+
+} // namespace
