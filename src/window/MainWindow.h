@@ -28,6 +28,7 @@ class StorageString;
 class RecentFileList;
 class AboutBox;
 class Registry;
+class RecoveryKeeper;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -123,6 +124,13 @@ public:
     // ---- printing
     void Print1Click();
     void DrawPrintout(Canvas& canvas);
+    // ---- recovery of unsaved changes
+    // At first show: offers the changes a crashed instance left to the
+    // document of the command line (empty: an untitled one).
+    void OfferRecovery(const QString& Argument);
+    // The desktop session ends; `AllowsInteraction` asks the session manager
+    // whether a question may be shown, `Cancel` stops the logout.
+    void FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel);
 
     // The wait after a check-box press before the item moves (ms); tests shorten it.
     int CheckMoveDelay = 250;
@@ -141,6 +149,9 @@ private:
     bool FPresorting = false;
     bool FRestyling = false;
     bool& FModified = m_session.Modified;
+    std::unique_ptr<RecoveryKeeper> m_recovery; // goes before the session it reads
+    void createRecovery();
+    QString recoveryKey() const;
     std::unique_ptr<Registry> FFontWriter;
     std::unique_ptr<Registry> FFontReader;
 

@@ -8,6 +8,7 @@
 #include "print/Printer.h"
 #include "settings/FormSettings.h"
 #include "settings/RecentFileList.h"
+#include "window/RecoveryKeeper.h"
 
 #include <QScopeGuard>
 
@@ -31,6 +32,7 @@ void MainWindow::LoadDocument(const QString& FileName)
         [&document] { document = {}; }, // freed before the sort needs its memory
         std::move(document.texts));
     m_session.opened(FileName);
+    m_recovery->discard();
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(false);
 }
@@ -68,6 +70,7 @@ void MainWindow::SaveDocument()
         UpdateView(true);
         throw;
     }
+    m_recovery->saved(recoveryKey());
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(true);
 }
@@ -78,6 +81,7 @@ void MainWindow::New1Click()
         return;
     lvMain->Items()->Clear();
     m_session.cleared();
+    m_recovery->discard();
     UpdateView(true);
 }
 
