@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <limits>
 
 namespace {
 
@@ -43,19 +45,38 @@ QString describe(const std::exception& e)
 
 } // namespace
 
+ItemsSnapshot::ItemsSnapshot(const ListItems& items) : m_items(items)
+{
+    m_copy.captions.reserve(std::size_t(items.Count()));
+    m_copy.checked.reserve(std::size_t(items.Count()));
+}
+
+bool ItemsSnapshot::copy(qint64 budgetNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int count = m_items.Count();
+    while (m_next < count) {
+        // The clock is read once per stretch of items: reading it costs more than copying one.
+        const int end = std::min(count, m_next + 4096);
+        for (int i = m_next; i < end; ++i) {
+            prefetchItemsAhead(std::size_t(i), std::size_t(count), [this](std::size_t j) { return m_items.Item(int(j)); });
+            const ListItem* item = m_items.Item(i);
+            m_copy.captions.push_back(m_copy.texts.add(item->Text()));
+            m_copy.checked.push_back(item->Checked());
+        }
+        m_next = end;
+        if (clock.nsecsElapsed() >= budgetNs)
+            break;
+    }
+    return m_next >= count;
+}
+
 DocumentTexts snapshotItems(const ListItems& items)
 {
-    DocumentTexts copy;
-    const int count = items.Count();
-    copy.captions.reserve(std::size_t(count));
-    copy.checked.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        prefetchItemsAhead(std::size_t(i), std::size_t(count), [&items](std::size_t j) { return items.Item(int(j)); });
-        const ListItem* item = items.Item(i);
-        copy.captions.push_back(copy.texts.add(item->Text()));
-        copy.checked.push_back(item->Checked());
-    }
-    return copy;
+    ItemsSnapshot snapshot(items);
+    snapshot.copy(std::numeric_limits<qint64>::max());
+    return snapshot.take();
 }
 
 RecoveryStore::RecoveryStore(const QString& folder)

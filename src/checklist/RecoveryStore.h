@@ -20,6 +20,22 @@ class ListItems;
 // valid whatever the list does afterwards.
 DocumentTexts snapshotItems(const ListItems& items);
 
+// The same copy made a slice at a time, so that a million items never hold
+// the window's thread for more than a frame: the caller lets events run
+// between slices and starts again when the list changed meanwhile.
+class ItemsSnapshot {
+public:
+    explicit ItemsSnapshot(const ListItems& items);
+    // Copies items for about `budgetNs`; true once every item is copied.
+    bool copy(qint64 budgetNs);
+    DocumentTexts take() { return std::move(m_copy); }
+
+private:
+    const ListItems& m_items;
+    int m_next = 0;
+    DocumentTexts m_copy;
+};
+
 class RecoveryStore {
 public:
     explicit RecoveryStore(const QString& folder = recoveryFolder());

@@ -6,6 +6,8 @@
 namespace {
 // While a write is still going on, the next one waits this long.
 constexpr int kBusyRetryMs = 250;
+// The longest slice of the copy: half a frame, the other half is the window's.
+constexpr qint64 kSliceNs = 8'000'000;
 } // namespace
 
 RecoveryKeeper::RecoveryKeeper(ListItems* items, Document document, QObject* parent)
@@ -14,6 +16,8 @@ RecoveryKeeper::RecoveryKeeper(ListItems* items, Document document, QObject* par
     m_clock.start();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, guarded(this, [this] { due(); }));
+    m_slice.setSingleShot(true);
+    connect(&m_slice, &QTimer::timeout, this, guarded(this, [this] { copySlice(); }));
     // Every change of the items reaches the view through these; sorting too,
     // which changes the order the file is written in.
     auto onChange = [this] { changed(); };
@@ -26,7 +30,13 @@ RecoveryKeeper::RecoveryKeeper(ListItems* items, Document document, QObject* par
 
 void RecoveryKeeper::setDelays(int quietMs, int longestMs) { m_schedule = RecoverySchedule(quietMs, longestMs); }
 
-void RecoveryKeeper::changed() { m_timer.start(m_schedule.changed(m_clock.elapsed())); }
+void RecoveryKeeper::changed()
+{
+    // A copy begun before the change is out of date.
+    m_slice.stop();
+    m_snapshot.reset();
+    m_timer.start(m_schedule.changed(m_clock.elapsed()));
+}
 
 void RecoveryKeeper::due()
 {
@@ -39,8 +49,22 @@ void RecoveryKeeper::due()
         m_timer.start(kBusyRetryMs);
         return;
     }
+    m_snapshot = std::make_unique<ItemsSnapshot>(*m_items);
+    copySlice();
+}
+
+void RecoveryKeeper::copySlice()
+{
+    if (!m_snapshot)
+        return;
+    if (!m_snapshot->copy(kSliceNs)) {
+        m_slice.start(0);
+        return;
+    }
+    DocumentTexts copy = m_snapshot->take();
+    m_snapshot.reset();
     // A write that could not start is reported, and the next change tries again.
-    m_store.writeLater(m_document.key(), snapshotItems(*m_items));
+    m_store.writeLater(m_document.key(), std::move(copy));
     m_schedule.written();
     reportError();
 }
@@ -48,6 +72,8 @@ void RecoveryKeeper::due()
 void RecoveryKeeper::writeNow()
 {
     m_timer.stop();
+    m_slice.stop();
+    m_snapshot.reset();
     m_schedule.written();
     m_store.writeNow(m_document.key(), snapshotItems(*m_items));
 }
@@ -55,6 +81,8 @@ void RecoveryKeeper::writeNow()
 void RecoveryKeeper::saved(const QString& key)
 {
     m_timer.stop();
+    m_slice.stop();
+    m_snapshot.reset();
     m_schedule.written();
     m_store.saved(key);
     reportError();
@@ -63,6 +91,8 @@ void RecoveryKeeper::saved(const QString& key)
 void RecoveryKeeper::discard()
 {
     m_timer.stop();
+    m_slice.stop();
+    m_snapshot.reset();
     m_schedule.written();
     m_store.discard();
     reportError();

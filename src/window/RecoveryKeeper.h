@@ -1,8 +1,8 @@
 #pragma once
 // Keeps the window's unsaved changes in its recovery file: a change of the
 // list starts the wait (see RecoverySchedule); when it is over and the
-// document still has unsaved changes, a copy of the list is written on a
-// worker thread.
+// document still has unsaved changes, a copy of the list is made in slices
+// between events and written on a worker thread.
 #include "checklist/Recovery.h"
 #include "checklist/RecoveryStore.h"
 
@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class ListItems;
 
@@ -25,7 +26,6 @@ public:
     RecoveryStore& store() { return m_store; }
     // The waits of the schedule; tests shorten them.
     void setDelays(int quietMs, int longestMs);
-    bool pending() const { return m_timer.isActive(); }
 
     // The list changed.
     void changed();
@@ -37,6 +37,7 @@ public:
 
 private:
     void due();
+    void copySlice();
     void reportError();
 
     ListItems* m_items;
@@ -44,5 +45,7 @@ private:
     RecoveryStore m_store;
     RecoverySchedule m_schedule;
     QTimer m_timer;
+    QTimer m_slice; // the next slice of the copy, once events have run
+    std::unique_ptr<ItemsSnapshot> m_snapshot; // the copy being made
     QElapsedTimer m_clock;
 };

@@ -283,3 +283,29 @@ TEST(RecoverySnapshot, OutlivesTheList)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecoverySnapshot, InSlicesTheSameAsInOnePiece)
+{
+    ListItems items;
+    for (int i = 0; i < 10000; ++i) {
+        ListItem* item = items.Add();
+        item->setCaption(i % 3 ? QStringLiteral("item %1").arg(i) : QStringLiteral("элемент %1").arg(i));
+        item->setChecked(i % 7 == 0);
+    }
+    ItemsSnapshot sliced(items);
+    int slices = 1;
+    while (!sliced.copy(0)) // every slice ends at once: a stretch of items each
+        ++slices;
+    EXPECT_GT(slices, 1);
+    const DocumentTexts a = sliced.take();
+    const DocumentTexts b = snapshotItems(items);
+    ASSERT_EQ(a.captions.size(), 10000u);
+    ASSERT_EQ(a.captions.size(), b.captions.size());
+    for (std::size_t i = 0; i < a.captions.size(); ++i)
+        ASSERT_EQ(a.captions[i].view().toString(), items.Item(int(i))->Caption()) << i;
+    EXPECT_EQ(a.checked, b.checked);
+}
+
+} // namespace
