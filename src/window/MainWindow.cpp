@@ -10,6 +10,7 @@
 #include "widgets/Application.h"
 #include "window/Icons.h"
 #include "window/StandardKeys.h"
+#include "window/RecoveryKeeper.h"
 #include "window/StatusBar.h"
 
 #include <QActionGroup>
@@ -37,6 +38,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     setGeometry(int(194 * scale), int(191 * scale), int(696 * scale), int(480 * scale));
     createComponents();
     FormCreate();
+    createRecovery();
 }
 
 MainWindow::~MainWindow()

@@ -32,6 +32,7 @@ class Registry;
 class DocumentWatcher;
 class ChangedFileBar;
 enum class DiskState;
+class RecoveryKeeper;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -128,6 +129,13 @@ public:
     // ---- printing
     void Print1Click();
     void DrawPrintout(Canvas& canvas);
+    // ---- recovery of unsaved changes
+    // At first show: offers the changes a crashed instance left to the
+    // document of the command line (empty: an untitled one).
+    void OfferRecovery(const QString& Argument);
+    // The desktop session ends; `AllowsInteraction` asks the session manager
+    // whether a question may be shown, `Cancel` stops the logout.
+    void FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel);
 
     // ---- the document's file changed by another program (MainWindowWatch.cpp)
     DocumentWatcher* FileWatch;
@@ -154,6 +162,9 @@ private:
     bool FPresorting = false;
     bool FRestyling = false;
     bool& FModified = m_session.Modified;
+    std::unique_ptr<RecoveryKeeper> m_recovery; // goes before the session it reads
+    void createRecovery();
+    QString recoveryKey() const;
     std::unique_ptr<Registry> FFontWriter;
     std::unique_ptr<Registry> FFontReader;
 

@@ -13,6 +13,7 @@
 #include "storage/Registry.h"
 #include "widgets/Application.h"
 #include "window/AboutBox.h"
+#include "window/RecoveryKeeper.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -89,6 +90,7 @@ void MainWindow::FormShow()
         tmrRefresh->setEnabled(true);
         fmrStayOnTopUpdate->setEnabled(true);
     }
+    OfferRecovery(argument);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)
@@ -134,6 +136,8 @@ void MainWindow::FormClose()
     });
     FFontReader.reset();
     FFontWriter.reset();
+    // Closed: saved, or the changes were dropped on purpose.
+    m_recovery->discard();
 }
 
 void MainWindow::Exit1Click() { close(); }

@@ -9,6 +9,7 @@
 #include "settings/FormSettings.h"
 #include "settings/RecentFileList.h"
 #include "window/DocumentWatcher.h"
+#include "window/RecoveryKeeper.h"
 
 #include <QScopeGuard>
 
@@ -34,6 +35,7 @@ void MainWindow::LoadDocument(const QString& FileName)
         std::move(document.texts));
     m_session.opened(FileName);
     FileWatch->loaded(FileName, before);
+    m_recovery->discard();
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(false);
 }
@@ -72,6 +74,7 @@ void MainWindow::SaveDocument()
         throw;
     }
     FileWatch->saved(FCurrentFile);
+    m_recovery->saved(recoveryKey());
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(true);
 }
@@ -84,6 +87,7 @@ void MainWindow::New1Click()
     lvMain->Items()->Clear();
     m_session.cleared();
     FileWatch->forget();
+    m_recovery->discard();
     UpdateView(true);
 }
 

@@ -1,0 +1,114 @@
+// Keeping unsaved changes for recovery with a large list: what the window's
+// thread spends when a recovery write is due (the copy of the list and the
+// start of the worker), against the write the worker does meanwhile.
+#include "BenchSupport.h"
+#include "MainWindowAccess.h"
+#include "ScriptedDialogs.h"
+#include "checklist/RecoveryStore.h"
+#include "core/ProgramIdentity.h"
+#include "widgets/Application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// What a due write does on the window's thread: the copy in slices of 8 ms
+// (events run between them) and the start of the worker. The longest stretch
+// the thread is held is reported too, since a frame is lost to the longest,
+// not to the mean.
+void BM_RecoveryWriteOnWindowThread(benchmark::State& state)
+{
+    BenchWindow w(g_dir->path());
+    w.form.LoadDocument(benchDocument(g_dir->path(), int(state.range(0))));
+    RecoveryStore& store = MainWindowAccess::recovery(w.form).store();
+    const ListItems& items = *w.form.lvMain->Items();
+    const QString key = g_dir->filePath(QStringLiteral("list.tkr"));
+    // On a busy machine the wall clock also counts time the thread was not
+    // running at all; the thread's own processor time shows what it spent.
+    double longest = 0, longestCpu = 0;
+    QElapsedTimer clock;
+    qint64 cpuStart = 0;
+    auto held = [&] {
+        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        longestCpu = std::max(longestCpu, double(threadCpuNs() - cpuStart) / 1e6);
+    };
+    for (auto _ : state) {
+        ItemsSnapshot snapshot(items);
+        clock.start();
+        cpuStart = threadCpuNs();
+        while (!snapshot.copy(8'000'000)) {
+            held();
+            clock.start();
+            cpuStart = threadCpuNs();
+        }
+        store.writeLater(key, snapshot.take());
+        held();
+        state.PauseTiming();
+        store.wait();
+        state.ResumeTiming();
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
+    store.discard();
+}
+
+// The copy alone, in one piece.
+void BM_RecoverySnapshot(benchmark::State& state)
+{
+    BenchWindow w(g_dir->path());
+    w.form.LoadDocument(benchDocument(g_dir->path(), int(state.range(0))));
+    const ListItems& items = *w.form.lvMain->Items();
+    for (auto _ : state) {
+        DocumentTexts copy = snapshotItems(items);
+        benchmark::DoNotOptimize(copy.captions.data());
+    }
+}
+
+// The whole write, as the worker does it, for comparison.
+void BM_RecoveryWriteOnWorker(benchmark::State& state)
+{
+    BenchWindow w(g_dir->path());
+    w.form.LoadDocument(benchDocument(g_dir->path(), int(state.range(0))));
+    RecoveryStore& store = MainWindowAccess::recovery(w.form).store();
+    const QString key = g_dir->filePath(QStringLiteral("list.tkr"));
+    for (auto _ : state) {
+        store.writeLater(key, snapshotItems(*w.form.lvMain->Items()));
+        store.wait();
+    }
+    store.discard();
+}
+
+} // namespace
+
+BENCHMARK(BM_RecoveryWriteOnWindowThread)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_RecoverySnapshot)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_RecoveryWriteOnWorker)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toUtf8());
+    setProgramIdentity();
+    ScriptedDialogs dialogs;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "checklist/Recovery.h"
+
+#include "core/UserFolders.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <algorithm>
+
+QString recoveryFolder() { return userFolder(UserFolder::State) + u'/' + productName() + QStringLiteral("/recovery"); }
+
+QString recoveryDocumentKey(const QString& documentPath, bool untitled)
+{
+    if (untitled || documentPath.isEmpty())
+        return {};
+    return QFileInfo(documentPath).absoluteFilePath();
+}
+
+QString recoveryNamePrefix(const QString& key)
+{
+    // Sixteen hex digits tell documents apart; the path beside the file settles the rest.
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QString::fromLatin1(hash.left(16)) + u'-';
+}
+
+QString recoveryBaseName(const QString& key, const QString& instance) { return recoveryNamePrefix(key) + instance; }
+
+QString recoveryInstance(const QString& baseName)
+{
+    const qsizetype dash = baseName.indexOf(u'-');
+    if (dash != 16)
+        return {};
+    return baseName.mid(dash + 1);
+}
+
+QString recoveryQuestion(const QString& file)
+{
+    return QStringLiteral("Tickora was not closed properly. Recover the unsaved changes to %1?").arg(file);
+}
+
+RecoveryPlan planRecovery(const std::vector<RecoveryFile>& found, const std::optional<QDateTime>& documentWritten)
+{
+    std::vector<RecoveryFile> crashed;
+    for (const RecoveryFile& f : found)
+        if (!f.running && !f.aside)
+            crashed.push_back(f);
+    std::stable_sort(crashed.begin(), crashed.end(),
+                     [](const RecoveryFile& a, const RecoveryFile& b) { return a.written > b.written; });
+    RecoveryPlan plan;
+    for (RecoveryFile& f : crashed) {
+        const bool newer = !documentWritten || f.written > *documentWritten;
+        if (newer && !plan.offer)
+            plan.offer = std::move(f);
+        else
+            plan.setAside.push_back(std::move(f));
+    }
+    return plan;
+}
+
+int RecoverySchedule::changed(qint64 nowMs)
+{
+    if (!m_firstChange)
+        m_firstChange = nowMs;
+    const qint64 latest = *m_firstChange + m_longest - nowMs;
+    return int(std::clamp<qint64>(latest, 0, m_quiet));
+}
+
+SessionEndStep sessionEndStep(bool modified, bool allowsInteraction)
+{
+    if (!modified)
+        return SessionEndStep::Nothing;
+    return allowsInteraction ? SessionEndStep::Ask : SessionEndStep::KeepRecovery;
+}

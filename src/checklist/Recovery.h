@@ -1,0 +1,75 @@
+#pragma once
+// Recovery of unsaved changes after a crash: what the recovery files are
+// called, when one is written, which one is offered at start and what
+// becomes of the others. The files themselves are kept by RecoveryStore.
+//
+// Each running instance writes its own file per document, named from a
+// hash of the document's path and the instance, so two windows on one file
+// never overwrite each other's changes; the path itself lies beside it, in
+// a file of the same name ending in ".path" (empty for an untitled
+// document), so the start-up scan knows whose changes it found.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// $XDG_STATE_HOME/Tickora/recovery (default ~/.local/state/Tickora/recovery).
+QString recoveryFolder();
+// How a document is known in the recovery folder: its absolute path, or
+// empty for a document without a file.
+QString recoveryDocumentKey(const QString& documentPath, bool untitled);
+// The name (without extension) of `instance`'s recovery file of the document `key`.
+QString recoveryBaseName(const QString& key, const QString& instance);
+// The part of every recovery file name of the document `key`.
+QString recoveryNamePrefix(const QString& key);
+// The instance that wrote a recovery file, from its base name; empty when it is none.
+QString recoveryInstance(const QString& baseName);
+// "Tickora was not closed properly. Recover the unsaved changes to <file>?"
+QString recoveryQuestion(const QString& file);
+
+// One recovery file found at start.
+struct RecoveryFile {
+    QString baseName;  // in the recovery folder
+    QString instance;  // the instance that wrote it
+    QDateTime written; // when it was last written
+    bool aside = false; // declined earlier: kept until the document is next saved
+    bool running = false; // its instance is still running: its changes are still on screen
+};
+
+// What to do at start with the recovery files of one document.
+struct RecoveryPlan {
+    std::optional<RecoveryFile> offer; // the changes to offer, if any
+    // Recovery files of crashed instances that are not offered (an older
+    // one when several crashed, one older than the document): kept aside.
+    std::vector<RecoveryFile> setAside;
+};
+// `documentWritten` is the document's last write; nothing for a document
+// without a file or one that is gone. A recovery file is offered when it is
+// newer than its document and its instance has ended; of several, the newest.
+RecoveryPlan planRecovery(const std::vector<RecoveryFile>& found, const std::optional<QDateTime>& documentWritten);
+
+// When the unsaved changes are written: a few seconds after the last change,
+// and no later than a longest wait after the first change not yet written,
+// so that steady editing is still saved now and then.
+class RecoverySchedule {
+public:
+    RecoverySchedule(int quietMs = 3000, int longestMs = 30000) : m_quiet(quietMs), m_longest(longestMs) {}
+    // A change at `nowMs`: the milliseconds from now until the write.
+    int changed(qint64 nowMs);
+    // The changes so far are written (or need no writing).
+    void written() { m_firstChange.reset(); }
+    bool pending() const { return m_firstChange.has_value(); }
+
+private:
+    int m_quiet;
+    int m_longest;
+    std::optional<qint64> m_firstChange;
+};
+
+// What to do when the desktop session ends.
+enum class SessionEndStep {
+    Nothing,      // nothing unsaved
+    Ask,          // the close question, as for Exit
+    KeepRecovery, // no question allowed: the changes go to the recovery file
+};
+SessionEndStep sessionEndStep(bool modified, bool allowsInteraction);

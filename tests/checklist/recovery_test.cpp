@@ -1,0 +1,311 @@
+// Recovery files: their names, when they are written, which one is offered
+// at start and what becomes of the others, without a window.
+#include "ParamName.h"
+#include "TestFiles.h"
+#include "checklist/ListItems.h"
+#include "checklist/Recovery.h"
+#include "checklist/RecoveryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kDocument = QDateTime(QDate(2026, 3, 1), QTime(12, 0));
+
+RecoveryFile file(const char* instance, int secondsAfterDocument, bool running = false, bool aside = false)
+{
+    RecoveryFile f;
+    f.instance = QString::fromLatin1(instance);
+    f.baseName = f.instance;
+    f.written = kDocument.addSecs(secondsAfterDocument);
+    f.running = running;
+    f.aside = aside;
+    return f;
+}
+
+struct PlanCase {
+    const char* name;
+    std::vector<RecoveryFile> found;
+    bool documentExists;
+    const char* offered;  // instance offered, "" for none
+    const char* setAside; // instances set aside, in order
+};
+
+class Plan : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(Plan, OffersTheNewestOfACrashedInstance)
+{
+    const PlanCase& c = GetParam();
+    const RecoveryPlan plan =
+        planRecovery(c.found, c.documentExists ? std::optional<QDateTime>(kDocument) : std::nullopt);
+    EXPECT_EQ(plan.offer ? plan.offer->instance : QString(), QString::fromLatin1(c.offered));
+    QStringList aside;
+    for (const RecoveryFile& f : plan.setAside)
+        aside << f.instance;
+    EXPECT_EQ(aside.join(u' '), QString::fromLatin1(c.setAside));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, Plan,
+                         ::testing::Values(
+                             PlanCase{"none", {}, true, "", ""},
+                             PlanCase{"newer than the document", {file("a", 5)}, true, "a", ""},
+                             PlanCase{"older than the document", {file("a", -5)}, true, "", "a"},
+                             PlanCase{"same time as the document", {file("a", 0)}, true, "", "a"},
+                             PlanCase{"document gone", {file("a", -5)}, false, "a", ""},
+                             PlanCase{"instance still running", {file("a", 5, true)}, true, "", ""},
+                             PlanCase{"declined before", {file("a", 5, false, true)}, true, "", ""},
+                             PlanCase{"two crashed: the newest", {file("a", 5), file("b", 9), file("c", 7)}, true, "b",
+                                      "c a"},
+                             PlanCase{"running one newest", {file("a", 5), file("b", 9, true)}, true, "a", ""}),
+                         [](const auto& info) { return describedName(info.param.name); });
+
+struct ScheduleCase {
+    const char* name;
+    std::vector<qint64> changes; // times of the changes, ms
+    std::vector<int> delays;     // the wait each gives
+};
+
+class Schedule : public ::testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(Schedule, WritesAfterAQuietSpellAndNoLaterThanTheLongestWait)
+{
+    RecoverySchedule schedule(3000, 30000);
+    std::vector<int> delays;
+    for (qint64 t : GetParam().changes) {
+        if (t < 0) { // a write
+            schedule.written();
+            continue;
+        }
+        delays.push_back(schedule.changed(t));
+    }
+    EXPECT_EQ(delays, GetParam().delays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, Schedule,
+                         ::testing::Values(ScheduleCase{"one change", {1000}, {3000}},
+                                           ScheduleCase{"quiet again after each", {0, 2000, 4000}, {3000, 3000, 3000}},
+                                           ScheduleCase{"steady changes", {0, 27500, 29000, 30000, 31000}, {3000, 2500, 1000, 0, 0}},
+                                           ScheduleCase{"after a write the wait starts anew", {0, 29000, -1, 40000, 41000},
+                                                        {3000, 1000, 3000, 3000}}),
+                         [](const auto& info) { return describedName(info.param.name); });
+
+TEST(RecoveryNames, OnePerDocumentAndInstance)
+{
+    const QString doc = recoveryDocumentKey(QStringLiteral("/home/u/list.tkr"), false);
+    const QString other = recoveryDocumentKey(QStringLiteral("/home/u/other.tkr"), false);
+    const QString a = recoveryBaseName(doc, QStringLiteral("10-aa"));
+    EXPECT_NE(a, recoveryBaseName(doc, QStringLiteral("11-bb")));
+    EXPECT_NE(a, recoveryBaseName(other, QStringLiteral("10-aa")));
+    EXPECT_TRUE(a.startsWith(recoveryNamePrefix(doc)));
+    EXPECT_FALSE(a.startsWith(recoveryNamePrefix(other)));
+    EXPECT_EQ(recoveryInstance(a), QStringLiteral("10-aa"));
+    EXPECT_EQ(recoveryInstance(QStringLiteral("list")), QString());
+    // A relative path is the same document as its absolute one; untitled documents have no path.
+    EXPECT_EQ(recoveryDocumentKey(QStringLiteral("list.tkr"), false), QDir::current().absoluteFilePath("list.tkr"));
+    EXPECT_EQ(recoveryDocumentKey(QStringLiteral("Untitled.tkr"), true), QString());
+}
+
+TEST(RecoveryNames, Question)
+{
+    EXPECT_EQ(recoveryQuestion(QStringLiteral("/tmp/a.tkr")),
+              QStringLiteral("Tickora was not closed properly. Recover the unsaved changes to /tmp/a.tkr?"));
+}
+
+TEST(RecoveryNames, FolderFollowsTheStateHome)
+{
+    QTemporaryDir dir;
+    const QByteArray old = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
+    EXPECT_EQ(recoveryFolder(), dir.path() + QStringLiteral("/Tickora/recovery"));
+    qputenv("XDG_STATE_HOME", old);
+}
+
+struct SessionEndCase {
+    bool modified;
+    bool interaction;
+    SessionEndStep step;
+};
+
+TEST(RecoverySessionEnd, AsksWhenAllowedElseKeepsTheChanges)
+{
+    const SessionEndCase cases[] = {{false, false, SessionEndStep::Nothing},
+                                    {false, true, SessionEndStep::Nothing},
+                                    {true, true, SessionEndStep::Ask},
+                                    {true, false, SessionEndStep::KeepRecovery}};
+    for (const SessionEndCase& c : cases)
+        EXPECT_EQ(sessionEndStep(c.modified, c.interaction), c.step) << c.modified << c.interaction;
+}
+
+DocumentTexts texts(const std::vector<DocumentLine>& lines)
+{
+    DocumentTexts t;
+    for (const DocumentLine& line : lines) {
+        t.captions.push_back(t.texts.add(QStringView(line.caption)));
+        t.checked.push_back(line.checked);
+    }
+    return t;
+}
+
+class Store : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.filePath(QStringLiteral("recovery")); }
+    QString doc() const { return dir.filePath(QStringLiteral("list.tkr")); }
+    QStringList files() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(Store, WritesOnAWorkerInTheDocumentFormat)
+{
+    RecoveryStore store(folder());
+    ASSERT_TRUE(store.writeLater(doc(), texts({{QStringLiteral("milk"), true}, {QStringLiteral("Brot 🍞"), false}})));
+    store.wait();
+    EXPECT_EQ(store.takeError(), QString());
+    EXPECT_EQ(readBytes(store.currentFile()), QByteArray("1milk\r\n0Brot \xF0\x9F\x8D\x9E\r\n"));
+    EXPECT_EQ(readBytes(store.currentFile().chopped(4) + QStringLiteral(".path")), doc().toUtf8());
+}
+
+TEST_F(Store, TwoInstancesOnOneDocumentKeepSeparateFiles)
+{
+    RecoveryStore a(folder()), b(folder());
+    a.writeNow(doc(), texts({{QStringLiteral("from a"), false}}));
+    b.writeNow(doc(), texts({{QStringLiteral("from b"), false}}));
+    EXPECT_NE(a.currentFile(), b.currentFile());
+    EXPECT_EQ(readBytes(a.currentFile()), QByteArray("0from a\r\n"));
+    EXPECT_EQ(readBytes(b.currentFile()), QByteArray("0from b\r\n"));
+    // Each sees the other's, still running.
+    const std::vector<RecoveryFile> seen = a.find(doc());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].instance, b.instance());
+    EXPECT_TRUE(seen[0].running);
+}
+
+TEST_F(Store, FindsTheFileOfACrashedInstanceOnly)
+{
+    // A child process writes and ends without a word: its store is never
+    // destroyed, its lock stays behind with its dead process id.
+    ASSERT_TRUE(killedAfter(2'000'000, [&] {
+        auto* crashed = new RecoveryStore(folder());
+        crashed->writeNow(doc(), texts({{QStringLiteral("unsaved"), true}}));
+        writeBytes(dir.filePath(QStringLiteral("child")), crashed->currentFile().toUtf8());
+    }));
+    const QString crashedFile = QString::fromUtf8(readBytes(dir.filePath(QStringLiteral("child"))));
+    EXPECT_EQ(files().filter(QStringLiteral(".lock")).size(), 1);
+    ASSERT_TRUE(QFile::exists(crashedFile));
+    RecoveryStore store(folder());
+    const std::vector<RecoveryFile> found = store.find(doc());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].running);
+    EXPECT_FALSE(found[0].aside);
+    EXPECT_EQ(store.dataPath(found[0]), crashedFile);
+    // Another document's files are not its.
+    EXPECT_TRUE(store.find(dir.filePath(QStringLiteral("other.tkr"))).empty());
+    EXPECT_TRUE(store.find(QString()).empty());
+}
+
+TEST_F(Store, DeclinedKeptUntilTheDocumentIsSaved)
+{
+    RecoveryFile left;
+    {
+        RecoveryStore gone(folder());
+        gone.writeNow(doc(), texts({{QStringLiteral("unsaved"), true}}));
+    }
+    RecoveryStore store(folder());
+    std::vector<RecoveryFile> found = store.find(doc());
+    ASSERT_EQ(found.size(), 1u);
+    store.setAside(found[0]);
+    found = store.find(doc());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].aside);
+    EXPECT_EQ(readBytes(store.dataPath(found[0])), QByteArray("1unsaved\r\n"));
+    // Saving another document leaves it; saving this one removes it.
+    store.saved(dir.filePath(QStringLiteral("other.tkr")));
+    EXPECT_EQ(store.find(doc()).size(), 1u);
+    store.saved(doc());
+    EXPECT_TRUE(store.find(doc()).empty());
+    EXPECT_EQ(files().filter(QStringLiteral(".tkr")), QStringList());
+}
+
+TEST_F(Store, AdoptedFileBecomesThisInstancesAndGoesWithIt)
+{
+    {
+        RecoveryStore gone(folder());
+        gone.writeNow(doc(), texts({{QStringLiteral("unsaved"), false}}));
+    }
+    RecoveryStore store(folder());
+    const std::vector<RecoveryFile> found = store.find(doc());
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(store.adopt(found[0], doc()));
+    EXPECT_EQ(readBytes(store.currentFile()), QByteArray("0unsaved\r\n"));
+    EXPECT_TRUE(store.find(doc()).empty()); // no longer another's
+    store.discard();
+    EXPECT_EQ(files(), QStringList{store.instance() + QStringLiteral(".lock")});
+}
+
+TEST_F(Store, AnotherDocumentsFileGoesWhenTheDocumentChanges)
+{
+    RecoveryStore store(folder());
+    store.writeNow(QString(), texts({{QStringLiteral("untitled"), false}}));
+    const QString untitled = store.currentFile();
+    store.writeNow(doc(), texts({{QStringLiteral("saved as"), false}}));
+    EXPECT_FALSE(QFile::exists(untitled));
+    EXPECT_TRUE(QFile::exists(store.currentFile()));
+    EXPECT_EQ(files().filter(QStringLiteral(".path")).size(), 1);
+}
+
+TEST_F(Store, AFailedWriteIsReported)
+{
+    writeBytes(folder(), "a file where the folder should be");
+    RecoveryStore store(folder());
+    EXPECT_FALSE(store.writeLater(doc(), texts({{QStringLiteral("x"), false}})));
+    EXPECT_TRUE(store.takeError().startsWith(QStringLiteral("Cannot create file")));
+    EXPECT_THROW(store.writeNow(doc(), texts({{QStringLiteral("x"), false}})), std::exception);
+}
+
+TEST(RecoverySnapshot, OutlivesTheList)
+{
+    ListItems items;
+    for (const char* caption : {"one", "zwei ü", "трі"}) {
+        ListItem* item = items.Add();
+        item->setCaption(QString::fromUtf8(caption));
+        item->setChecked(caption[0] == 'z');
+    }
+    const DocumentTexts copy = snapshotItems(items);
+    items.Clear();
+    for (int i = 0; i < 1000; ++i)
+        items.Add()->setCaption(QStringLiteral("filler %1").arg(i));
+    ASSERT_EQ(copy.captions.size(), 3u);
+    EXPECT_EQ(copy.captions[1].view().toString(), QStringLiteral("zwei ü"));
+    EXPECT_EQ(copy.captions[2].view().toString(), QStringLiteral("трі"));
+    EXPECT_EQ(copy.checked, (std::vector<bool>{false, true, false}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecoverySnapshot, InSlicesTheSameAsInOnePiece)
+{
+    ListItems items;
+    for (int i = 0; i < 10000; ++i) {
+        ListItem* item = items.Add();
+        item->setCaption(i % 3 ? QStringLiteral("item %1").arg(i) : QStringLiteral("элемент %1").arg(i));
+        item->setChecked(i % 7 == 0);
+    }
+    ItemsSnapshot sliced(items);
+    int slices = 1;
+    while (!sliced.copy(0)) // every slice ends at once: a stretch of items each
+        ++slices;
+    EXPECT_GT(slices, 1);
+    const DocumentTexts a = sliced.take();
+    const DocumentTexts b = snapshotItems(items);
+    ASSERT_EQ(a.captions.size(), 10000u);
+    ASSERT_EQ(a.captions.size(), b.captions.size());
+    for (std::size_t i = 0; i < a.captions.size(); ++i)
+        ASSERT_EQ(a.captions[i].view().toString(), items.Item(int(i))->Caption()) << i;
+    EXPECT_EQ(a.checked, b.checked);
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// Unsaved changes kept for recovery after a crash: the write after a change,
+// its removal when the changes are saved or dropped, the offer at start,
+// and the end of the desktop session.
+#include "WindowFixture.h"
+
+#include "TestFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const char* const kList = "0b\r\n0a\r\n";
+
+class CrashRecovery : public WindowFixture {
+protected:
+    // Starts the window with short waits before a recovery write.
+    void startActive(const QStringList& arguments = {}, int quietMs = 20)
+    {
+        start(arguments);
+        keeper().setDelays(quietMs, 60000);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    RecoveryKeeper& keeper() { return MainWindowAccess::recovery(*form); }
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(form->windowHandle(), key);
+        QApplication::processEvents();
+    }
+    // Ticks "a", the first item, from the keyboard.
+    void tickFirst()
+    {
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(MainWindowAccess::modified(*form));
+    }
+    bool recoveryWritten()
+    {
+        return QTest::qWaitFor([this] {
+            const RecoveryStore& s = keeper().store();
+            return !s.writing() && !s.currentFile().isEmpty() && QFile::exists(s.currentFile());
+        }, 5000);
+    }
+    // Recovery files in the user's state folder, by their ending.
+    QStringList recoveryFiles(const QString& ending = QStringLiteral(".tkr")) const
+    {
+        return QDir(path("state/Tickora/recovery")).entryList({QLatin1Char('*') + ending}, QDir::Files);
+    }
+    // The window goes as it does when the program is killed: without closing.
+    void crash() { form.reset(); }
+    // A document last written an hour ago, so that what follows is newer.
+    QString oldDocument(const char* bytes = kList)
+    {
+        const QString p = writeFile("list.tkr", bytes);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        return p;
+    }
+    // Edits the document, waits for the recovery write and crashes.
+    void crashWithATick(const QString& doc)
+    {
+        startActive({doc});
+        tickFirst();
+        ASSERT_TRUE(recoveryWritten());
+        crash();
+    }
+    QString question(const QString& file) const
+    {
+        return "Tickora was not closed properly. Recover the unsaved changes to " + file + "?";
+    }
+};
+
+TEST_F(CrashRecovery, AChangeIsWrittenAfterTheWaitAndALoadIsNot)
+{
+    const QString doc = oldDocument();
+    startActive({doc}, 300);
+    QTest::qWait(500);
+    EXPECT_EQ(recoveryFiles(), QStringList()); // opened, not changed
+    tickFirst();
+    EXPECT_EQ(recoveryFiles(), QStringList()); // not at once
+    ASSERT_TRUE(recoveryWritten());
+    EXPECT_EQ(recoveryFiles().size(), 1);
+    EXPECT_EQ(readFile(keeper().store().currentFile()), QByteArray("1a\r\n0b\r\n"));
+    EXPECT_EQ(readFile(doc), QByteArray(kList)); // the document is left alone
+}
+
+TEST_F(CrashRecovery, SavedOrDroppedChangesLeaveNoRecoveryFile)
+{
+    struct Case {
+        const char* name;
+        std::deque<TModalResult> answers;
+        std::function<void()> act;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Save", {}, [this] { form->Save1Click(); }, false},
+        {"New, not saving", {mrNo}, [this] { form->New1Click(); }, false},
+        {"Open, not saving", {mrNo}, [this] {
+             dlg->files = {writeFile("other.tkr", "0c\r\n")};
+             form->Open1Click();
+         }, false},
+        {"Close, not saving", {mrNo}, [this] { EXPECT_TRUE(closeWindow()); }, false},
+        {"Close, saving", {mrYes}, [this] { EXPECT_TRUE(closeWindow()); }, false},
+        {"Close cancelled", {mrCancel}, [this] { EXPECT_FALSE(closeWindow()); }, true},
+        {"New cancelled", {mrCancel}, [this] { form->New1Click(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startActive({oldDocument()});
+        tickFirst();
+        ASSERT_TRUE(recoveryWritten());
+        dlg->answers = c.answers;
+        c.act();
+        EXPECT_TRUE(dlg->answers.empty());
+        EXPECT_EQ(recoveryFiles().size(), c.kept ? 1 : 0);
+        EXPECT_EQ(recoveryFiles(QStringLiteral(".path")).size(), c.kept ? 1 : 0);
+        MainWindowAccess::modified(*form) = false;
+        form.reset();
+        QDir(path("state")).removeRecursively();
+    }
+}
+
+TEST_F(CrashRecovery, YesRestoresTheChangesAsUnsavedChangesOfTheDocument)
+{
+    const QString doc = oldDocument();
+    crashWithATick(doc);
+    dlg->answers = {mrYes};
+    startActive({doc});
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(dlg->questions[0].message, question(doc));
+    EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("Modified"));
+    EXPECT_TRUE(form->Save1->isEnabled());
+    // Still kept for recovery, now as this window's; a save puts the changes
+    // into the document and ends it.
+    EXPECT_EQ(recoveryFiles().size(), 1);
+    form->Save1Click();
+    EXPECT_EQ(readFile(doc), QByteArray("1a\r\n0b\r\n"));
+    EXPECT_EQ(recoveryFiles(), QStringList());
+}
+
+TEST_F(CrashRecovery, NoKeepsTheChangesAsideUntilTheDocumentIsSaved)
+{
+    const QString doc = oldDocument();
+    crashWithATick(doc);
+    dlg->answers = {mrNo};
+    startActive({doc});
+    EXPECT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(shown(), (QStringList{"a", "b"}));
+    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    const QStringList aside = recoveryFiles(QStringLiteral(".declined.tkr"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(recoveryFiles(), aside); // renamed, nothing else
+    EXPECT_EQ(readFile(path("state/Tickora/recovery/" + aside[0])), QByteArray("1a\r\n0b\r\n"));
+    crash();
+    // Not offered again.
+    startActive({doc});
+    EXPECT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(recoveryFiles(), aside);
+    tickFirst();
+    form->Save1Click();
+    EXPECT_EQ(recoveryFiles(), QStringList());
+}
+
+TEST_F(CrashRecovery, ChangesOfAWindowStillOpenAreNotOffered)
+{
+    const QString doc = oldDocument();
+    startActive({doc});
+    tickFirst();
+    ASSERT_TRUE(recoveryWritten());
+    std::unique_ptr<MainWindow> first = std::move(form);
+    startActive({doc});
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(shown(), (QStringList{"a", "b"}));
+    EXPECT_EQ(recoveryFiles().size(), 1);
+    MainWindowAccess::modified(*first) = false;
+}
+
+TEST_F(CrashRecovery, ChangesOlderThanTheDocumentAreNotOffered)
+{
+    const QString doc = oldDocument();
+    crashWithATick(doc);
+    writeFile("list.tkr", "0saved elsewhere\r\n"); // written after the recovery
+    startActive({doc});
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(shown(), (QStringList{"saved elsewhere"}));
+}
+
+TEST_F(CrashRecovery, AnUntitledDocumentIsOfferedWhenStartedWithoutOne)
+{
+    startActive();
+    fill({"[x] first"});
+    form->Insertitem1Click(); // "New Item", its rename open
+    ASSERT_TRUE(recoveryWritten());
+    crash();
+    dlg->answers = {mrYes};
+    startActive();
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(dlg->questions[0].message, question("Untitled.tkr"));
+    EXPECT_EQ(shown(), (QStringList{"[x] first", "New Item"}));
+    EXPECT_EQ(MainWindowAccess::currentFile(*form), QStringLiteral("Untitled.tkr"));
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
+}
+
+TEST_F(CrashRecovery, LogoutAsksTheCloseQuestionWhenAllowed)
+{
+    struct Case {
+        TModalResult answer;
+        bool cancelled;
+        bool modifiedAfter;
+        int recoveryFilesAfter;
+        QByteArray document;
+    } cases[] = {
+        {mrCancel, true, true, 1, kList},
+        {mrNo, false, false, 0, kList},
+        {mrYes, false, false, 0, "1a\r\n0b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString doc = oldDocument();
+        startActive({doc});
+        tickFirst();
+        ASSERT_TRUE(recoveryWritten());
+        dlg->answers = {c.answer};
+        bool cancelled = false;
+        form->FormCommitData([] { return true; }, [&] { cancelled = true; });
+        ASSERT_EQ(dlg->questions.size(), 1u);
+        EXPECT_EQ(dlg->questions[0].message,
+                  "The contents of " + doc + " have changed. Do you want to save the changes?");
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(MainWindowAccess::modified(*form), c.modifiedAfter);
+        EXPECT_EQ(recoveryFiles().size(), c.recoveryFilesAfter);
+        EXPECT_EQ(readFile(doc), c.document);
+        dlg->questions.clear();
+        MainWindowAccess::modified(*form) = false;
+        form.reset();
+        QDir(path("state")).removeRecursively();
+    }
+}
+
+TEST_F(CrashRecovery, LogoutWithoutQuestionsWritesTheChangesAtOnce)
+{
+    const QString doc = oldDocument();
+    startActive({doc}, 60000); // the wait after the change is not over
+    tickFirst();
+    EXPECT_EQ(recoveryFiles(), QStringList());
+    bool cancelled = false;
+    form->FormCommitData([] { return false; }, [&] { cancelled = true; });
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(dlg->questions.empty());
+    ASSERT_EQ(recoveryFiles().size(), 1);
+    EXPECT_EQ(readFile(keeper().store().currentFile()), QByteArray("1a\r\n0b\r\n"));
+    // The session ends; the next start offers the changes.
+    crash();
+    dlg->answers = {mrYes};
+    startActive({doc});
+    EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
+}
+
+TEST_F(CrashRecovery, LogoutWithoutChangesAsksNothing)
+{
+    startActive({oldDocument()});
+    bool asked = false, cancelled = false;
+    form->FormCommitData([&] { return asked = true; }, [&] { cancelled = true; });
+    EXPECT_FALSE(asked); // the session manager is not even asked for the user
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(recoveryFiles(), QStringList());
+}
+
+} // namespace
