@@ -150,9 +150,12 @@ void ListItems::textDropped(const CaptionStore::Text& text)
     m_textGarbage = 0;
 }
 
-ListItem* ListItems::Add()
+ListItem* ListItems::Add() { return append(allocate()); }
+
+void ListItems::Reattach(ListItem* item) { append(item); }
+
+ListItem* ListItems::append(ListItem* item)
 {
-    ListItem* item = allocate();
     m_sortedStamp = -1;
     const int row = Count();
     item->m_index = row;
@@ -168,7 +171,9 @@ ListItem* ListItems::Add()
     return item;
 }
 
-void ListItems::Delete(int index)
+void ListItems::Delete(int index) { release(Detach(index)); }
+
+ListItem* ListItems::Detach(int index)
 {
     ListItem* item = Item(index);
     emit itemAboutToBeDeleted(item);
@@ -187,8 +192,12 @@ void ListItems::Delete(int index)
     textDropped(item->m_text);
     ++m_captionGeneration;
     m_indexValid = false;
-    release(item);
+    // Out of the list its caption would not follow a compaction of the store.
+    item->~ListItem();
+    return new (item) ListItem;
 }
+
+void ListItems::FreeDetached(ListItem* item) { release(item); }
 
 void ListItems::Clear()
 {
