@@ -3,6 +3,7 @@
 
 #include "checklist/DocumentFormat.h"
 #include "checklist/ImportCleanup.h"
+#include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
 #include "print/PrintLayout.h"
 #include "print/Printer.h"
@@ -68,6 +69,7 @@ void MainWindow::SaveDocument()
         UpdateView(true);
         throw;
     }
+    m_history->setClean();
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(true);
 }
