@@ -10,10 +10,19 @@
 // show afterwards.
 class ItemHistory::Step : public QUndoCommand {
 public:
-    Step(ListItems* items, const QString& text) : QUndoCommand(text), m_items(items) {}
+    Step(ItemHistory& history, const QString& text) : QUndoCommand(text), m_history(history), m_items(history.m_items) {}
     ListItem* shown = nullptr;
 
 protected:
+    // The item back into the list, at its place in the order.
+    void putBack(ListItem* item, const QString& caption, bool checked)
+    {
+        m_items->Reattach(item, m_history.PlaceOf ? m_history.PlaceOf(caption, checked) : -1);
+        // The mark first: setting the caption refreshes the list.
+        item->setChecked(checked);
+        item->setCaption(caption);
+    }
+    ItemHistory& m_history;
     ListItems* m_items;
 };
 
@@ -24,8 +33,8 @@ using Step = ItemHistory::Step;
 class TickStep final : public Step {
 public:
     // Recorded after the tick: the first redo finds it made.
-    TickStep(ListItems* items, ListItem* item)
-        : Step(items, item->Checked() ? QStringLiteral("Tick") : QStringLiteral("Untick")), m_item(item),
+    TickStep(ItemHistory& history, ListItem* item)
+        : Step(history, item->Checked() ? QStringLiteral("Tick") : QStringLiteral("Untick")), m_item(item),
           m_checked(item->Checked())
     {
     }
@@ -45,8 +54,8 @@ private:
 class RenameStep final : public Step {
 public:
     // Recorded before the rename, which its maker carries out itself.
-    RenameStep(ListItems* items, ListItem* item, const QString& caption)
-        : Step(items, QStringLiteral("Rename item")), m_item(item), m_from(item->Caption()), m_to(caption)
+    RenameStep(ItemHistory& history, ListItem* item, const QString& caption)
+        : Step(history, QStringLiteral("Rename item")), m_item(item), m_from(item->Caption()), m_to(caption)
     {
     }
     void redo() override
@@ -69,7 +78,10 @@ private:
 
 class InsertStep final : public Step {
 public:
-    InsertStep(ListItems* items, const QString& caption) : Step(items, QStringLiteral("Insert item")), m_caption(caption) {}
+    InsertStep(ItemHistory& history, const QString& caption)
+        : Step(history, QStringLiteral("Insert item")), m_caption(caption)
+    {
+    }
     ~InsertStep() override
     {
         if (m_item && !m_inList)
@@ -78,12 +90,13 @@ public:
     void redo() override
     {
         // The same item every time, so the steps after this one find it.
-        if (m_item)
-            m_items->Reattach(m_item);
-        else
+        if (m_item) {
+            putBack(m_item, m_caption, false);
+        } else {
             m_item = m_items->Add();
+            m_item->setCaption(m_caption);
+        }
         m_inList = true;
-        m_item->setCaption(m_caption);
         m_caption.clear();
         shown = m_item;
     }
@@ -104,7 +117,7 @@ private:
 
 class DeleteStep final : public Step {
 public:
-    DeleteStep(ListItems* items, ListItem* item) : Step(items, QStringLiteral("Delete item")), m_item(item) {}
+    DeleteStep(ItemHistory& history, ListItem* item) : Step(history, QStringLiteral("Delete item")), m_item(item) {}
     ~DeleteStep() override
     {
         if (m_detached)
@@ -120,11 +133,8 @@ public:
     }
     void undo() override
     {
-        m_items->Reattach(m_item);
+        putBack(m_item, m_caption, m_checked);
         m_detached = false;
-        // The mark first: setting the caption refreshes the list.
-        m_item->setChecked(m_checked);
-        m_item->setCaption(m_caption);
         m_caption.clear();
         shown = m_item;
     }
@@ -138,8 +148,8 @@ private:
 
 class UncheckAllStep final : public Step {
 public:
-    UncheckAllStep(ListItems* items, std::vector<ListItem*> ticked)
-        : Step(items, QStringLiteral("Uncheck All")), m_ticked(std::move(ticked))
+    UncheckAllStep(ItemHistory& history, std::vector<ListItem*> ticked)
+        : Step(history, QStringLiteral("Uncheck All")), m_ticked(std::move(ticked))
     {
     }
     void redo() override
@@ -197,7 +207,7 @@ void ItemHistory::push(Step* step)
 
 ListItem* ItemHistory::insert(const QString& caption)
 {
-    auto* step = new InsertStep(m_items, caption);
+    auto* step = new InsertStep(*this, caption);
     push(step);
     m_naming = step->shown;
     return step->shown;
@@ -205,7 +215,7 @@ ListItem* ItemHistory::insert(const QString& caption)
 
 void ItemHistory::endNaming() { m_naming = nullptr; }
 
-void ItemHistory::remove(ListItem* item) { push(new DeleteStep(m_items, item)); }
+void ItemHistory::remove(ListItem* item) { push(new DeleteStep(*this, item)); }
 
 void ItemHistory::uncheckAll()
 {
@@ -218,13 +228,13 @@ void ItemHistory::uncheckAll()
             ticked.push_back(item);
     }
     if (!ticked.empty())
-        push(new UncheckAllStep(m_items, std::move(ticked)));
+        push(new UncheckAllStep(*this, std::move(ticked)));
 }
 
 void ItemHistory::ticked(ListItem* item)
 {
     if (!m_applying)
-        push(new TickStep(m_items, item));
+        push(new TickStep(*this, item));
 }
 
 void ItemHistory::renaming(ListItem* item, const QString& caption)
@@ -233,7 +243,7 @@ void ItemHistory::renaming(ListItem* item, const QString& caption)
         return;
     if (item == m_naming)
         return; // the name a new item is given belongs to its insert
-    push(new RenameStep(m_items, item, caption));
+    push(new RenameStep(*this, item, caption));
 }
 
 ListItem* ItemHistory::undo() { return apply(true); }

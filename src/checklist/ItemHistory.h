@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
+#include <functional>
 
 class ListItem;
 class ListItems;
@@ -22,6 +23,11 @@ public:
     // history; so does an item deleted behind its back.
     explicit ItemHistory(ListItems* items, QObject* parent = nullptr);
     ~ItemHistory() override;
+
+    // Where the list's order puts an item with this caption and mark, for
+    // an item put back: there the refresh after the step finds the list in
+    // order and needs no sort. Unset, items come back at the end.
+    std::function<int(QAnyStringView caption, bool checked)> PlaceOf;
 
     // ---- commands the history carries out, as one step each
     // A new unchecked item at the end of the list. Until endNaming, its
@@ -56,9 +62,6 @@ public:
     void setClean() { m_stack.setClean(); }
     void clear();
 
-    // True while a step changes the list: the changes it makes are its own.
-    bool applying() const { return m_applying; }
-
     class Step;
 
 signals:
@@ -71,5 +74,5 @@ private:
     ListItems* m_items;
     QUndoStack m_stack;
     ListItem* m_naming = nullptr; // the item being named, while its insert is the last step
-    bool m_applying = false;
+    bool m_applying = false; // a step is changing the list: its changes are its own
 };

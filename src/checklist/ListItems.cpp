@@ -150,21 +150,23 @@ void ListItems::textDropped(const CaptionStore::Text& text)
     m_textGarbage = 0;
 }
 
-ListItem* ListItems::Add() { return append(allocate()); }
+ListItem* ListItems::Add() { return insertAt(allocate(), Count()); }
 
-void ListItems::Reattach(ListItem* item) { append(item); }
+void ListItems::Reattach(ListItem* item, int row) { insertAt(item, row < 0 || row > Count() ? Count() : row); }
 
-ListItem* ListItems::append(ListItem* item)
+ListItem* ListItems::insertAt(ListItem* item, int row)
 {
     m_sortedStamp = -1;
-    const int row = Count();
+    if (row < Count())
+        m_indexValid = false; // the items after it move down
     item->m_index = row;
+    const auto at = m_items.begin() + row;
     if (Updating()) {
-        m_items.push_back(item);
+        m_items.insert(at, item);
         m_dirty = true;
     } else {
         beginInsertRows({}, row, row);
-        m_items.push_back(item);
+        m_items.insert(at, item);
         m_published = Count();
         endInsertRows();
     }

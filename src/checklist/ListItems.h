@@ -85,8 +85,9 @@ public:
     // mark. FreeDetached frees it; Clear frees every detached item with the
     // rest, so nothing may hold one past a Clear.
     ListItem* Detach(int index);
-    // A detached item back at the end of the list, without caption or mark.
-    void Reattach(ListItem* item);
+    // A detached item back in the list at `row` (at the end when -1),
+    // without caption or mark.
+    void Reattach(ListItem* item, int row = -1);
     void FreeDetached(ListItem* item);
     void Clear();
 
@@ -159,7 +160,7 @@ public:
 private:
     friend class ListItem;
     void itemChanged(ListItem* item, TItemChange change);
-    ListItem* append(ListItem* item);
+    ListItem* insertAt(ListItem* item, int row);
     void publish();
     void reindex() const;
     ListItem* allocate();

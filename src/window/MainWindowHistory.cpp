@@ -23,6 +23,26 @@ void MainWindow::createHistory()
         Redo1->setEnabled(m_history->canRedo());
     };
     connect(m_history.get(), &ItemHistory::changed, this, follow);
+    // An item comes back where resort() would put it: in the mode's order,
+    // alphabetical within each group (the pre-sort), after its equals.
+    m_history->PlaceOf = [this](QAnyStringView caption, bool checked) {
+        const ListItems* items = lvMain->Items();
+        const auto staysBefore = [&](const ListItem* item) {
+            int c = compareItems(m_sortMode, false, item->Text(), item->Checked(), caption, checked);
+            if (c == 0)
+                c = compareItems(m_sortMode, true, item->Text(), item->Checked(), caption, checked);
+            return c <= 0;
+        };
+        int first = 0, last = items->Count();
+        while (first < last) {
+            const int middle = first + (last - first) / 2;
+            if (staysBefore(items->Item(middle)))
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        return first;
+    };
     follow();
     // A new item's name is part of its insert until the editor the insert
     // opened has closed, with or without a name. This runs after the list's
