@@ -150,25 +150,32 @@ void ListItems::textDropped(const CaptionStore::Text& text)
     m_textGarbage = 0;
 }
 
-ListItem* ListItems::Add()
+ListItem* ListItems::Add() { return insertAt(allocate(), Count()); }
+
+void ListItems::Reattach(ListItem* item, int row) { insertAt(item, row < 0 || row > Count() ? Count() : row); }
+
+ListItem* ListItems::insertAt(ListItem* item, int row)
 {
-    ListItem* item = allocate();
     m_sortedStamp = -1;
-    const int row = Count();
+    if (row < Count())
+        m_indexValid = false; // the items after it move down
     item->m_index = row;
+    const auto at = m_items.begin() + row;
     if (Updating()) {
-        m_items.push_back(item);
+        m_items.insert(at, item);
         m_dirty = true;
     } else {
         beginInsertRows({}, row, row);
-        m_items.push_back(item);
+        m_items.insert(at, item);
         m_published = Count();
         endInsertRows();
     }
     return item;
 }
 
-void ListItems::Delete(int index)
+void ListItems::Delete(int index) { release(Detach(index)); }
+
+ListItem* ListItems::Detach(int index)
 {
     ListItem* item = Item(index);
     emit itemAboutToBeDeleted(item);
@@ -187,8 +194,12 @@ void ListItems::Delete(int index)
     textDropped(item->m_text);
     ++m_captionGeneration;
     m_indexValid = false;
-    release(item);
+    // Out of the list its caption would not follow a compaction of the store.
+    item->~ListItem();
+    return new (item) ListItem;
 }
+
+void ListItems::FreeDetached(ListItem* item) { release(item); }
 
 void ListItems::Clear()
 {

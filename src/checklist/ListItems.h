@@ -78,6 +78,17 @@ public:
     // regrow, and has its memory made ready on another thread meanwhile.
     void Reserve(int count);
     void Delete(int index);
+    // Takes the item at `index` out of the list as Delete does, but leaves it
+    // where it lies in memory, so that whoever holds its address can put it
+    // back with Reattach and find it the same item: a history of changes
+    // refers to items that leave and come back. It loses its caption and its
+    // mark. FreeDetached frees it; Clear frees every detached item with the
+    // rest, so nothing may hold one past a Clear.
+    ListItem* Detach(int index);
+    // A detached item back in the list at `row` (at the end when -1),
+    // without caption or mark.
+    void Reattach(ListItem* item, int row = -1);
+    void FreeDetached(ListItem* item);
     void Clear();
 
     // Bulk update: while open the view is not told of changes and nothing
@@ -149,6 +160,7 @@ public:
 private:
     friend class ListItem;
     void itemChanged(ListItem* item, TItemChange change);
+    ListItem* insertAt(ListItem* item, int row);
     void publish();
     void reindex() const;
     ListItem* allocate();

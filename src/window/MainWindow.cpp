@@ -1,5 +1,6 @@
 #include "window/MainWindow.h"
 
+#include "checklist/ItemHistory.h"
 #include "controls/CheckBox.h"
 #include "core/ProgramIdentity.h"
 #include "desktop/WindowStyle.h"
@@ -53,6 +54,7 @@ MainWindow::~MainWindow()
     lvMain->Items()->OnCompare = nullptr;
     lvMain->Items()->OnSortKey = nullptr;
     lvMain->Items()->OnSortStamp = nullptr;
+    m_history.reset(); // its steps give the items they hold back to the list
     // The recent-file list stores itself as it goes; it goes while the log
     // still exists, so a failure to store it reaches the log.
     delete dfsMRUFileList1;
@@ -133,6 +135,12 @@ void MainWindow::createMenus()
     Find1 = item(Edit1, "Find1", QStringLiteral("&Find…"), [this] { FindBar1->Open(); });
     FindNext1 = item(Edit1, "FindNext1", QStringLiteral("Find &Next"), [this] { FindBar1->FindNext(); });
     FindPrevious1 = item(Edit1, "FindPrevious1", QStringLiteral("Find &Previous"), [this] { FindBar1->FindPrevious(); });
+    // Undo and Redo come after the design's own items, which the context menu copies.
+    N1 = separator(Edit1, "N1");
+    Undo1 = item(Edit1, "Undo1", QStringLiteral("&Undo"), [this] { Undo1Click(); });
+    Undo1->setShortcuts(QKeySequence::Undo);
+    Redo1 = item(Edit1, "Redo1", QStringLiteral("&Redo"), [this] { Redo1Click(); });
+    Redo1->setShortcuts(QKeySequence::Redo);
 
     View1 = MainMenu1->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
@@ -294,6 +302,7 @@ void MainWindow::createComponents()
     lvMain->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); };
     lvMain->OnKeyChange = [this] { lvMainKeyChange(); };
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
+    createHistory();
     layout->addWidget(lvMain, 1);
 
     FindBar1 = new FindBar(lvMain, this);

@@ -28,6 +28,7 @@ class FormSettings;
 class StorageString;
 class RecentFileList;
 class AboutBox;
+class ItemHistory;
 class Registry;
 class DocumentWatcher;
 class ChangedFileBar;
@@ -48,6 +49,7 @@ public:
     QAction *New1, *Open1, *Save1, *Saveas1, *mnubar2Import, *Import1, *mnubar1Import, *Print1, *N2, *Exit2;
     QMenu* Edit1;
     QAction *Insertitem1, *Deleteitem1, *Change1, *N4, *Find1, *FindNext1, *FindPrevious1;
+    QAction *N1, *Undo1, *Redo1;
     QMenu* View1;
     QAction *AlphaSort, *SortByUnChecked, *SortByChecked, *N3, *Font1;
     QMenu* Tools1;
@@ -97,6 +99,8 @@ public:
     void lvMainEdited(ListItem* Item, QString& S);
     void lvMainChange(ListItem* Item, TItemChange Change);
     void PopupMenu1Popup();
+    void Undo1Click();
+    void Redo1Click();
 
     // ---- sort modes
     int lvMainCompare(const ListItem* Item1, const ListItem* Item2) const;
@@ -167,6 +171,10 @@ private:
     QString recoveryKey() const;
     std::unique_ptr<Registry> FFontWriter;
     std::unique_ptr<Registry> FFontReader;
+    // The steps to undo and redo; undoing back to the saved items clears FModified.
+    std::unique_ptr<ItemHistory> m_history;
+    void createHistory();
+    void showStep(ListItem* item);
 
     void createMenus();
     void createToolbar();

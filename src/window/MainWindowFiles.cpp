@@ -3,6 +3,7 @@
 
 #include "checklist/DocumentFormat.h"
 #include "checklist/ImportCleanup.h"
+#include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
 #include "print/PrintLayout.h"
 #include "print/Printer.h"
@@ -75,6 +76,7 @@ void MainWindow::SaveDocument()
     }
     FileWatch->saved(FCurrentFile);
     m_recovery->saved(recoveryKey());
+    m_history->setClean();
     dfsMRUFileList1->AddItem(FCurrentFile);
     UpdateView(true);
 }

@@ -1,6 +1,7 @@
 // The main window: the items, the refresh of the view and the sort modes.
 #include "window/MainWindow.h"
 
+#include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
 #include "widgets/Application.h"
 #include "window/AboutBox.h"
@@ -98,12 +99,13 @@ void MainWindow::tmrRefreshTimer()
 
 void MainWindow::Insertitem1Click()
 {
-    ListItem* item = lvMain->Items()->Add();
-    item->setCaption(QStringLiteral("New Item"));
+    ListItem* item = m_history->insert(QStringLiteral("New Item"));
     RelayoutList();
     FModified = true;
     lvMain->MakeVisible(item);
     lvMain->EditCaption(item);
+    if (!lvMain->IsEditing())
+        m_history->endNaming();
 }
 
 void MainWindow::Deleteitem1Click()
@@ -111,7 +113,7 @@ void MainWindow::Deleteitem1Click()
     ListItem* item = lvMain->Selected();
     if (!item)
         return;
-    lvMain->Items()->Delete(item->Index());
+    m_history->remove(item);
     FModified = true;
     UpdateView(false);
 }
@@ -127,12 +129,7 @@ void MainWindow::UncheckAll1Click()
     if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
                                  dbYes | dbNo) == mrNo)
         return;
-    ListItems* items = lvMain->Items();
-    // One repaint for the whole list instead of one per item.
-    BulkUpdate update(items);
-    for (int i = 0; i < items->Count(); ++i)
-        items->Item(i)->setChecked(false);
-    update.end();
+    m_history->uncheckAll();
     FModified = true;
     UpdateView(false);
 }
@@ -182,12 +179,13 @@ void MainWindow::lvMainEdited(ListItem* Item, QString& S)
         S = Item->Caption();
         return;
     }
+    m_history->renaming(Item, S);
     FModified = true;
     UpdateView(false);
     tmrRefresh->setEnabled(true);
 }
 
-void MainWindow::lvMainChange(ListItem*, TItemChange Change)
+void MainWindow::lvMainChange(ListItem* Item, TItemChange Change)
 {
     if (Change != ctState) {
         UpdateView(false);
@@ -195,8 +193,10 @@ void MainWindow::lvMainChange(ListItem*, TItemChange Change)
     }
     // A tick from the keyboard changes the document too; without the mark,
     // closing would drop it without asking. lvMainKeyChange shows it.
-    if (!FLoading)
+    if (!FLoading) {
         FModified = true;
+        m_history->ticked(Item);
+    }
 }
 
 void MainWindow::PopupMenu1Popup() { UpdateView(true); }

@@ -37,6 +37,8 @@ inline constexpr StoredName kMainWindowNames[] = {
     {"Form1/*/Edit1/Insertitem1", "handler Insertitem1Click"},
     {"Form1/*/Edit1/Deleteitem1", "handler Deleteitem1Click"},
     {"Form1/*/Edit1/Change1", "handler Change1Click"},
+    {"Form1/*/Edit1/Undo1", "handler Undo1Click"},
+    {"Form1/*/Edit1/Redo1", "handler Redo1Click"},
     {"Form1/*/View1/AlphaSort", "handler AlphaSortClick"},
     {"Form1/*/View1/SortByUnChecked", "handler SortByUnCheckedClick"},
     {"Form1/*/View1/SortByChecked", "handler SortByCheckedClick"},

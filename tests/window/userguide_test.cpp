@@ -30,7 +30,7 @@ TEST(Help, NamesEveryCommandShortcutAndOption)
     const char* const names[] = {
         // menus and their commands
         "New", "Open", "Save as", "Print", "Exit", "Insert item", "Delete item", "Change item", "Alpha sort",
-        "Sort by unchecked", "Sort by checked", "Font", "Uncheck All", "View help", "About",
+        "Sort by unchecked", "Sort by checked", "Font", "Uncheck All", "View help", "About", "Undo", "Redo",
         // toolbar names
         "New checklist", "Open checklist file", "Save checklist file", "Insert checklist item", "Edit current item",
         "Stay on top",

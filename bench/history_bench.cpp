@@ -1,0 +1,114 @@
+// Undo and redo at large sizes, next to the command they take back: Uncheck
+// All, a delete and an insert in the shown main window, each with the
+// refresh and re-sort that follows it.
+#include "BenchSupport.h"
+#include "MainWindowAccess.h"
+#include "ScriptedDialogs.h"
+#include "core/ProgramIdentity.h"
+#include "widgets/Application.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+ScriptedDialogs* g_dialogs = nullptr;
+
+enum Phase { Command, Undo, Redo };
+
+// Each iteration runs the command, its undo, its redo and the undo again,
+// which leaves the list as it was; only `timed` is measured. `prepare` runs
+// untimed before the command, `settle` after it (an editor to close).
+void runCycle(benchmark::State& state, const std::function<void(MainWindow&)>& prepare,
+              const std::function<void(MainWindow&)>& command, const std::function<void(MainWindow&)>& settle = {})
+{
+    const int count = int(state.range(0));
+    const Phase timed = Phase(state.range(1));
+    BenchWindow w(g_dir->path());
+    w.form.LoadDocument(benchDocument(g_dir->path(), count));
+    QApplication::processEvents();
+    MainWindow& form = w.form;
+    const auto step = [&](Phase phase, const std::function<void()>& run) {
+        if (phase != timed)
+            state.PauseTiming();
+        run();
+        QApplication::processEvents();
+        if (phase != timed)
+            state.ResumeTiming();
+    };
+    for (auto _ : state) {
+        step(Phase(-1), [&] { prepare(form); });
+        step(Command, [&] { command(form); });
+        if (settle)
+            step(Phase(-1), [&] { settle(form); });
+        step(Undo, [&] { form.Undo1Click(); });
+        step(Redo, [&] { form.Redo1Click(); });
+        step(Phase(-1), [&] { form.Undo1Click(); });
+    }
+    if (form.lvMain->Items()->Count() != count)
+        state.SkipWithError("the undo did not give the list back");
+}
+
+void BM_UncheckAll(benchmark::State& state)
+{
+    runCycle(
+        state, [](MainWindow&) { g_dialogs->answers.push_back(mrYes); },
+        [](MainWindow& form) { form.UncheckAll1Click(); });
+}
+
+// The item in the middle of the list.
+void BM_DeleteItem(benchmark::State& state)
+{
+    runCycle(
+        state,
+        [](MainWindow& form) {
+            ListItems* items = form.lvMain->Items();
+            form.lvMain->setSelected(items->Item(items->Count() / 2));
+        },
+        [](MainWindow& form) { form.Deleteitem1Click(); });
+}
+
+// Insert opens the new item's editor; Escape closes it before the undo.
+void BM_InsertItem(benchmark::State& state)
+{
+    runCycle(
+        state, [](MainWindow&) {}, [](MainWindow& form) { form.Insertitem1Click(); },
+        [](MainWindow&) {
+            if (QWidget* editor = QApplication::focusWidget())
+                QTest::keyClick(editor, Qt::Key_Escape);
+        });
+}
+
+void phases(benchmark::internal::Benchmark* b)
+{
+    for (int count : {1000, 1000000})
+        for (int phase : {Command, Undo, Redo})
+            b->Args({count, phase});
+    b->ArgNames({"items", "command/undo/redo"})->Unit(benchmark::kMillisecond)->MinTime(2);
+}
+
+} // namespace
+
+BENCHMARK(BM_UncheckAll)->Apply(phases);
+BENCHMARK(BM_DeleteItem)->Apply(phases);
+BENCHMARK(BM_InsertItem)->Apply(phases);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    setProgramIdentity();
+    QTemporaryDir dir;
+    g_dir = &dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    ScriptedDialogs dialogs; // any unexpected question answers Cancel
+    g_dialogs = &dialogs;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

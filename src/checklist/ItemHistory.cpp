@@ -1,0 +1,271 @@
+#include "checklist/ItemHistory.h"
+
+#include "checklist/ListItems.h"
+
+#include <QScopeGuard>
+#include <utility>
+#include <vector>
+
+// A step of the history. undo() and redo() leave in `shown` the item to
+// show afterwards.
+class ItemHistory::Step : public QUndoCommand {
+public:
+    Step(ItemHistory& history, const QString& text) : QUndoCommand(text), m_history(history), m_items(history.m_items) {}
+    ListItem* shown = nullptr;
+
+protected:
+    // The item back into the list, at its place in the order.
+    void putBack(ListItem* item, const QString& caption, bool checked)
+    {
+        m_items->Reattach(item, m_history.PlaceOf ? m_history.PlaceOf(caption, checked) : -1);
+        // The mark first: setting the caption refreshes the list.
+        item->setChecked(checked);
+        item->setCaption(caption);
+    }
+    ItemHistory& m_history;
+    ListItems* m_items;
+};
+
+namespace {
+
+using Step = ItemHistory::Step;
+
+class TickStep final : public Step {
+public:
+    // Recorded after the tick: the first redo finds it made.
+    TickStep(ItemHistory& history, ListItem* item)
+        : Step(history, item->Checked() ? QStringLiteral("Tick") : QStringLiteral("Untick")), m_item(item),
+          m_checked(item->Checked())
+    {
+    }
+    void redo() override { set(m_checked); }
+    void undo() override { set(!m_checked); }
+
+private:
+    void set(bool checked)
+    {
+        m_item->setChecked(checked);
+        shown = m_item;
+    }
+    ListItem* m_item;
+    bool m_checked;
+};
+
+class RenameStep final : public Step {
+public:
+    // Recorded before the rename, which its maker carries out itself.
+    RenameStep(ItemHistory& history, ListItem* item, const QString& caption)
+        : Step(history, QStringLiteral("Rename item")), m_item(item), m_from(item->Caption()), m_to(caption)
+    {
+    }
+    void redo() override
+    {
+        if (!std::exchange(m_recorded, false))
+            m_item->setCaption(m_to);
+        shown = m_item;
+    }
+    void undo() override
+    {
+        m_item->setCaption(m_from);
+        shown = m_item;
+    }
+
+private:
+    ListItem* m_item;
+    QString m_from, m_to;
+    bool m_recorded = true;
+};
+
+class InsertStep final : public Step {
+public:
+    InsertStep(ItemHistory& history, const QString& caption)
+        : Step(history, QStringLiteral("Insert item")), m_caption(caption)
+    {
+    }
+    ~InsertStep() override
+    {
+        if (m_item && !m_inList)
+            m_items->FreeDetached(m_item);
+    }
+    void redo() override
+    {
+        // The same item every time, so the steps after this one find it.
+        if (m_item) {
+            putBack(m_item, m_caption, false);
+        } else {
+            m_item = m_items->Add();
+            m_item->setCaption(m_caption);
+        }
+        m_inList = true;
+        m_caption.clear();
+        shown = m_item;
+    }
+    void undo() override
+    {
+        // The caption it was given after the insert, for the redo.
+        m_caption = m_item->Caption();
+        m_items->Detach(m_item->Index());
+        m_inList = false;
+        shown = nullptr;
+    }
+
+private:
+    ListItem* m_item = nullptr;
+    QString m_caption;
+    bool m_inList = false;
+};
+
+class DeleteStep final : public Step {
+public:
+    DeleteStep(ItemHistory& history, ListItem* item) : Step(history, QStringLiteral("Delete item")), m_item(item) {}
+    ~DeleteStep() override
+    {
+        if (m_detached)
+            m_items->FreeDetached(m_item);
+    }
+    void redo() override
+    {
+        m_caption = m_item->Caption();
+        m_checked = m_item->Checked();
+        m_items->Detach(m_item->Index());
+        m_detached = true;
+        shown = nullptr;
+    }
+    void undo() override
+    {
+        putBack(m_item, m_caption, m_checked);
+        m_detached = false;
+        m_caption.clear();
+        shown = m_item;
+    }
+
+private:
+    ListItem* m_item;
+    QString m_caption;
+    bool m_checked = false;
+    bool m_detached = false;
+};
+
+class UncheckAllStep final : public Step {
+public:
+    UncheckAllStep(ItemHistory& history, std::vector<ListItem*> ticked)
+        : Step(history, QStringLiteral("Uncheck All")), m_ticked(std::move(ticked))
+    {
+    }
+    void redo() override
+    {
+        set(false);
+        shown = nullptr;
+    }
+    void undo() override
+    {
+        set(true);
+        shown = m_ticked.front();
+    }
+
+private:
+    void set(bool checked)
+    {
+        // One repaint for the whole list instead of one per item.
+        BulkUpdate update(m_items);
+        for (ListItem* item : m_ticked)
+            item->setChecked(checked);
+        update.end();
+    }
+    std::vector<ListItem*> m_ticked;
+};
+
+} // namespace
+
+ItemHistory::ItemHistory(ListItems* items, QObject* parent)
+    : QObject(parent), m_items(items)
+{
+    connect(&m_stack, &QUndoStack::indexChanged, this, &ItemHistory::changed);
+    connect(&m_stack, &QUndoStack::cleanChanged, this, &ItemHistory::changed);
+    // Steps would name items that are gone.
+    connect(items, &ListItems::itemAboutToBeDeleted, this, [this] {
+        if (!m_applying)
+            clear();
+    });
+}
+
+ItemHistory::~ItemHistory()
+{
+    // The steps free the items they hold out of the list, while it still
+    // exists; whoever listens is told nothing any more.
+    disconnect(&m_stack, nullptr, this, nullptr);
+    m_stack.clear();
+}
+
+void ItemHistory::push(Step* step)
+{
+    m_naming = nullptr;
+    m_applying = true;
+    const auto applied = qScopeGuard([this] { m_applying = false; });
+    m_stack.push(step);
+}
+
+ListItem* ItemHistory::insert(const QString& caption)
+{
+    auto* step = new InsertStep(*this, caption);
+    push(step);
+    m_naming = step->shown;
+    return step->shown;
+}
+
+void ItemHistory::endNaming() { m_naming = nullptr; }
+
+void ItemHistory::remove(ListItem* item) { push(new DeleteStep(*this, item)); }
+
+void ItemHistory::uncheckAll()
+{
+    std::vector<ListItem*> ticked;
+    ticked.reserve(std::size_t(m_items->CheckedCount()));
+    const int count = m_items->Count();
+    for (int i = 0; i < count; ++i) {
+        prefetchItemsAhead(std::size_t(i), std::size_t(count), [this](std::size_t j) { return m_items->Item(int(j)); });
+        if (ListItem* item = m_items->Item(i); item->Checked())
+            ticked.push_back(item);
+    }
+    if (!ticked.empty())
+        push(new UncheckAllStep(*this, std::move(ticked)));
+}
+
+void ItemHistory::ticked(ListItem* item)
+{
+    if (!m_applying)
+        push(new TickStep(*this, item));
+}
+
+void ItemHistory::renaming(ListItem* item, const QString& caption)
+{
+    if (m_applying || QAnyStringView::equal(item->Text(), caption))
+        return;
+    if (item == m_naming)
+        return; // the name a new item is given belongs to its insert
+    push(new RenameStep(*this, item, caption));
+}
+
+ListItem* ItemHistory::undo() { return apply(true); }
+ListItem* ItemHistory::redo() { return apply(false); }
+
+ListItem* ItemHistory::apply(bool undo)
+{
+    m_naming = nullptr;
+    if (undo ? !canUndo() : !canRedo())
+        return nullptr;
+    const auto* step = static_cast<const Step*>(m_stack.command(undo ? m_stack.index() - 1 : m_stack.index()));
+    m_applying = true;
+    const auto applied = qScopeGuard([this] { m_applying = false; });
+    if (undo)
+        m_stack.undo();
+    else
+        m_stack.redo();
+    return step->shown;
+}
+
+void ItemHistory::clear()
+{
+    m_naming = nullptr;
+    m_stack.clear();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The changes made to a list's items, one step for each command, to undo
+// and redo them.
+//
+// Steps name items by their address. An item a step takes out of the list
+// (a delete, an insert undone) is detached, not freed, and comes back at
+// the same address: the steps before a delete still find their item after
+// the delete is undone, without rewriting them. Each step keeps only what
+// it changed: a tick its item, a rename the two captions, Uncheck All the
+// items it cleared.
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+#include <functional>
+
+class ListItem;
+class ListItems;
+
+class ItemHistory : public QObject {
+    Q_OBJECT
+public:
+    // A list emptied by Clear (a new document, a load) starts an empty
+    // history; so does an item deleted behind its back.
+    explicit ItemHistory(ListItems* items, QObject* parent = nullptr);
+    ~ItemHistory() override;
+
+    // Where the list's order puts an item with this caption and mark, for
+    // an item put back: there the refresh after the step finds the list in
+    // order and needs no sort. Unset, items come back at the end.
+    std::function<int(QAnyStringView caption, bool checked)> PlaceOf;
+
+    // ---- commands the history carries out, as one step each
+    // A new unchecked item at the end of the list. Until endNaming, its
+    // first rename is part of the same step: insert and name it, undo once.
+    ListItem* insert(const QString& caption);
+    void endNaming();
+    void remove(ListItem* item);
+    // Clears every mark in one bulk update of the list. No step when none
+    // was set.
+    void uncheckAll();
+
+    // ---- changes made elsewhere, recorded as they happen
+    // The item's mark was just flipped (a check box pressed, Space).
+    void ticked(ListItem* item);
+    // The item is about to be called `caption`; whoever renames it sets the
+    // caption. Nothing is recorded for an equal caption.
+    void renaming(ListItem* item, const QString& caption);
+
+    // Each gives the item the step put back or changed, to show it; nullptr
+    // when the step took its item out of the list or there was none.
+    ListItem* undo();
+    ListItem* redo();
+    bool canUndo() const { return m_stack.canUndo(); }
+    bool canRedo() const { return m_stack.canRedo(); }
+    // What the next undo or redo does ("Delete item", "Tick"...); empty when nothing.
+    QString undoText() const { return m_stack.undoText(); }
+    QString redoText() const { return m_stack.redoText(); }
+    int count() const { return m_stack.count(); }
+
+    // The items are as they were saved.
+    bool isClean() const { return m_stack.isClean(); }
+    void setClean() { m_stack.setClean(); }
+    void clear();
+
+    class Step;
+
+signals:
+    // What undo or redo would do, or the clean state, changed.
+    void changed();
+
+private:
+    void push(Step* step);
+    ListItem* apply(bool undo);
+    ListItems* m_items;
+    QUndoStack m_stack;
+    ListItem* m_naming = nullptr; // the item being named, while its insert is the last step
+    bool m_applying = false; // a step is changing the list: its changes are its own
+};
