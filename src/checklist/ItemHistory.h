@@ -60,6 +60,10 @@ public:
     // The items are as they were saved.
     bool isClean() const { return m_stack.isClean(); }
     void setClean() { m_stack.setClean(); }
+    // No state of the history is what the file holds any more (the file was
+    // changed or removed elsewhere, or the items came from a recovery): undo
+    // never reaches an unmodified document until the next save.
+    void setNoneSaved() { m_stack.resetClean(); }
     void clear();
 
     class Step;

@@ -3,6 +3,7 @@
 #include "window/MainWindow.h"
 
 #include "checklist/DocumentFormat.h"
+#include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
 #include "widgets/Application.h"
 #include "window/RecoveryKeeper.h"
@@ -65,6 +66,7 @@ void MainWindow::OfferRecovery(const QString& Argument)
         [&document] { document = {}; }, std::move(document.texts));
     // The recovered changes are this window's unsaved changes of the document.
     FCurrentFile = shown;
+    m_history->setNoneSaved();
     FModified = true;
     store.adopt(*plan.offer, key);
     UpdateView(false);

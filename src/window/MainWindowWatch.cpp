@@ -2,6 +2,7 @@
 // program while it is open here.
 #include "window/MainWindow.h"
 
+#include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
 #include "widgets/Application.h"
 #include "window/ChangedFileBar.h"
@@ -71,6 +72,7 @@ void MainWindow::FileWatchChange(DiskState State)
             ReloadFromDisk();
             StatusBar1->showNote(kReloadedNote, kNoteMs);
         } else {
+            m_history->setNoneSaved();
             DebugLog1->Log(
                 QStringLiteral("%1 was changed by another program; the list here has unsaved changes").arg(FCurrentFile));
             ChangeBar->showFor(ChangedFileBar::Kind::Changed);
@@ -80,6 +82,7 @@ void MainWindow::FileWatchChange(DiskState State)
         DebugLog1->Log(QStringLiteral("%1 was deleted or moved by another program").arg(FCurrentFile));
         ChangeBar->showFor(ChangedFileBar::Kind::Gone);
         // The list is now the only copy: closing asks, and Save writes it back.
+        m_history->setNoneSaved();
         FModified = true;
         UpdateView(true);
         break;

@@ -167,6 +167,12 @@ TEST_F(ChangedFile, DeletedFileCountsAsModifiedAndSaveWritesItBack)
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
     EXPECT_TRUE(form->Save1->isEnabled());
     EXPECT_EQ(shown(), (QStringList{"Bread", "[x] Milk"}));
+    // A change undone is still not on disk: the list stays the only copy.
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    QTest::keySequence(form->windowHandle(), QKeySequence::Undo);
+    EXPECT_EQ(shown(), (QStringList{"Bread", "[x] Milk"}));
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
 
     // Closing asks; Yes writes the list back without asking about the disk.
     dlg->answers = {mrYes};

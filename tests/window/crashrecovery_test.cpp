@@ -136,6 +136,12 @@ TEST_F(CrashRecovery, YesRestoresTheChangesAsUnsavedChangesOfTheDocument)
     EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
     EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("Modified"));
     EXPECT_TRUE(form->Save1->isEnabled());
+    // Undoing a later change leaves the recovered ones unsaved.
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Space);
+    QTest::keySequence(form->windowHandle(), QKeySequence::Undo);
+    EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
+    EXPECT_TRUE(MainWindowAccess::modified(*form));
     // Still kept for recovery, now as this window's; a save puts the changes
     // into the document and ends it.
     EXPECT_EQ(recoveryFiles().size(), 1);
