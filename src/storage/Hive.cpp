@@ -15,6 +15,19 @@
 #include <sys/stat.h>
 
 namespace {
+// The hive is locked for one read and one write. A process killed while it
+// created the lock file can leave it empty, without the process id that
+// lets Qt see at once that the holder is gone; such a file is judged by its
+// age alone, 30 s by default, and until then no instance could store its
+// settings.
+constexpr int kStaleLockMs = 3000;
+
+void makeLock(std::optional<QLockFile>& lock, const QString& path)
+{
+    lock.emplace(path + QStringLiteral(".lock"));
+    lock->setStaleLockTime(kStaleLockMs);
+}
+
 std::function<void(const QString&)>& diagnosticSink()
 {
     static std::function<void(const QString&)> sink;
@@ -143,7 +156,7 @@ bool Hive::adoptDamaged(const QByteArray& bytes, const QString& parseError, bool
     // Move the file aside under the lock, so another instance's fresh file is never the one moved.
     std::optional<QLockFile> lock;
     if (!locked) {
-        lock.emplace(m_path + QStringLiteral(".lock"));
+        makeLock(lock, m_path);
         if (lock->tryLock(m_lockTimeout)) {
             QFile again(m_path);
             if (again.open(QIODevice::ReadOnly) && again.readAll() != bytes) {
@@ -235,8 +248,9 @@ bool Hive::store(const std::function<bool()>& change, QString* error)
             *error = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(m_lockTimeout)) {
+    std::optional<QLockFile> lock;
+    makeLock(lock, m_path);
+    if (!lock->tryLock(m_lockTimeout)) {
         if (error)
             *error = QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(m_path));
         return false;

@@ -386,6 +386,20 @@ TEST_F(RegistryTest, UnwritableFolderGivesRegistryErrors)
     EXPECT_FALSE(ok.KeyExists(QStringLiteral("Other")));
 }
 
+TEST_F(RegistryTest, AnEmptyLockLeftByAKilledProcessDoesNotBlockStoring)
+{
+    // Killed between creating the lock file and writing its id into it.
+    Registry reg(hive);
+    reg.Open(kProduct);
+    reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("old"));
+    writeBytes(path + QStringLiteral(".lock"), QByteArray());
+    hive->setLockTimeout(5000);
+    reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("new"));
+    Registry fresh(std::make_shared<Hive>(path));
+    fresh.Open(kProduct);
+    EXPECT_EQ(fresh.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QString()), QStringLiteral("new"));
+}
+
 TEST_F(RegistryTest, TwoInstancesOnOneFileLoseNothing)
 {
     auto other = std::make_shared<Hive>(path);
