@@ -64,6 +64,12 @@ void MainWindow::resort()
     ListItems* items = lvMain->Items();
     const auto logEnd = qScopeGuard([this] { DebugLog1->Log(QStringLiteral("e")); });
     BulkUpdate update(items);
+    // Known orders are kept up without sorting; the passes below give the
+    // same order from scratch.
+    if (items->Reorder(m_sortMode)) {
+        update.end();
+        return;
+    }
     // Each pass sorts until the order stops changing. The sort is stable,
     // so that is after the second sort at the latest; the sort itself tells
     // whether it changed anything, which spares joining all captions twice
@@ -78,6 +84,7 @@ void MainWindow::resort()
         sortUntilStable();
     }
     sortUntilStable();
+    items->Ordered(m_sortMode);
     update.end();
 }
 
@@ -127,12 +134,7 @@ void MainWindow::UncheckAll1Click()
     if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
                                  dbYes | dbNo) == mrNo)
         return;
-    ListItems* items = lvMain->Items();
-    // One repaint for the whole list instead of one per item.
-    BulkUpdate update(items);
-    for (int i = 0; i < items->Count(); ++i)
-        items->Item(i)->setChecked(false);
-    update.end();
+    lvMain->Items()->UncheckAll();
     FModified = true;
     UpdateView(false);
 }
