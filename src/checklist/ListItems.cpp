@@ -158,6 +158,7 @@ ListItem* ListItems::Add()
     if (Updating()) {
         m_items.push_back(item);
         m_dirty = true;
+        m_rowsKept = false;
     } else {
         beginInsertRows({}, row, row);
         m_items.push_back(item);
@@ -179,6 +180,7 @@ void ListItems::Delete(int index)
     if (Updating()) {
         m_items.erase(m_items.begin() + index);
         m_dirty = true;
+        m_rowsKept = false;
     } else {
         beginRemoveRows({}, index, index);
         m_items.erase(m_items.begin() + index);
@@ -217,6 +219,7 @@ void ListItems::Clear()
             OnAfterPublish();
     } else {
         m_dirty = true;
+        m_rowsKept = false;
     }
 }
 
@@ -245,9 +248,17 @@ void ListItems::publish()
     m_touched = false;
     if (OnBeforePublish)
         OnBeforePublish();
-    beginResetModel();
-    m_published = Count();
-    endResetModel();
+    if (m_rowsKept && Count() == m_published && (!OnCanKeepRows || OnCanKeepRows())) {
+        // Only the order changed: the same rows show other items, and a
+        // view need not lay out a single one again.
+        if (Count() > 0)
+            emit dataChanged(index(0), index(Count() - 1));
+    } else {
+        beginResetModel();
+        m_published = Count();
+        endResetModel();
+    }
+    m_rowsKept = true;
     if (OnAfterPublish)
         OnAfterPublish();
 }

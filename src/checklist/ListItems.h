@@ -136,6 +136,9 @@ public:
     std::function<void(const ListItem*)> OnCaptionSet;
     // Before/after the view is re-synchronised with the items.
     std::function<void()> OnBeforePublish, OnAfterPublish;
+    // Asked when the view is re-synchronised after the items only changed
+    // places: false resets the model instead of telling it the rows changed.
+    std::function<bool()> OnCanKeepRows;
 
 signals:
     // nullptr: every item is about to go.
@@ -209,6 +212,7 @@ private:
     int m_mergeAt = -1;
     bool m_dirty = false;      // changed while updating
     bool m_touched = false;    // an item's text or state changed while updating
+    bool m_rowsKept = true;    // no row added or removed while updating
     quint64 m_captionGeneration = 0;
 };
 
