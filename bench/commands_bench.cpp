@@ -61,6 +61,7 @@ struct Window {
         list->setFocus();
         list->setItemFocused(list->Items()->Item(list->Items()->Count() / 2));
         list->setSelected(list->ItemFocused());
+        form.UpdateView(true); // Delete item follows the selection
         idle();
     }
     ~Window()
@@ -132,11 +133,17 @@ void BM_Delete(benchmark::State& state)
             fillList(w.form, count);
             w.form.UpdateView(false);
             w.list->setSelected(w.list->Items()->Item(count / 2));
+            w.form.UpdateView(true);
             w.idle();
             state.ResumeTiming();
         }
-        if (!w.list->Selected())
+        if (!w.list->Selected()) {
+            state.PauseTiming();
             w.list->setSelected(w.list->Items()->Item(w.list->Items()->Count() / 2));
+            w.form.UpdateView(true);
+            w.idle();
+            state.ResumeTiming();
+        }
         w.key(Qt::Key_Delete, Qt::ShiftModifier);
         w.idle();
     }

@@ -94,17 +94,65 @@ void ListItems::UncheckAll()
         emit dataChanged(index(0), index(Count() - 1), {Qt::CheckStateRole});
 }
 
+// The new order is written into a spare list, kept for the next time, and
+// each item is told its index on the way, while it is at hand anyway.
 void ListItems::mergeRuns()
 {
     // Equal captions keep their order: the first run's go first.
-    const auto first = m_items.begin(), middle = first + m_mergeAt, last = m_items.end();
-    std::vector<ListItem*, LargeAllocator<ListItem*>> merged(m_items.size());
-    std::merge(first, middle, middle, last, merged.begin(),
-               [this](const ListItem* a, const ListItem* b) { return compareCaptionsOf(a, b) < 0; });
-    m_items.swap(merged);
+    const std::size_t n = m_items.size(), middle = std::size_t(m_mergeAt);
+    m_spare.resize(n);
+    std::size_t a = 0, b = middle, out = 0;
+    while (a < middle && b < n) {
+        prefetchItemsAhead(a, middle, [this](std::size_t j) { return m_items[j]; });
+        prefetchItemsAhead(b, n, [this](std::size_t j) { return m_items[j]; });
+        ListItem* next = compareCaptionsOf(m_items[b], m_items[a]) < 0 ? m_items[b++] : m_items[a++];
+        next->m_index = int(out);
+        m_spare[out++] = next;
+    }
+    for (; a < middle; ++a, ++out)
+        (m_spare[out] = m_items[a])->m_index = int(out);
+    for (; b < n; ++b, ++out)
+        (m_spare[out] = m_items[b])->m_index = int(out);
+    m_items.swap(m_spare);
     m_mergeAt = -1;
     m_orderMode = int(SortMode::Alphabetical); // all unchecked: every mode's order
-    m_indexValid = false;
+    m_indexValid = true;
+    m_shifts = 0;
+}
+
+void ListItems::regroup(SortMode from, SortMode to)
+{
+    // Either each group of alphabetical order keeps its order, or the
+    // groups change places: the first group's size is known from the count
+    // of checked items either way.
+    const std::size_t n = m_items.size();
+    const std::size_t checked = std::size_t(m_checkedCount);
+    const std::size_t firstGroup = to == SortMode::CheckedFirst ? checked : n - checked;
+    m_spare.resize(n);
+    std::size_t first = 0, second = firstGroup;
+    if (from == SortMode::Alphabetical) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 16 < n)
+                __builtin_prefetch(m_items[i + 16]);
+            ListItem* item = m_items[i];
+            const std::size_t at = groupOf(to, item) == 0 ? first++ : second++;
+            item->m_index = int(at);
+            m_spare[at] = item;
+        }
+    } else {
+        // The other group first, each as it was.
+        const std::size_t wasFirst = n - firstGroup;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 16 < n)
+                __builtin_prefetch(m_items[i + 16]);
+            const std::size_t at = i < wasFirst ? i + firstGroup : i - wasFirst;
+            m_items[i]->m_index = int(at);
+            m_spare[at] = m_items[i];
+        }
+    }
+    m_items.swap(m_spare);
+    m_indexValid = true;
+    m_shifts = 0;
 }
 
 void ListItems::placeDisplaced(SortMode mode)
@@ -188,18 +236,13 @@ bool ListItems::Reorder(SortMode mode)
         // Where equal captions end up depends on both orders: not kept.
         return false;
     } else if (from != mode && m_checkedCount > 0 && m_checkedCount < Count()) {
-        const auto begin = m_items.begin(), end = m_items.end();
-        if (from == SortMode::Alphabetical) {
-            // Each group keeps its caption order.
-            std::stable_partition(begin, end, [mode](const ListItem* x) { return groupOf(mode, x) == 0; });
-        } else if (mode != SortMode::Alphabetical) {
-            // The other group first, each as it was.
-            std::rotate(begin, std::partition_point(begin, end, [from](const ListItem* x) { return groupOf(from, x) == 0; }), end);
+        if (mode != SortMode::Alphabetical) {
+            regroup(from, mode);
         } else {
-            m_mergeAt = int(std::partition_point(begin, end, [from](const ListItem* x) { return groupOf(from, x) == 0; }) - begin);
+            const int checked = m_checkedCount;
+            m_mergeAt = from == SortMode::CheckedFirst ? checked : Count() - checked;
             mergeRuns();
         }
-        m_indexValid = false;
         moved = true;
     }
     m_orderMode = int(mode);

@@ -175,6 +175,7 @@ private:
     void displace(ListItem* item);
     void placeDisplaced(SortMode mode);
     void mergeRuns();
+    void regroup(SortMode from, SortMode to);
     int compareCaptionsOf(const ListItem* a, const ListItem* b) const;
     ListItem* allocate();
     void release(ListItem* item);
@@ -209,6 +210,7 @@ private:
     // instead, [0, m_mergeAt) and the rest, all unchecked.
     int m_orderMode = -1;
     std::vector<ListItem*> m_displaced;
+    std::vector<ListItem*, LargeAllocator<ListItem*>> m_spare; // the order being built
     int m_mergeAt = -1;
     bool m_dirty = false;      // changed while updating
     bool m_touched = false;    // an item's text or state changed while updating
