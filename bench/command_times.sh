@@ -42,9 +42,12 @@ idle() {
 }
 poll 120 has_main_window || { fail "the program shows its window"; exit 1; }
 MAIN=$(main_window)
-poll 120 eval '[[ "$(title_of "$MAIN")" == list.tkr* ]]' || { fail "the document opens"; exit 1; }
+poll 120 eval '[[ "$(title_of "$MAIN")" == *list.tkr* ]]' || { fail "the document opens"; exit 1; }
 idle
 focus "$MAIN"
+# The keys go to the list: a click on the label of an item in its first
+# column selects that item (no re-sort in alphabetical order).
+xdotool mousemove --window "$MAIN" 120 80 click 1
 idle
 
 # measure <name> <setup keys or -> <measured xdotool arguments...>: the UI
