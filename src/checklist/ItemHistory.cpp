@@ -166,6 +166,12 @@ public:
 private:
     void set(bool checked)
     {
+        // Clearing every mark there is: the list does it in one pass and
+        // keeps its order known.
+        if (!checked && m_items->CheckedCount() == int(m_ticked.size())) {
+            m_items->UncheckAll();
+            return;
+        }
         // One repaint for the whole list instead of one per item.
         BulkUpdate update(m_items);
         for (ListItem* item : m_ticked)

@@ -165,6 +165,7 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     sortByKey(v, buffer, n, 0, order);
     for (std::size_t i = 0; i < n; ++i)
         m_items[i] = v[i].item();
+    m_orderMode = -1; // until the caller says which order this is
     return true;
 }
 

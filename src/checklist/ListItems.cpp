@@ -37,6 +37,7 @@ void ListItem::captionSet()
             m_captionKeyExact[word] = key.exact;
         }
     }
+    owner->displace(this);
     if (owner->OnCaptionSet)
         owner->OnCaptionSet(this);
     owner->itemChanged(this, ctText);
@@ -49,16 +50,13 @@ void ListItem::setChecked(bool checked)
     m_checked = checked;
     ListItems* owner = Owner();
     owner->m_checkedCount += checked ? 1 : -1;
+    // A check mark does not move an item in alphabetical order.
+    if (owner->m_orderMode != int(SortMode::Alphabetical) || owner->m_mergeAt >= 0)
+        owner->displace(this);
     owner->itemChanged(this, ctState);
 }
 
-int ListItem::Index() const
-{
-    const ListItems* owner = Owner();
-    if (!owner->m_indexValid)
-        owner->reindex();
-    return m_index;
-}
+int ListItem::Index() const { return Owner()->indexOf(this); }
 
 // --------------------------------------------------------------- ListItems
 
@@ -157,13 +155,18 @@ void ListItems::Reattach(ListItem* item, int row) { insertAt(item, row < 0 || ro
 ListItem* ListItems::insertAt(ListItem* item, int row)
 {
     m_sortedStamp = -1;
-    if (row < Count())
-        m_indexValid = false; // the items after it move down
+    if (row < Count()) {
+        shifted(1); // the items after it move down
+        if (row < m_mergeAt)
+            ++m_mergeAt;
+    }
     item->m_index = row;
+    displace(item);
     const auto at = m_items.begin() + row;
     if (Updating()) {
         m_items.insert(at, item);
         m_dirty = true;
+        m_rowsKept = false;
     } else {
         beginInsertRows({}, row, row);
         m_items.insert(at, item);
@@ -180,9 +183,14 @@ ListItem* ListItems::Detach(int index)
     ListItem* item = Item(index);
     emit itemAboutToBeDeleted(item);
     m_sortedStamp = -1;
+    // The rest keeps its order: only where the item was is forgotten.
+    std::erase(m_displaced, item);
+    if (index < m_mergeAt)
+        --m_mergeAt;
     if (Updating()) {
         m_items.erase(m_items.begin() + index);
         m_dirty = true;
+        m_rowsKept = false;
     } else {
         beginRemoveRows({}, index, index);
         m_items.erase(m_items.begin() + index);
@@ -193,7 +201,7 @@ ListItem* ListItems::Detach(int index)
         --m_checkedCount;
     textDropped(item->m_text);
     ++m_captionGeneration;
-    m_indexValid = false;
+    shifted(1);
     // Out of the list its caption would not follow a compaction of the store.
     item->~ListItem();
     return new (item) ListItem;
@@ -212,6 +220,9 @@ void ListItems::Clear()
     }
     releaseAll();
     m_sortedStamp = -1;
+    m_orderMode = -1;
+    m_mergeAt = -1;
+    m_displaced.clear();
     m_checkedCount = 0;
     ++m_captionGeneration;
     m_indexValid = true;
@@ -222,6 +233,7 @@ void ListItems::Clear()
             OnAfterPublish();
     } else {
         m_dirty = true;
+        m_rowsKept = false;
     }
 }
 
@@ -250,9 +262,17 @@ void ListItems::publish()
     m_touched = false;
     if (OnBeforePublish)
         OnBeforePublish();
-    beginResetModel();
-    m_published = Count();
-    endResetModel();
+    if (m_rowsKept && Count() == m_published && (!OnCanKeepRows || OnCanKeepRows())) {
+        // Only the order changed: the same rows show other items, and a
+        // view need not lay out a single one again.
+        if (Count() > 0)
+            emit dataChanged(index(0), index(Count() - 1));
+    } else {
+        beginResetModel();
+        m_published = Count();
+        endResetModel();
+    }
+    m_rowsKept = true;
     if (OnAfterPublish)
         OnAfterPublish();
 }
@@ -262,6 +282,37 @@ void ListItems::reindex() const
     for (std::size_t i = 0; i < m_items.size(); ++i)
         m_items[i]->m_index = int(i);
     m_indexValid = true;
+    m_shifts = 0;
+}
+
+int ListItems::indexOf(const ListItem* item) const
+{
+    if (!m_indexValid)
+        reindex();
+    const int n = Count();
+    const int last = item->m_index;
+    if (last >= 0 && last < n && m_items[std::size_t(last)] == item)
+        return last;
+    // Items move a few places at a time: one is found near where it was
+    // long before the whole list is numbered again.
+    const int lo = std::max(0, last - m_shifts), hi = std::min(n - 1, last + m_shifts);
+    for (int i = lo; i <= hi; ++i) {
+        if (m_items[std::size_t(i)] == item) {
+            item->m_index = i;
+            return i;
+        }
+    }
+    reindex();
+    return item->m_index;
+}
+
+void ListItems::shifted(int distance)
+{
+    // Beyond a few thousand places, numbering the list again is cheaper
+    // than looking around for each item.
+    m_shifts += distance;
+    if (m_shifts > 4096)
+        m_indexValid = false;
 }
 
 void ListItems::itemChanged(ListItem* item, TItemChange change)

@@ -3,6 +3,7 @@
 // keeps its identity through sorts), their packed captions, the sort engine
 // and the model a view shows.
 #include "checklist/CaptionStore.h"
+#include "checklist/SortOrder.h"
 #include "core/LargeBlock.h"
 
 #include <QAbstractListModel>
@@ -110,6 +111,19 @@ public:
     // Sort with OnCompare (and OnSortKey); nothing happens when none is set.
     bool Sort();
 
+    // The order `mode` shows (see compareItems): the items grouped by their
+    // check marks (one group in alphabetical mode), each group in caption
+    // order, items with equal captions in the order they had. Reorder brings
+    // the list into it from the order it was last known to be in, moving
+    // only what changed since, never sorting; it returns false, changing
+    // nothing, when that order is not known: the caller sorts in full and
+    // then calls Ordered. CaptionKey, where set, must agree with
+    // compareCaptions.
+    bool Reorder(SortMode mode);
+    void Ordered(SortMode mode);
+    // Clears every check mark in one pass; the order stays known.
+    void UncheckAll();
+
     // Kept as items change, so a refresh never walks the list to count.
     int CheckedCount() const { return m_checkedCount; }
     // Changes whenever a caption is set, added or removed, so measurements of
@@ -133,6 +147,9 @@ public:
     std::function<void(const ListItem*)> OnCaptionSet;
     // Before/after the view is re-synchronised with the items.
     std::function<void()> OnBeforePublish, OnAfterPublish;
+    // Asked when the view is re-synchronised after the items only changed
+    // places: false resets the model instead of telling it the rows changed.
+    std::function<bool()> OnCanKeepRows;
 
 signals:
     // nullptr: every item is about to go.
@@ -163,6 +180,15 @@ private:
     ListItem* insertAt(ListItem* item, int row);
     void publish();
     void reindex() const;
+    int indexOf(const ListItem* item) const;
+    // Items moved by a change of up to `distance` places each.
+    void shifted(int distance);
+    // ItemOrder.cpp
+    void displace(ListItem* item);
+    void placeDisplaced(SortMode mode);
+    void mergeRuns();
+    void regroup(SortMode from, SortMode to);
+    int compareCaptionsOf(const ListItem* a, const ListItem* b) const;
     ListItem* allocate();
     void release(ListItem* item);
     void releaseAll();
@@ -187,8 +213,20 @@ private:
     int m_updateCount = 0;
     int m_checkedCount = 0;
     mutable bool m_indexValid = true;
+    // How far an item may have moved since its index was last found: an
+    // index is looked for that far around where it was.
+    mutable int m_shifts = 0;
+    // The order the list was last known to be in (a SortMode; -1: none),
+    // but for the items added or changed since, which are not in their
+    // place yet. With m_mergeAt set, the list is two runs in caption order
+    // instead, [0, m_mergeAt) and the rest, all unchecked.
+    int m_orderMode = -1;
+    std::vector<ListItem*> m_displaced;
+    std::vector<ListItem*, LargeAllocator<ListItem*>> m_spare; // the order being built
+    int m_mergeAt = -1;
     bool m_dirty = false;      // changed while updating
     bool m_touched = false;    // an item's text or state changed while updating
+    bool m_rowsKept = true;    // no row added or removed while updating
     quint64 m_captionGeneration = 0;
 };
 

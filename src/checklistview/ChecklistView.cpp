@@ -39,6 +39,8 @@ ChecklistView::ChecklistView(QWidget* parent)
     m_items->OnBeforePublish = [this] { beforePublish(); };
     m_items->OnCaptionSet = [this](const ListItem* item) { captionSet(item); };
     m_items->OnAfterPublish = [this] { afterPublish(); };
+    // An open editor stays with its row, not its item: it goes as with a reset.
+    m_items->OnCanKeepRows = [this] { return !m_editing && state() != EditingState; };
     // Qt drops its layout when the rows change; so does the record of it.
     const auto dropped = [this] { m_laidOut = {}; };
     connect(m_items, &QAbstractItemModel::modelReset, this, dropped);
@@ -160,12 +162,18 @@ ListItem* ChecklistView::FindCaption(int startIndex, const QString& value) const
     if (n == 0)
         return nullptr;
     const int start = (startIndex >= 0 && startIndex < n) ? startIndex : -1;
+    // Letter case folds one code unit to one, so only captions of the same
+    // length can match: most are passed over without comparing.
+    const qsizetype length = value.size();
     for (int step = 1; step <= n; ++step) {
         const int i = (start + step) % n;
         if (i == start)
             break; // the start item is not compared with itself
+        if (step + 16 <= n)
+            __builtin_prefetch(m_items->Item((start + step + 16) % n));
         ListItem* item = m_items->Item(i);
-        if (QAnyStringView::compare(item->Text(), value, Qt::CaseInsensitive) == 0)
+        const QAnyStringView text = item->Text();
+        if (text.size() == length && QAnyStringView::compare(text, value, Qt::CaseInsensitive) == 0)
             return item;
     }
     return nullptr;
@@ -276,10 +284,12 @@ void ChecklistView::beforePublish()
 void ChecklistView::afterPublish()
 {
     Relayout();
+    // The rows may have been kept, each showing another item now.
     if (m_selected)
         selectionModel()->select(indexOf(m_selected), QItemSelectionModel::ClearAndSelect);
-    if (m_current)
-        selectionModel()->setCurrentIndex(indexOf(m_current), QItemSelectionModel::NoUpdate);
+    else
+        selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(m_current ? indexOf(m_current) : QModelIndex(), QItemSelectionModel::NoUpdate);
     horizontalScrollBar()->setValue(m_keepScroll);
     m_publishing = false;
 }
@@ -396,8 +406,12 @@ void ChecklistView::contextMenuEvent(QContextMenuEvent* e)
 void ChecklistView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     // Every item has the same size, so a change only needs a repaint; the
-    // list view's own handling would lay out the whole list again.
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // list view's own handling would lay out the whole list again. Of many
+    // rows, even the item view's own handling asks each for its rectangle:
+    // the whole viewport is repainted instead.
+    const bool many = bottomRight.row() - topLeft.row() >= 64;
+    if (!many)
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     // Qt's item views send screen readers no event for a tick (Qt 6.4), and
     // a reader announces a tick only through one. Ticks come a row at a
     // time, from items ticked outside a bulk update.
@@ -410,7 +424,7 @@ void ChecklistView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
             QAccessible::updateAccessibility(&event);
         }
     }
-    if (bottomRight.row() - topLeft.row() < 64) {
+    if (!many) {
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
             viewport()->update(visualRect(m_items->index(row)));
     } else {

@@ -65,6 +65,12 @@ void MainWindow::resort()
     ListItems* items = lvMain->Items();
     const auto logEnd = qScopeGuard([this] { DebugLog1->Log(QStringLiteral("e")); });
     BulkUpdate update(items);
+    // Known orders are kept up without sorting; the passes below give the
+    // same order from scratch.
+    if (items->Reorder(m_sortMode)) {
+        update.end();
+        return;
+    }
     // Each pass sorts until the order stops changing. The sort is stable,
     // so that is after the second sort at the latest; the sort itself tells
     // whether it changed anything, which spares joining all captions twice
@@ -79,6 +85,7 @@ void MainWindow::resort()
         sortUntilStable();
     }
     sortUntilStable();
+    items->Ordered(m_sortMode);
     update.end();
 }
 

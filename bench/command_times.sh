@@ -1,0 +1,103 @@
+#!/bin/bash
+# The CPU time of the program's UI thread for each editing command, from the
+# key press until the program is idle again, through the real program under
+# Xvfb on a list of COUNT items.
+#   bench/command_times.sh <tickora executable, a Release build> [COUNT]
+# Prints one line per command: its name and the milliseconds the UI thread
+# spent (the median of RUNS tries, 3 unless set).
+set -u
+EXE=${1:?usage: command_times.sh <tickora executable> [count]}
+COUNT=${2:-1000000}
+RUNS=${RUNS:-3}
+HERE=$(cd "$(dirname "$0")" && pwd)
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+# shellcheck source=../tests/e2e/lib.sh
+. "$HERE/../tests/e2e/lib.sh"
+e2e_begin command-times
+isolate_user
+start_xvfb 140 159 || exit 1
+
+# Two words and a number, a fifth of the items checked, in random order.
+awk -v n="$COUNT" 'BEGIN {
+    split("milk Bread eggs Call plumber pay rent Buy stamps fix bike Water plants email Anna book flights renew passport", w, " ");
+    srand(1);
+    for (i = 0; i < n; i++)
+        printf "%d%s %s %d\r\n", (rand() < 0.2), w[int(rand() * 19) + 1], w[int(rand() * 19) + 1], int(rand() * 100000);
+}' >"$TMP/list.tkr"
+
+(cd "$TMP" && exec "$EXE" "$TMP/list.tkr") >>"$TMP/program-output.txt" 2>&1 &
+APP_PID=$!
+
+# Nanoseconds the UI thread (the process's first thread) has run.
+cpu() { cut -d' ' -f1 "/proc/$APP_PID/task/$APP_PID/schedstat"; }
+# idle: waits until the UI thread runs less than 1 ms in 300 ms.
+idle() {
+    local before after
+    before=$(cpu)
+    while sleep 0.3; do
+        after=$(cpu)
+        [ $((after - before)) -lt 1000000 ] && return 0
+        before=$after
+    done
+}
+poll 120 has_main_window || { fail "the program shows its window"; exit 1; }
+MAIN=$(main_window)
+poll 120 eval '[[ "$(title_of "$MAIN")" == *list.tkr* ]]' || { fail "the document opens"; exit 1; }
+idle
+focus "$MAIN"
+# The keys go to the list: a click on the label of an item in its first
+# column selects that item (no re-sort in alphabetical order).
+xdotool mousemove --window "$MAIN" 120 80 click 1
+idle
+
+# measure <name> <setup keys or -> <measured xdotool arguments...>: the UI
+# thread's time from the measured keys until idle, after the setup keys; an
+# @ in the arguments is the run's number, so each run types a new name.
+measure() {
+    local name=$1 setup=$2 run times=()
+    shift 2
+    for run in $(seq "$RUNS"); do
+        if [ "$setup" != "-" ]; then
+            # shellcheck disable=SC2086
+            xdotool key --delay 100 $setup
+            idle
+        fi
+        local before after args=("${@//@/$run}")
+        before=$(cpu)
+        xdotool "${args[@]}"
+        idle
+        after=$(cpu)
+        # Less the idle wait's own last 300 ms of background work (under 1 ms).
+        times+=($(((after - before) / 1000)))
+        idle
+    done
+    local median
+    median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((RUNS + 1) / 2))p")
+    awk -v name="$name" -v us="$median" -v all="${times[*]}" 'BEGIN { printf "%-28s %8.1f ms   (runs, us: %s)\n", name, us / 1000, all }'
+}
+
+echo "# $COUNT items; UI-thread CPU time from the key press until idle"
+measure "tick (Space)" - key space
+measure "End" - key End
+measure "Page Down" - key Next
+# Each mode switched to from the one before: a partition, a swap of the
+# groups, a merge.
+for mode in u c a; do
+    case $mode in
+    u) label="unchecked first" previous=a ;;
+    c) label="checked first" previous=u ;;
+    a) label=alphabetical previous=c ;;
+    esac
+    measure "sort: $label" "alt+v $previous alt+v" key "$mode"
+    measure "insert, $label" - key Insert type --delay 20 "tea @" key Return
+    measure "rename, $label" - key F2 type --delay 20 "renamed @" key Return
+    measure "delete, $label" - key shift+Delete
+done
+# The question first, then only the answer measured; marks come back with
+# a tick on the focused item between runs.
+for mode in a u c; do
+    xdotool key --delay 100 alt+v "$mode"
+    idle
+    measure "Uncheck All, Yes, mode $mode" "space alt+t u" key Return
+done
+stop_app

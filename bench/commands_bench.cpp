@@ -1,0 +1,231 @@
+// Each editing command through the shown main window, with the keys a person
+// presses, on large lists in each sort mode: every one should stay within a
+// frame however long the list.
+#include "MainWindowAccess.h"
+#include "ScriptedDialogs.h"
+#include "core/ProgramIdentity.h"
+#include "diagnostics/DebugLog.h"
+#include "widgets/Application.h"
+#include "window/AboutBox.h"
+#include "window/MainWindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace {
+
+ScriptedDialogs* g_dialogs = nullptr;
+
+// Two words and a number in random order, a fifth of them checked.
+void fillList(MainWindow& form, int count)
+{
+    std::mt19937 rng(42);
+    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
+                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
+    ListItems* items = form.lvMain->Items();
+    MainWindowAccess::loading(form) = true;
+    BulkUpdate update(items);
+    items->Clear();
+    items->Reserve(count);
+    for (int i = 0; i < count; ++i) {
+        ListItem* item = items->Add();
+        item->setCaption(QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ') + QString::fromLatin1(words[rng() % 19])
+                         + QLatin1Char(' ') + QString::number(rng() % 100000));
+        item->setChecked(rng() % 5 == 0);
+    }
+    update.end();
+    MainWindowAccess::loading(form) = false;
+}
+
+struct Window {
+    QTemporaryDir dir;
+    AboutBox about;
+    MainWindow form;
+    ChecklistView* list;
+    Window(int count, int mode) : list(form.lvMain)
+    {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        frmAbout = &about;
+        form.DebugLog1->setLogFile(dir.filePath(QStringLiteral("DebugLog.Txt")));
+        form.CheckMoveDelay = 0;
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            std::abort();
+        fillList(form, count);
+        setMode(mode);
+        form.UpdateView(false);
+        list->setFocus();
+        list->setItemFocused(list->Items()->Item(list->Items()->Count() / 2));
+        list->setSelected(list->ItemFocused());
+        form.UpdateView(true); // Delete item follows the selection
+        idle();
+    }
+    ~Window()
+    {
+        MainWindowAccess::modified(form) = false;
+        frmAbout = nullptr;
+    }
+    void setMode(int mode)
+    {
+        QAction* items[] = {form.AlphaSort, form.SortByUnChecked, form.SortByChecked};
+        items[mode]->trigger();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form.windowHandle(), k, modifiers);
+    }
+    void type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(form.windowHandle(), c.toLatin1());
+    }
+    // Until the program has nothing left to do, the refresh after an edit included.
+    void idle()
+    {
+        do
+            QApplication::processEvents();
+        while (form.tmrRefresh->Enabled());
+    }
+};
+
+const char* kModes[] = {"alphabetical", "unchecked first", "checked first"};
+
+// Ins, a name, Enter.
+void BM_Insert(benchmark::State& state)
+{
+    Window w(int(state.range(0)), int(state.range(1)));
+    int n = 0;
+    for (auto _ : state) {
+        w.key(Qt::Key_Insert);
+        w.type(QStringLiteral("tea ") + QString::number(n++));
+        w.key(Qt::Key_Return);
+        w.idle();
+    }
+    state.SetLabel(kModes[state.range(1)]);
+}
+
+// F2 on the selected item, a new name, Enter: the item moves to its place.
+void BM_Rename(benchmark::State& state)
+{
+    Window w(int(state.range(0)), int(state.range(1)));
+    int n = 0;
+    for (auto _ : state) {
+        w.key(Qt::Key_F2);
+        w.type(QStringLiteral("renamed ") + QString::number(n++));
+        w.key(Qt::Key_Return);
+        w.idle();
+    }
+    state.SetLabel(kModes[state.range(1)]);
+}
+
+// Shift+Del on the selected item.
+void BM_Delete(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    Window w(count, int(state.range(1)));
+    for (auto _ : state) {
+        if (w.list->Items()->Count() < count / 2 + 1) {
+            state.PauseTiming();
+            fillList(w.form, count);
+            w.form.UpdateView(false);
+            w.list->setSelected(w.list->Items()->Item(count / 2));
+            w.form.UpdateView(true);
+            w.idle();
+            state.ResumeTiming();
+        }
+        if (!w.list->Selected()) {
+            state.PauseTiming();
+            w.list->setSelected(w.list->Items()->Item(w.list->Items()->Count() / 2));
+            w.form.UpdateView(true);
+            w.idle();
+            state.ResumeTiming();
+        }
+        w.key(Qt::Key_Delete, Qt::ShiftModifier);
+        w.idle();
+    }
+    state.SetLabel(kModes[state.range(1)]);
+}
+
+// Space on the focused item; the tick takes its place at the next re-sort.
+void BM_Tick(benchmark::State& state)
+{
+    Window w(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        w.key(Qt::Key_Space);
+        w.idle();
+    }
+    state.SetLabel(kModes[state.range(1)]);
+}
+
+// Uncheck All, answered Yes, from a list with a fifth of it checked.
+void BM_UncheckAll(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    Window w(count, int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillList(w.form, count);
+        w.form.UpdateView(false);
+        w.idle();
+        g_dialogs->answers.push_back(mrYes);
+        state.ResumeTiming();
+        w.form.UncheckAll1->trigger();
+        w.idle();
+    }
+    state.SetLabel(kModes[state.range(1)]);
+}
+
+// From the mode given to the next one, through the View menu.
+void BM_ModeSwitch(benchmark::State& state)
+{
+    const int from = int(state.range(1)), to = (from + 1) % 3;
+    Window w(int(state.range(0)), from);
+    for (auto _ : state) {
+        w.setMode(to);
+        w.idle();
+        state.PauseTiming();
+        w.setMode(from);
+        w.idle();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(kModes[from]) + " to " + kModes[to]);
+}
+
+// End, then Page Up back: moving through the list.
+void BM_EndPageUp(benchmark::State& state)
+{
+    Window w(int(state.range(0)), 0);
+    for (auto _ : state) {
+        w.key(Qt::Key_End);
+        w.idle();
+        w.key(Qt::Key_PageUp);
+        w.idle();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Insert)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Rename)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Delete)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Tick)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_UncheckAll)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ModeSwitch)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EndPageUp)->Args({1000})->Args({100000})->Args({1000000})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    setProgramIdentity();
+    ScriptedDialogs dialogs; // any unexpected question answers Cancel
+    g_dialogs = &dialogs;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

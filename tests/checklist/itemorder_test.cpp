@@ -1,0 +1,360 @@
+// The shown order kept without sorting: after every command the list must
+// be in exactly the order a full re-sort gives (caption sort, then check
+// mark sort, both stable), equal captions included.
+#include "checklist/ItemHistory.h"
+#include "checklist/ListItems.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using Order = std::vector<ListItem*>;
+
+Order orderOf(const ListItems& items)
+{
+    Order order;
+    for (int i = 0; i < items.Count(); ++i)
+        order.push_back(items.Item(i));
+    return order;
+}
+
+// What the window's full re-sort does: a presort by caption, then a sort in
+// the mode's comparison, each stable.
+Order fullResort(Order order, SortMode mode)
+{
+    const auto by = [](SortMode m, bool presorting) {
+        return [m, presorting](const ListItem* a, const ListItem* b) {
+            return compareItems(m, presorting, a->Text(), a->Checked(), b->Text(), b->Checked()) < 0;
+        };
+    };
+    std::stable_sort(order.begin(), order.end(), by(mode, true));
+    std::stable_sort(order.begin(), order.end(), by(mode, false));
+    return order;
+}
+
+QStringList captionsOf(const Order& order)
+{
+    QStringList captions;
+    for (const ListItem* item : order)
+        captions << (item->Checked() ? QStringLiteral("+") : QString()) + item->Caption();
+    return captions;
+}
+
+struct Fixture {
+    ListItems items;
+    SortMode mode = SortMode::Alphabetical;
+    explicit Fixture(bool keys = true)
+    {
+        if (keys)
+            items.CaptionKey = [](QAnyStringView caption, int word) {
+                const SortKey key = captionSortKey(caption, word);
+                return ListSortKey{key.bits, key.exact};
+            };
+    }
+    // "+name" is a checked item.
+    void fill(const QStringList& captions, SortMode m)
+    {
+        for (const QString& c : captions) {
+            ListItem* item = items.Add();
+            item->setCaption(c.startsWith(u'+') ? c.mid(1) : c);
+            item->setChecked(c.startsWith(u'+'));
+        }
+        mode = m;
+        resortInFull();
+    }
+    void resortInFull()
+    {
+        const Order sorted = fullResort(orderOf(items), mode);
+        BulkUpdate update(&items);
+        items.Sort([&sorted](const ListItem* a, const ListItem* b) {
+            return int(std::find(sorted.begin(), sorted.end(), a) - std::find(sorted.begin(), sorted.end(), b));
+        });
+        items.Ordered(mode);
+        update.end();
+    }
+    ListItem* find(const QString& caption)
+    {
+        for (ListItem* item : orderOf(items))
+            if (item->Caption() == caption)
+                return item;
+        return nullptr;
+    }
+    // Reorders after a command and checks it against the full re-sort of
+    // the list as the command left it.
+    void expectResortOf(const char* command)
+    {
+        const Order expected = fullResort(orderOf(items), mode);
+        ASSERT_TRUE(items.Reorder(mode)) << command;
+        const Order got = orderOf(items);
+        ASSERT_EQ(captionsOf(got), captionsOf(expected)) << command;
+        ASSERT_TRUE(got == expected) << command << ": equal captions in another order";
+        for (int i = 0; i < items.Count(); ++i)
+            ASSERT_EQ(items.Item(i)->Index(), i) << command;
+    }
+};
+
+struct Case {
+    const char* name;
+    QStringList list; // "+" marks a checked item
+    SortMode mode;
+    std::function<void(Fixture&)> command;
+    QStringList expected;
+};
+
+const SortMode A = SortMode::Alphabetical, C = SortMode::CheckedFirst, U = SortMode::UncheckedFirst;
+
+class ItemOrderTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ItemOrderTable, MatchesFullResort)
+{
+    const Case& c = GetParam();
+    Fixture f;
+    f.fill(c.list, c.mode);
+    c.command(f);
+    const Order expected = fullResort(orderOf(f.items), f.mode);
+    ASSERT_TRUE(f.items.Reorder(f.mode));
+    EXPECT_EQ(captionsOf(orderOf(f.items)), c.expected);
+    EXPECT_EQ(captionsOf(orderOf(f.items)), captionsOf(expected));
+    EXPECT_TRUE(orderOf(f.items) == expected);
+}
+
+auto insert(const QString& caption)
+{
+    return [caption](Fixture& f) { f.items.Add()->setCaption(caption); };
+}
+auto rename(const QString& from, const QString& to)
+{
+    return [from, to](Fixture& f) { f.find(from)->setCaption(to); };
+}
+auto tick(const QString& caption, bool on)
+{
+    return [caption, on](Fixture& f) { f.find(caption)->setChecked(on); };
+}
+auto remove(const QString& caption)
+{
+    return [caption](Fixture& f) { f.items.Delete(f.find(caption)->Index()); };
+}
+auto switchTo(SortMode m)
+{
+    return [m](Fixture& f) { f.mode = m; };
+}
+auto uncheckAll()
+{
+    return [](Fixture& f) { f.items.UncheckAll(); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ItemOrderTable,
+    ::testing::Values(
+        Case{"InsertGoesAfterEqualCaptions", {"apple", "New item", "pear"}, A, insert("NEW ITEM"),
+             {"apple", "New item", "NEW ITEM", "pear"}},
+        Case{"InsertIntoUncheckedGroup", {"+b", "a", "c"}, C, insert("b"), {"+b", "a", "b", "c"}},
+        Case{"InsertUncheckedFirst", {"+a", "b", "d"}, U, insert("c"), {"b", "c", "d", "+a"}},
+        Case{"PrefixGoesFirst", {"abc", "abd"}, A, insert("ab"), {"ab", "abc", "abd"}},
+        Case{"NonAsciiAfterZ", {"zeta", "Äpfel", "alpha"}, A, insert("élan"), {"alpha", "zeta", "Äpfel", "élan"}},
+        Case{"RenameKeepsPlaceAmongEqual", {"a", "B", "b", "c"}, A, rename("b", "B"), {"a", "B", "B", "c"}},
+        Case{"RenameBeforeEqualStaysBefore", {"a", "m", "x", "X"}, A, rename("m", "x"), {"a", "x", "x", "X"}},
+        Case{"RenameAfterEqualStaysAfter", {"a", "x", "X", "z"}, A, rename("z", "x"), {"a", "x", "X", "x"}},
+        Case{"RenameInCheckedGroup", {"+a", "+m", "b", "n"}, C, rename("a", "z"), {"+m", "+z", "b", "n"}},
+        Case{"TickMovesAcrossGroups", {"+b", "a", "c"}, C, tick("c", true), {"+b", "+c", "a"}},
+        Case{"TickLandsAmongEqualByPlace", {"+x", "X", "y"}, C, tick("X", true), {"+x", "+X", "y"}},
+        Case{"UntickGoesBeforeEqualBelow", {"+X", "x"}, C, tick("X", false), {"X", "x"}},
+        Case{"TickInAlphabeticalStays", {"a", "b"}, A, tick("b", true), {"a", "+b"}},
+        Case{"DeleteKeepsOrder", {"+a", "b", "c"}, U, remove("b"), {"c", "+a"}},
+        Case{"AlphaToCheckedIsPartition", {"a", "+B", "c", "+d"}, A, switchTo(C), {"+B", "+d", "a", "c"}},
+        Case{"CheckedToUncheckedSwapsGroups", {"a", "+B", "c", "+d"}, C, switchTo(U), {"a", "c", "+B", "+d"}},
+        Case{"CheckedToAlphaMergesTiesCheckedFirst", {"x", "+X", "a", "+b"}, C, switchTo(A), {"a", "+b", "+X", "x"}},
+        Case{"UncheckedToAlphaMergesTiesUncheckedFirst", {"x", "+X", "a"}, U, switchTo(A), {"a", "x", "+X"}},
+        Case{"UncheckAllMergesTiesCheckedFirst", {"x", "+X", "a", "+b"}, C, uncheckAll(), {"a", "b", "X", "x"}},
+        Case{"UncheckAllUncheckedFirst", {"x", "+X", "a", "+b"}, U, uncheckAll(), {"a", "b", "x", "X"}},
+        Case{"UncheckAllThenSwitch", {"x", "+X", "a", "+b"}, U,
+             [](Fixture& f) {
+                 f.items.UncheckAll();
+                 f.mode = C;
+             },
+             {"a", "b", "x", "X"}},
+        Case{"SeveralTicksThenInsert", {"a", "b", "c", "d"}, C,
+             [](Fixture& f) {
+                 f.find("d")->setChecked(true);
+                 f.find("b")->setChecked(true);
+                 f.items.Add()->setCaption(QStringLiteral("B"));
+             },
+             {"+b", "+d", "a", "B", "c"}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Random lists and commands, with captions that tie in many ways.
+TEST(ItemOrder, RandomCommandsMatchFullResort)
+{
+    const QStringList pool{QStringLiteral("a"),    QStringLiteral("A"),   QStringLiteral("ab"), QStringLiteral("AB"),
+                           QStringLiteral("aB"),   QStringLiteral("b"),   QStringLiteral(""),   QStringLiteral("é"),
+                           QStringLiteral("É"),    QStringLiteral("ß"),   QStringLiteral("z"),  QStringLiteral("Z9"),
+                           QStringLiteral("_"),    QStringLiteral("ä1"),  QStringLiteral("😀"), QStringLiteral("abcdefghijklmnopq"),
+                           QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("abcdefghijklmnopr")};
+    std::mt19937 rng(24);
+    const auto any = [&](const QStringList& from) { return from[int(rng() % std::size_t(from.size()))]; };
+    for (bool keys : {true, false}) {
+        for (int round = 0; round < 40; ++round) {
+            Fixture f(keys);
+            QStringList start;
+            const int n = int(rng() % 60);
+            for (int i = 0; i < n; ++i)
+                start << (rng() % 3 == 0 ? QStringLiteral("+") : QString()) + any(pool);
+            f.fill(start, SortMode(rng() % 3));
+            for (int step = 0; step < 60; ++step) {
+                const int count = f.items.Count();
+                const auto pick = [&] { return f.items.Item(int(rng() % std::size_t(count))); };
+                switch (rng() % 6) {
+                case 0:
+                    f.items.Add()->setCaption(any(pool));
+                    f.expectResortOf("insert");
+                    break;
+                case 1:
+                    if (count > 0) {
+                        pick()->setCaption(any(pool));
+                        f.expectResortOf("rename");
+                    }
+                    break;
+                case 2:
+                    if (count > 0) {
+                        f.items.Delete(int(rng() % std::size_t(count)));
+                        f.expectResortOf("delete");
+                    }
+                    break;
+                case 3:
+                    // Ticks from the keyboard pile up until the next re-sort.
+                    for (int t = int(rng() % 3) + 1; t > 0 && count > 0; --t) {
+                        ListItem* item = pick();
+                        item->setChecked(!item->Checked());
+                    }
+                    f.expectResortOf("tick");
+                    break;
+                case 4:
+                    f.items.UncheckAll();
+                    f.expectResortOf("uncheck all");
+                    break;
+                case 5:
+                    f.mode = SortMode(rng() % 3);
+                    f.expectResortOf("mode switch");
+                    break;
+                }
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// Steps undone and redone put items back into a kept order: after each, the
+// refresh gives the order of a full re-sort, whether the history puts an
+// item back at its place or at the end.
+TEST(ItemOrder, UndoAndRedoMatchFullResort)
+{
+    const QStringList pool{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"), QStringLiteral("b"),
+                           QStringLiteral(""),  QStringLiteral("é"), QStringLiteral("É"),  QStringLiteral("z")};
+    std::mt19937 rng(23);
+    const auto any = [&](const QStringList& from) { return from[int(rng() % std::size_t(from.size()))]; };
+    for (bool placed : {true, false}) {
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE(round);
+            Fixture f;
+            ItemHistory history(&f.items);
+            if (placed)
+                history.PlaceOf = [&f](QAnyStringView caption, bool checked) {
+                    int at = 0;
+                    while (at < f.items.Count()) {
+                        const ListItem* item = f.items.Item(at);
+                        int c = compareItems(f.mode, false, item->Text(), item->Checked(), caption, checked);
+                        if (c == 0)
+                            c = compareItems(f.mode, true, item->Text(), item->Checked(), caption, checked);
+                        if (c > 0)
+                            break;
+                        ++at;
+                    }
+                    return at;
+                };
+            QStringList start;
+            for (int i = int(rng() % 20); i > 0; --i)
+                start << (rng() % 3 == 0 ? QStringLiteral("+") : QString()) + any(pool);
+            f.fill(start, SortMode(rng() % 3));
+            for (int step = 0; step < 60; ++step) {
+                const int count = f.items.Count();
+                const auto pick = [&] { return f.items.Item(int(rng() % std::size_t(count))); };
+                const char* command = "";
+                switch (rng() % 8) {
+                case 0:
+                    command = "insert";
+                    history.insert(any(pool));
+                    history.endNaming();
+                    break;
+                case 1:
+                    if (count > 0) {
+                        command = "rename";
+                        ListItem* item = pick();
+                        const QString caption = any(pool);
+                        history.renaming(item, caption);
+                        item->setCaption(caption);
+                    }
+                    break;
+                case 2:
+                    if (count > 0) {
+                        command = "delete";
+                        history.remove(pick());
+                    }
+                    break;
+                case 3:
+                    if (count > 0) {
+                        command = "tick";
+                        ListItem* item = pick();
+                        item->setChecked(!item->Checked());
+                        history.ticked(item);
+                    }
+                    break;
+                case 4:
+                    command = "uncheck all";
+                    history.uncheckAll();
+                    break;
+                case 5:
+                case 6:
+                    command = "undo";
+                    history.undo();
+                    break;
+                case 7:
+                    command = "redo";
+                    history.redo();
+                    break;
+                }
+                if (rng() % 5 == 0)
+                    f.mode = SortMode(rng() % 3);
+                const Order expected = fullResort(orderOf(f.items), f.mode);
+                if (!f.items.Reorder(f.mode))
+                    f.resortInFull();
+                const Order got = orderOf(f.items);
+                ASSERT_EQ(captionsOf(got), captionsOf(expected)) << command;
+                ASSERT_TRUE(got == expected) << command << ": equal captions in another order";
+                for (int i = 0; i < f.items.Count(); ++i)
+                    ASSERT_EQ(f.items.Item(i)->Index(), i) << command;
+            }
+        }
+    }
+}
+
+// Where the order cannot be kept, nothing changes and the caller sorts.
+TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
+{
+    Fixture f;
+    f.fill({QStringLiteral("b"), QStringLiteral("+a")}, SortMode::CheckedFirst);
+    // Any other sort: z to a.
+    ASSERT_TRUE(f.items.Sort([](const ListItem* a, const ListItem* b) { return compareCaptions(b->Text(), a->Text()); }));
+    EXPECT_FALSE(f.items.Reorder(SortMode::CheckedFirst));
+
+    Fixture g;
+    g.fill({QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
+    g.items.Item(0)->setChecked(true); // a tick not yet in place, then another mode
+    const Order before = orderOf(g.items);
+    EXPECT_FALSE(g.items.Reorder(SortMode::Alphabetical));
+    EXPECT_TRUE(orderOf(g.items) == before);
+}
+
+} // namespace
