@@ -1,11 +1,16 @@
 #include "BenchSupport.h"
 #include "MainWindowAccess.h"
+#include "ScriptedDialogs.h"
+#include "core/ProgramIdentity.h"
+#include "widgets/Application.h"
 
 #include "diagnostics/DebugLog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <random>
 
@@ -45,4 +50,23 @@ BenchWindow::~BenchWindow()
 {
     MainWindowAccess::modified(form) = false;
     frmAbout = nullptr;
+}
+
+int runWindowBenchmarks(int& argc, char** argv, QTemporaryDir** dir, ScriptedDialogs** dialogs)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuardedApplication app(argc, argv);
+    QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_STATE_HOME", folder.filePath(QStringLiteral("state")).toUtf8());
+    setProgramIdentity();
+    ScriptedDialogs scripted;
+    if (dir)
+        *dir = &folder;
+    if (dialogs)
+        *dialogs = &scripted;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

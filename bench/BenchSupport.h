@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class QTemporaryDir;
+class ScriptedDialogs;
+
 // A checklist document of `count` items in `folder` (made once, then reused):
 // "1" or "0" and two words and a number, a fifth of the items checked, in
 // random order, CR LF after every line.
@@ -18,3 +21,9 @@ struct BenchWindow {
     explicit BenchWindow(const QString& folder);
     ~BenchWindow();
 };
+
+// The main of a window benchmark: an offscreen application under the
+// program's names, its settings and state in a temporary folder, and dialogs
+// that answer any unexpected question with Cancel. `dir` and `dialogs`, when
+// given, point at them while the benchmarks run.
+int runWindowBenchmarks(int& argc, char** argv, QTemporaryDir** dir = nullptr, ScriptedDialogs** dialogs = nullptr);

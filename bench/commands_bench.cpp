@@ -1,6 +1,7 @@
 // Each editing command through the shown main window, with the keys a person
 // presses, on large lists in each sort mode: every one should stay within a
 // frame however long the list.
+#include "BenchSupport.h"
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
@@ -217,15 +218,4 @@ BENCHMARK(BM_UncheckAll)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Uni
 BENCHMARK(BM_ModeSwitch)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EndPageUp)->Args({1000})->Args({100000})->Args({1000000})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    GuardedApplication app(argc, argv);
-    setProgramIdentity();
-    ScriptedDialogs dialogs; // any unexpected question answers Cancel
-    g_dialogs = &dialogs;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, nullptr, &g_dialogs); }

@@ -91,14 +91,4 @@ BENCHMARK(BM_FindAndCount)->ArgsProduct({{1000000}, {0, 1, 2}})->Unit(benchmark:
 BENCHMARK(BM_FindBarKeystroke)->ArgsProduct({{1000000}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_TypeAhead)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    GuardedApplication app(argc, argv);
-    setProgramIdentity();
-    ScriptedDialogs dialogs; // any unexpected question answers Cancel
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

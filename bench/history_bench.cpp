@@ -97,18 +97,4 @@ BENCHMARK(BM_UncheckAll)->Apply(phases);
 BENCHMARK(BM_DeleteItem)->Apply(phases);
 BENCHMARK(BM_InsertItem)->Apply(phases);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    GuardedApplication app(argc, argv);
-    setProgramIdentity();
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    ScriptedDialogs dialogs; // any unexpected question answers Cancel
-    g_dialogs = &dialogs;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir, &g_dialogs); }

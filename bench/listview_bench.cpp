@@ -1,4 +1,5 @@
 // Filling the list and refreshing the main window at large sizes.
+#include "BenchSupport.h"
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
@@ -149,14 +150,4 @@ BENCHMARK(BM_UpdateViewResort)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}}
 BENCHMARK(BM_CheckBoxPress)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_SpaceTick)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    GuardedApplication app(argc, argv);
-    setProgramIdentity();
-    ScriptedDialogs dialogs; // any unexpected question answers Cancel
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

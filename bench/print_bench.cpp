@@ -1,6 +1,7 @@
 // Printing a large checklist through the Print command into a PDF file
 // (Qt's PDF output at the resolution the program gives it), and the layout
 // and drawing alone on a canvas that records nothing.
+#include "BenchSupport.h"
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
@@ -113,18 +114,4 @@ void BM_LayoutAndWalk(benchmark::State& state)
 BENCHMARK(BM_PrintToPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_LayoutAndWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    GuardedApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    setProgramIdentity();
-    ScriptedDialogs dialogs;
-    g_dialogs = &dialogs;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir, &g_dialogs); }

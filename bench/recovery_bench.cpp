@@ -97,18 +97,4 @@ BENCHMARK(BM_RecoveryWriteOnWindowThread)->Arg(1000)->Arg(100000)->Arg(1000000)-
 BENCHMARK(BM_RecoverySnapshot)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_RecoveryWriteOnWorker)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    GuardedApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toUtf8());
-    setProgramIdentity();
-    ScriptedDialogs dialogs;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir); }
