@@ -72,7 +72,9 @@ def describe(pid):
         print("extents %s: %d %d %d %d" % (item.name, extents.x, extents.y, extents.width, extents.height))
     print("items: %s" % "|".join(shown))
     for bar in descendants(window, "status bar"):
-        print("status: %s" % "|".join(label.name for label in descendants(bar, "label")))
+        # What a reader says of the bar: the labels it shows.
+        shown_labels = [label.name for label in descendants(bar, "label") if "showing" in states(label)]
+        print("status: %s" % "|".join(shown_labels))
     for item in descendants(window, "menu item"):
         if item.name in ("Save", "Delete item", "Change item"):
             print("menu %s: %s" % (item.name, "enabled" if "enabled" in states(item) else "disabled"))
