@@ -172,17 +172,23 @@ has_window_titled() { window_titled "$1" >/dev/null; }
 no_window_titled() { ! has_window_titled "$1"; }
 more_windows_than() { [ "$(app_windows | wc -l)" -gt "$1" ]; }
 
-# exit_app <description>: File, Exit from the keyboard in the script's
-# main_window; the program must end by itself, with status 0.
-exit_app() {
+# file_menu <key>: opens the File menu of the focused window and chooses
+# the item of that accelerator key.
+file_menu() {
     local before
-    focus "$(main_window)"
     before=$(app_windows | wc -l)
     xdotool key alt+f
     # The menu is a window of its own: wait until it is open, however busy
-    # the machine, so "x" chooses Exit instead of going to the list.
+    # the machine, so the key chooses its item instead of going to the list.
     poll 5 more_windows_than "$before" || sleep 0.4
-    xdotool key x
+    xdotool key "$1"
+}
+
+# exit_app <description>: File, Exit from the keyboard in the script's
+# main_window; the program must end by itself, with status 0.
+exit_app() {
+    focus "$(main_window)"
+    file_menu x
     if poll 15 app_gone; then
         wait "$APP_PID"
         check_eq "$1: the program ends with status 0" 0 "$?"

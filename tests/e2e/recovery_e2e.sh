@@ -79,10 +79,7 @@ if poll 10 has_window_titled "$TITLE"; then pass "the document is shown again"; 
 
 W=$(window_titled "$TITLE")
 focus "$W"
-before=$(app_windows | wc -l)
-xdotool key alt+f
-poll 5 more_windows_than "$before" || sleep 0.4
-xdotool key s
+file_menu s
 if poll 10 document_holds_tea; then
     pass "Save writes the recovered item into the document"
 else

@@ -77,12 +77,8 @@ add_item() {
 
 # save <window>: File, Save from the keyboard.
 save() {
-    local before
     focus_on "$1"
-    before=$(app_windows | wc -l)
-    xdotool key alt+f
-    poll 5 more_windows_than "$before" || sleep 0.4
-    xdotool key s
+    file_menu s
 }
 
 # answer <key>: answers the open "Confirm" question with its letter.
