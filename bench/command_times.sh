@@ -50,11 +50,15 @@ focus "$MAIN"
 xdotool mousemove --window "$MAIN" 120 80 click 1
 idle
 
-# measure <name> <setup keys or -> <measured xdotool arguments...>: the UI
-# thread's time from the measured keys until idle, after the setup keys; an
-# @ in the arguments is the run's number, so each run types a new name.
+# measure <name> <setup keys or -> <step>...: the UI thread's time from the
+# first step until idle, after the setup keys. A step is "key:<keys>" or
+# "type:<text>", each its own xdotool call (xdotool's type would take what
+# follows it as more text); an @ in a step is a number new to each run, so
+# every name typed is new. With SHOTS set to a folder, the screen after each
+# command is kept there, to see that the keys did what they should.
+TYPED=0
 measure() {
-    local name=$1 setup=$2 run times=()
+    local name=$1 setup=$2 run step times=()
     shift 2
     for run in $(seq "$RUNS"); do
         if [ "$setup" != "-" ]; then
@@ -62,24 +66,36 @@ measure() {
             xdotool key --delay 100 $setup
             idle
         fi
-        local before after args=("${@//@/$run}")
+        local before after
+        TYPED=$((TYPED + 1))
         before=$(cpu)
-        xdotool "${args[@]}"
+        for step in "$@"; do
+            step=${step//@/$TYPED}
+            case $step in
+            type:*) xdotool type --delay 20 "${step#type:}" ;;
+            # shellcheck disable=SC2086
+            key:*) xdotool key --delay 20 ${step#key:} ;;
+            esac
+        done
         idle
         after=$(cpu)
         # Less the idle wait's own last 300 ms of background work (under 1 ms).
         times+=($(((after - before) / 1000)))
         idle
     done
+    if [ -n "${SHOTS:-}" ]; then
+        mkdir -p "$SHOTS"
+        import -silent -window root "$SHOTS/$(echo "$name" | tr -c 'A-Za-z0-9\n' _).png"
+    fi
     local median
     median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((RUNS + 1) / 2))p")
     awk -v name="$name" -v us="$median" -v all="${times[*]}" 'BEGIN { printf "%-28s %8.1f ms   (runs, us: %s)\n", name, us / 1000, all }'
 }
 
 echo "# $COUNT items; UI-thread CPU time from the key press until idle"
-measure "tick (Space)" - key space
-measure "End" - key End
-measure "Page Down" - key Next
+measure "tick (Space)" - key:space
+measure "End" - key:End
+measure "Page Down" - key:Next
 # Each mode switched to from the one before: a partition, a swap of the
 # groups, a merge.
 for mode in u c a; do
@@ -88,16 +104,16 @@ for mode in u c a; do
     c) label="checked first" previous=u ;;
     a) label=alphabetical previous=c ;;
     esac
-    measure "sort: $label" "alt+v $previous alt+v" key "$mode"
-    measure "insert, $label" - key Insert type --delay 20 "tea @" key Return
-    measure "rename, $label" - key F2 type --delay 20 "renamed @" key Return
-    measure "delete, $label" - key shift+Delete
+    measure "sort: $label" "alt+v $previous alt+v" "key:$mode"
+    measure "insert, $label" - key:Insert "type:tea @" key:Return
+    measure "rename, $label" - key:F2 "type:renamed @" key:Return
+    measure "delete, $label" - key:shift+Delete
 done
 # The question first, then only the answer measured; marks come back with
 # a tick on the focused item between runs.
 for mode in a u c; do
     xdotool key --delay 100 alt+v "$mode"
     idle
-    measure "Uncheck All, Yes, mode $mode" "space alt+t u" key Return
+    measure "Uncheck All, Yes, mode $mode" "space alt+t u" key:Return
 done
 stop_app

@@ -1,6 +1,7 @@
 #include "core/Contrast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -88,9 +89,26 @@ QColor withContrast(const QColor& wanted, const QColor& background, double ratio
 
 QColor boxOutline(const QColor& text, const QColor& background)
 {
+    // Asked for every box painted, and a palette has only a few pairs of
+    // text and background: the last few answers are kept, since reaching a
+    // contrast can take a few hundred trials of a colour.
+    struct Kept {
+        QRgb text = 0, background = 0, outline = 0;
+        bool valid = false;
+    };
+    thread_local std::array<Kept, 8> kept;
+    thread_local std::size_t next = 0;
+    const QRgb t = text.rgba(), b = background.rgba();
+    for (const Kept& k : kept) {
+        if (k.valid && k.text == t && k.background == b)
+            return QColor::fromRgba(k.outline);
+    }
     // Styles tint a row a little under the pointer or the focus, so the
     // outline aims above the minimum, at what text needs; never past the
     // text's own contrast, where that is less.
     const double aim = std::max(kGraphicsContrast, std::min(kTextContrast, contrastRatio(text, background)));
-    return withContrast(mix(text.toRgb(), background.toRgb(), 0.5), background, aim);
+    const QColor outline = withContrast(mix(text.toRgb(), background.toRgb(), 0.5), background, aim);
+    kept[next] = {t, b, outline.rgba(), true};
+    next = (next + 1) % kept.size();
+    return outline;
 }

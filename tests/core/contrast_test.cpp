@@ -3,6 +3,8 @@
 #include "core/Contrast.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -165,6 +167,25 @@ TEST(Contrast, BoxOutlinesStandOutInEveryPalette)
         EXPECT_GE(contrastRatio(outline, background), std::min(kTextContrast, contrastRatio(text, background)));
         if (contrastRatio(text, background) >= 2 * kGraphicsContrast) {
             EXPECT_LT(contrastRatio(outline, background), contrastRatio(text, background)) << "softer than the text";
+        }
+    }
+}
+
+TEST(Contrast, BoxOutlinesAskedAgainAnswerTheSame)
+{
+    // Painting asks for the same few pairs over and over, in any order; the
+    // answers kept must each stay with their own pair, also once more pairs
+    // were asked than are kept.
+    std::vector<std::pair<QColor, QColor>> pairs;
+    for (int i = 0; i < 12; ++i)
+        pairs.emplace_back(QColor::fromHsv(i * 30, 200, 120 + i * 10), QColor::fromHsv(359 - i * 30, 40, 250 - i * 15));
+    std::vector<QRgb> first;
+    for (const auto& [text, background] : pairs)
+        first.push_back(boxOutline(text, background).rgb());
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const std::size_t i = round == 1 ? pairs.size() - 1 - k : (k * 5 + round) % pairs.size();
+            EXPECT_EQ(boxOutline(pairs[i].first, pairs[i].second).rgb(), first[i]) << "pair " << i << ", round " << round;
         }
     }
 }
