@@ -78,8 +78,8 @@ void BM_TypeAhead(benchmark::State& state)
             list->keyboardSearch(QString()); // a fresh search each time
             list->keyboardSearch(QStringLiteral("q"));
         } else {
-            list->QListView::keyboardSearch(QString());
-            list->QListView::keyboardSearch(QStringLiteral("q"));
+            list->QAbstractItemView::keyboardSearch(QString());
+            list->QAbstractItemView::keyboardSearch(QStringLiteral("q"));
         }
     }
     state.SetLabel(state.range(1) == 0 ? "packed captions" : "QAbstractItemView");

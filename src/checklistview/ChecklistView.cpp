@@ -15,23 +15,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
 
 ChecklistView::ChecklistView(QWidget* parent)
-    : QListView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this))
+    : QAbstractItemView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this))
 {
     installAccessibility();
     setModel(m_items);
     setItemDelegate(m_delegate);
-    setViewMode(QListView::ListMode);
-    setFlow(QListView::TopToBottom);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(true);
-    setLayoutMode(QListView::SinglePass);
+    setAttribute(Qt::WA_MacShowFocusRect);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -41,12 +38,12 @@ ChecklistView::ChecklistView(QWidget* parent)
     m_items->OnAfterPublish = [this] { afterPublish(); };
     // An open editor stays with its row, not its item: it goes as with a reset.
     m_items->OnCanKeepRows = [this] { return !m_editing && state() != EditingState; };
-    // Qt drops its layout when the rows change; so does the record of it.
-    const auto dropped = [this] { m_laidOut = {}; };
-    connect(m_items, &QAbstractItemModel::modelReset, this, dropped);
-    connect(m_items, &QAbstractItemModel::layoutChanged, this, dropped);
-    connect(m_items, &QAbstractItemModel::rowsInserted, this, dropped);
-    connect(m_items, &QAbstractItemModel::rowsRemoved, this, dropped);
+    // A row more or less moves every item after it.
+    const auto moved = [this] { applyLayout(); };
+    connect(m_items, &QAbstractItemModel::modelReset, this, moved);
+    connect(m_items, &QAbstractItemModel::layoutChanged, this, moved);
+    connect(m_items, &QAbstractItemModel::rowsInserted, this, moved);
+    connect(m_items, &QAbstractItemModel::rowsRemoved, this, moved);
     connect(m_items, &ListItems::itemAboutToBeDeleted, this, [this](ListItem* item) {
         auto forget = [item](ListItem*& p) { if (!item || p == item) p = nullptr; };
         if (!item) { // the list is emptied: nothing is wider than "New Item"
@@ -243,36 +240,268 @@ void ChecklistView::Relayout()
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, this) + 1;
     const int height = std::max(fm.height(), indicatorHeight) + 4;
     m_delegate->m_itemSize = QSize(indicator + textWidth + 6 * margin + 8, height);
-    if (layoutInputs() == m_laidOut)
+    applyLayout();
+}
+
+ColumnLayout ChecklistView::itemsLayout() const
+{
+    // A column is as high as the viewport at its largest less a horizontal
+    // scroll bar, whether one is shown or not: the bar coming or going then
+    // moves no item.
+    int room = maximumViewportSize().height();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        int frame = 0;
+        if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+            QStyleOption option;
+            option.initFrom(this);
+            frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        }
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, horizontalScrollBar()) + frame;
+    }
+    return {m_items->rowCount(), m_delegate->m_itemSize, room};
+}
+
+void ChecklistView::applyLayout()
+{
+    if (itemsLayout() == m_laidOut)
         return;
-    const QWindow* shown = window()->windowHandle();
-    if (!isVisible() || !shown || !shown->isExposed())
-        scheduleDelayedItemsLayout();
-    else
-        doItemsLayout();
-}
-
-ChecklistView::LayoutInputs ChecklistView::layoutInputs() const
-{
-    return {m_items->rowCount(), m_delegate->m_itemSize, maximumViewportSize(), verticalScrollBar()->isVisible()};
-}
-
-void ChecklistView::resizeEvent(QResizeEvent* e)
-{
-    // QListView lays a wrapping list out again whenever the viewport changes
-    // height, as it does when the horizontal scroll bar comes or goes; the
-    // layout leaves room for that bar already, so only the scroll bars need
-    // updating then.
-    if (layoutInputs() == m_laidOut)
-        QAbstractItemView::resizeEvent(e);
-    else
-        QListView::resizeEvent(e);
+    doItemsLayout();
 }
 
 void ChecklistView::doItemsLayout()
 {
-    QListView::doItemsLayout();
-    m_laidOut = layoutInputs();
+    m_laidOut = itemsLayout();
+    QAbstractItemView::doItemsLayout(); // the scroll bars, open editors and a repaint
+}
+
+void ChecklistView::updateGeometries()
+{
+    const ColumnLayout layout = itemsLayout();
+    const QSize contents = layout.contents();
+    QScrollBar* across = horizontalScrollBar();
+    across->setSingleStep(std::max(1, layout.item.width()));
+    across->setPageStep(viewport()->width());
+    across->setRange(0, std::max(0, contents.width() - viewport()->width()));
+    // Columns fit the room; only a view lower than one item scrolls down.
+    QScrollBar* down = verticalScrollBar();
+    down->setSingleStep(std::max(1, layout.item.height()));
+    down->setPageStep(viewport()->height());
+    down->setRange(0, std::max(0, contents.height() - viewport()->height()));
+    QAbstractItemView::updateGeometries();
+}
+
+void ChecklistView::resizeEvent(QResizeEvent* e)
+{
+    QAbstractItemView::resizeEvent(e);
+    applyLayout();
+}
+
+QRect ChecklistView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != m_items)
+        return {};
+    return itemsLayout().rect(index.row()).translated(-horizontalOffset(), -verticalOffset());
+}
+
+QModelIndex ChecklistView::indexAt(const QPoint& point) const
+{
+    const int row = itemsLayout().rowAt(point + QPoint(horizontalOffset(), verticalOffset()));
+    return row < 0 ? QModelIndex() : m_items->index(row);
+}
+
+void ChecklistView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const QRect rect = visualRect(index);
+    if (rect.isEmpty())
+        return;
+    const QRect area = viewport()->rect();
+    QScrollBar* across = horizontalScrollBar();
+    int value = across->value();
+    if (hint == PositionAtCenter)
+        value += rect.left() - (area.width() - rect.width()) / 2;
+    else if (rect.left() < area.left())
+        value += rect.left();
+    else if (rect.right() > area.right())
+        value += std::min(rect.left(), rect.right() - area.right());
+    across->setValue(value);
+    QScrollBar* down = verticalScrollBar();
+    if (rect.top() < area.top())
+        down->setValue(down->value() + rect.top());
+    else if (rect.bottom() > area.bottom())
+        down->setValue(down->value() + std::min(rect.top(), rect.bottom() - area.bottom()));
+}
+
+QModelIndex ChecklistView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const ColumnLayout layout = itemsLayout();
+    if (layout.count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return m_items->index(0);
+    using Move = ColumnLayout::Move;
+    Move move;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        move = Move::Up;
+        break;
+    case MoveDown:
+    case MoveNext:
+        move = Move::Down;
+        break;
+    case MoveLeft:
+        move = Move::Left;
+        break;
+    case MoveRight:
+        move = Move::Right;
+        break;
+    case MovePageUp:
+        move = Move::PageUp;
+        break;
+    case MovePageDown:
+        move = Move::PageDown;
+        break;
+    case MoveHome:
+        move = Move::Home;
+        break;
+    case MoveEnd:
+        move = Move::End;
+        break;
+    default:
+        return current;
+    }
+    return m_items->index(layout.moved(current.row(), move));
+}
+
+int ChecklistView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int ChecklistView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+bool ChecklistView::isIndexHidden(const QModelIndex&) const { return false; }
+
+void ChecklistView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    // A click selects the item under it; a dragged rectangle the items it
+    // meets, column by column.
+    QItemSelection selection;
+    const QRect area = rect.normalized().translated(horizontalOffset(), verticalOffset());
+    itemsLayout().forEachRunIn(area, [&](int first, int last) {
+        selection.select(m_items->index(first), m_items->index(last));
+    });
+    selectionModel()->select(selection, command);
+}
+
+QRegion ChecklistView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // Only the rows in sight are asked for: a selection may hold thousands.
+    const ColumnLayout layout = itemsLayout();
+    QRegion region;
+    const QRect shown = viewport()->rect().translated(horizontalOffset(), verticalOffset());
+    layout.forEachRunIn(shown, [&](int first, int last) {
+        for (const QItemSelectionRange& range : selection) {
+            const int from = std::max(first, range.top()), to = std::min(last, range.bottom());
+            for (int row = from; row <= to; ++row)
+                region += visualRect(m_items->index(row));
+        }
+    });
+    return region;
+}
+
+void ChecklistView::paintEvent(QPaintEvent* e)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state;
+    const bool enabled = state & QStyle::State_Enabled;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const bool editing = this->state() == EditingState;
+    const QItemSelectionModel* selections = selectionModel();
+    QPainter painter(viewport());
+    const QRect area = e->rect().translated(horizontalOffset(), verticalOffset());
+    itemsLayout().forEachRunIn(area, [&](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = m_items->index(row);
+            option.rect = visualRect(index);
+            option.state = state;
+            if (selections && selections->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (enabled)
+                option.palette.setCurrentColorGroup(QPalette::Normal);
+            if (focus && current == index) {
+                option.state |= QStyle::State_HasFocus;
+                if (editing)
+                    option.state |= QStyle::State_Editing;
+            }
+            option.state.setFlag(QStyle::State_MouseOver, index == m_hover);
+            m_delegate->paint(&painter, option, index);
+        }
+    });
+}
+
+void ChecklistView::wheelEvent(QWheelEvent* e)
+{
+    // The list scrolls sideways: an up-and-down wheel turns it, as it does
+    // the desktop's lists of this kind.
+    const QPoint angle = e->angleDelta();
+    const QScrollBar* down = verticalScrollBar();
+    if (angle.x() == 0 && angle.y() != 0 && down->minimum() == down->maximum()) {
+        QWheelEvent across(e->position(), e->globalPosition(), QPoint(e->pixelDelta().y(), e->pixelDelta().x()),
+                           QPoint(angle.y(), angle.x()), e->buttons(), e->modifiers(), e->phase(), e->inverted(),
+                           e->source());
+        QApplication::sendEvent(horizontalScrollBar(), &across);
+        e->setAccepted(across.isAccepted());
+        return;
+    }
+    QAbstractItemView::wheelEvent(e);
+}
+
+bool ChecklistView::viewportEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_hover = indexAt(static_cast<QHoverEvent*>(e)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        m_hover = QPersistentModelIndex();
+        break;
+    default:
+        break;
+    }
+    return QAbstractItemView::viewportEvent(e);
+}
+
+void ChecklistView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Screen readers follow the focus through the items by this event.
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void ChecklistView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (QAccessible::isActive()) {
+        const QModelIndex added = selected.isEmpty() ? QModelIndex() : QModelIndex(selected.constFirst().topLeft());
+        if (added.isValid()) {
+            QAccessibleEvent event(this, QAccessible::SelectionAdd);
+            event.setChild(added.row());
+            QAccessible::updateAccessibility(&event);
+        }
+        const QModelIndex removed = deselected.isEmpty() ? QModelIndex() : QModelIndex(deselected.constFirst().topLeft());
+        if (removed.isValid() && removed.row() < m_items->rowCount()) {
+            QAccessibleEvent event(this, QAccessible::SelectionRemove);
+            event.setChild(removed.row());
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void ChecklistView::beforePublish()
@@ -305,7 +534,7 @@ void ChecklistView::mousePressEvent(QMouseEvent* e)
         if (ListItem* item = itemAt(idx))
             item->setChecked(!item->Checked());
     }
-    QListView::mousePressEvent(e);
+    QAbstractItemView::mousePressEvent(e);
     if (OnMouseDown) {
         const Qt::MouseButton button = e->button();
         const Qt::KeyboardModifiers modifiers = e->modifiers();
@@ -322,14 +551,14 @@ void ChecklistView::mouseDoubleClickEvent(QMouseEvent* e)
         mousePressEvent(e);
         return;
     }
-    QListView::mouseDoubleClickEvent(e);
+    QAbstractItemView::mouseDoubleClickEvent(e);
 }
 
 bool ChecklistView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (trigger == SelectedClicked && m_pressOnCheck)
         return false;
-    const bool opened = QListView::edit(index, trigger, event);
+    const bool opened = QAbstractItemView::edit(index, trigger, event);
     if (opened)
         m_editing = itemAt(index);
     return opened;
@@ -350,7 +579,7 @@ void ChecklistView::keyPressEvent(QKeyEvent* e)
     // changes the count) and the selected item.
     const ListItem* selected = m_selected;
     const int checked = m_items->CheckedCount();
-    QListView::keyPressEvent(e);
+    QAbstractItemView::keyPressEvent(e);
     if (OnKeyChange && (m_selected != selected || m_items->CheckedCount() != checked))
         runGuarded(this, [&] { OnKeyChange(); });
 }
@@ -390,7 +619,7 @@ void ChecklistView::keyboardSearch(const QString& search)
 void ChecklistView::contextMenuEvent(QContextMenuEvent* e)
 {
     if (!PopupMenu) {
-        QListView::contextMenuEvent(e);
+        QAbstractItemView::contextMenuEvent(e);
         return;
     }
     e->accept();
@@ -435,7 +664,7 @@ void ChecklistView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
 void ChecklistView::focusInEvent(QFocusEvent* e)
 {
     const bool hadCurrent = currentIndex().isValid();
-    QListView::focusInEvent(e);
+    QAbstractItemView::focusInEvent(e);
     // No item takes the focus by itself when the list gets it: the first
     // Down goes to the first item, as in the desktop's own lists.
     if (!hadCurrent && currentIndex().isValid())
@@ -455,7 +684,7 @@ void ChecklistView::commitData(QWidget* editor)
 
 void ChecklistView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QListView::closeEditor(editor, hint);
+    QAbstractItemView::closeEditor(editor, hint);
     m_editing = nullptr;
     if (!m_hasPending)
         return;
@@ -475,7 +704,7 @@ void ChecklistView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
 
 void ChecklistView::changeEvent(QEvent* e)
 {
-    QListView::changeEvent(e);
+    QAbstractItemView::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         Relayout();
 }

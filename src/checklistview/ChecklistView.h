@@ -1,9 +1,14 @@
 #pragma once
-// A list view with check boxes in list style, over the list's own items.
+// A list view with check boxes in list style, over the list's own items:
+// columns of items all of one size, scrolled sideways. The view lays them
+// out itself (ColumnLayout), so a row more or less costs the same at any
+// length of list; Qt's own list view lays out every row each time.
 #include "checklist/ListItems.h"
+#include "checklistview/ColumnLayout.h"
 
+#include <QAbstractItemView>
 #include <QElapsedTimer>
-#include <QListView>
+#include <QPersistentModelIndex>
 #include <functional>
 #include <memory>
 
@@ -13,7 +18,7 @@ class QMenu;
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
-class ChecklistView : public QListView {
+class ChecklistView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit ChecklistView(QWidget* parent = nullptr);
@@ -41,11 +46,17 @@ public:
     TViewStyle ViewStyle() const { return m_viewStyle; }
     void setViewStyle(TViewStyle style);
     // Lays the items out again, in columns as wide as the widest caption.
-    // Before the window is on screen the layout waits for its first paint,
-    // when the view has its size; a layout that would come out as the last
-    // one did is skipped.
+    // The list is repainted only when the layout came out other than the
+    // last one.
     void Relayout();
     void doItemsLayout() override;
+    // Where the items are now: their count, their size and the room for a
+    // column.
+    ColumnLayout itemsLayout() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
     // Typing in the list goes to the next item whose caption starts with
     // what was typed, as QAbstractItemView's does, but over the packed
     // captions: the model's match() would make a string of every caption.
@@ -60,7 +71,7 @@ public:
     // Accepted in-place edit: the handler may change the text to store.
     std::function<void(ListItem*, QString&)> OnEdited;
 
-    using QListView::edit;
+    using QAbstractItemView::edit;
     QModelIndex indexOf(const ListItem* item) const;
     ListItem* itemAt(const QModelIndex& index) const;
 
@@ -76,6 +87,18 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void pressCheckBox(QMouseEvent* e);
@@ -107,17 +130,8 @@ private:
     bool m_widthValid = false;
     int m_textWidth = 0;
     QFont m_measuredFont;
-    // What the last layout depended on: with items all of one size, the
-    // same count and item size in the same room give the same layout. The
-    // room is the viewport at its largest; the layout leaves space for the
-    // scroll bars itself, so a scroll bar coming or going changes nothing.
-    struct LayoutInputs {
-        int count = -1;
-        QSize itemSize, room;
-        bool verticalBar = false;
-        friend bool operator==(const LayoutInputs&, const LayoutInputs&) = default;
-    };
-    LayoutInputs layoutInputs() const;
-    LayoutInputs m_laidOut; // count -1: none since the rows last changed
-
+    // The layout the list was last painted with: another repaints it.
+    ColumnLayout m_laidOut;
+    QPersistentModelIndex m_hover; // the item under the mouse
+    void applyLayout();
 };
