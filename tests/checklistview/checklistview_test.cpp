@@ -147,5 +147,43 @@ TEST(ListViewLayout, TheWheelScrollsAcross)
     EXPECT_GT(view.horizontalScrollBar()->value(), 0);
 }
 
+// Keys and the mouse on the shown list: the view's own layout takes the
+// focus and the selection where the columns put the items.
+TEST(ListViewLayout, KeysAndClicksFollowTheColumns)
+{
+    ChecklistView view;
+    view.resize(400, 300);
+    ListItems* items = view.Items();
+    BulkUpdate update(items);
+    for (int i = 0; i < 40; ++i)
+        items->Add()->setCaption(QStringLiteral("item %1").arg(i, 2, 10, QLatin1Char('0')));
+    update.end();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    const int rows = view.itemsLayout().rowsPerColumn();
+    ASSERT_GT(rows, 2);
+    ASSERT_LT(rows, 20) << "the items must take more than one column";
+    view.setCurrentIndex(items->index(0));
+    struct Step {
+        Qt::Key key;
+        int row;
+    };
+    const Step steps[] = {{Qt::Key_Right, rows}, {Qt::Key_Down, rows + 1}, {Qt::Key_PageDown, 2 * rows - 1},
+                          {Qt::Key_Down, 2 * rows}, {Qt::Key_Up, 2 * rows - 1}, {Qt::Key_Left, rows - 1},
+                          {Qt::Key_End, 39}, {Qt::Key_PageUp, 39 / rows * rows}, {Qt::Key_Home, 0}};
+    for (const Step& step : steps) {
+        QTest::keyClick(&view, step.key);
+        EXPECT_EQ(view.currentIndex().row(), step.row) << "after key " << step.key;
+    }
+    ListItem* target = items->Item(rows + 2);
+    const QRect label = view.LabelRect(target);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, label.center());
+    EXPECT_EQ(view.Selected(), target);
+    EXPECT_EQ(view.ItemFocused(), target);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(view.viewport()->width() - 2, 2));
+    EXPECT_EQ(view.Selected(), nullptr) << "a click beside the items selects none";
+}
+
 } // namespace
 
