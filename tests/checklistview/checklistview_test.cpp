@@ -185,5 +185,57 @@ TEST(ListViewLayout, KeysAndClicksFollowTheColumns)
     EXPECT_EQ(view.Selected(), nullptr) << "a click beside the items selects none";
 }
 
+// The duplicate-name check finds what a plain walk through every caption
+// finds, whatever happened to the list before: renames, deletes, additions,
+// the list emptied and filled again, captions in other letter cases.
+TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
+{
+    ChecklistView view;
+    ListItems* items = view.Items();
+    const QStringList words = {QStringLiteral("Milk"), QStringLiteral("milk"), QStringLiteral("Caf\u00e9"),
+                               QStringLiteral("CAF\u00c9"), QStringLiteral("\u03a3\u03bf\u03c6\u03b9\u03b1"),
+                               QStringLiteral("bread"), QStringLiteral("eggs 12"), QStringLiteral("Eggs 21"),
+                               QStringLiteral("\U00010400x"), QString()};
+    const auto walk = [&](int start, const QString& value) -> ListItem* {
+        const int n = items->Count();
+        for (int step = 1; step < n + 1; ++step) {
+            const int i = (start + step) % n;
+            if (i == start)
+                break;
+            if (QAnyStringView::compare(items->Item(i)->Text(), value, Qt::CaseInsensitive) == 0)
+                return items->Item(i);
+        }
+        return nullptr;
+    };
+    std::uint32_t seed = 7;
+    const auto next = [&](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint32_t op = next(100);
+        if (op < 40 || items->Count() == 0) {
+            items->Add()->setCaption(words[int(next(std::uint32_t(words.size())))] + QString::number(next(30)));
+        } else if (op < 75) {
+            items->Item(int(next(std::uint32_t(items->Count()))))->setCaption(words[int(next(std::uint32_t(words.size())))]
+                                                                             + QString::number(next(30)));
+        } else if (op < 98) {
+            items->Delete(int(next(std::uint32_t(items->Count()))));
+        } else {
+            items->Clear();
+        }
+        if (step % 500 == 0)
+            view.Relayout(); // the widths gone through now and then, as on screen
+        const int n = items->Count();
+        if (n == 0)
+            continue;
+        for (int probe = 0; probe < 4; ++probe) {
+            const int start = int(next(std::uint32_t(n)));
+            const QString value = words[int(next(std::uint32_t(words.size())))].toUpper() + QString::number(next(30));
+            ASSERT_EQ(view.FindCaption(start, value), walk(start, value)) << "step " << step << ", " << value.toStdString();
+        }
+    }
+}
+
 } // namespace
 
