@@ -225,14 +225,7 @@ void ItemHistory::remove(ListItem* item) { push(new DeleteStep(*this, item)); }
 
 void ItemHistory::uncheckAll()
 {
-    std::vector<ListItem*> ticked;
-    ticked.reserve(std::size_t(m_items->CheckedCount()));
-    const int count = m_items->Count();
-    for (int i = 0; i < count; ++i) {
-        prefetchItemsAhead(std::size_t(i), std::size_t(count), [this](std::size_t j) { return m_items->Item(int(j)); });
-        if (ListItem* item = m_items->Item(i); item->Checked())
-            ticked.push_back(item);
-    }
+    std::vector<ListItem*> ticked = m_items->CheckedItems();
     if (!ticked.empty())
         push(new UncheckAllStep(*this, std::move(ticked)));
 }

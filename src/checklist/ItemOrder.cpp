@@ -63,25 +63,104 @@ int ListItems::compareCaptionsOf(const ListItem* a, const ListItem* b) const
     return compareCaptions(a->Text(), b->Text());
 }
 
+std::vector<int> ListItems::displacedRows() const
+{
+    std::vector<int> rows;
+    rows.reserve(m_displaced.size());
+    for (const ListItem* item : m_displaced)
+        rows.push_back(item->Index());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The row of the `other`-th item that is not displaced.
+int ListItems::rowOfOther(int other, const std::vector<int>& displacedRows) const
+{
+    std::size_t before = 0;
+    while (before < displacedRows.size() && displacedRows[before] <= other + int(before))
+        ++before;
+    return other + int(before);
+}
+
+// The checked items that are in their group.
+int ListItems::groupedChecked() const
+{
+    int grouped = m_checkedCount;
+    for (const ListItem* item : m_displaced)
+        grouped -= item->m_checked ? 1 : 0;
+    return grouped;
+}
+
+std::vector<ListItem*> ListItems::CheckedItems() const
+{
+    std::vector<ListItem*> checked;
+    if (m_checkedCount == 0)
+        return checked;
+    checked.reserve(std::size_t(m_checkedCount));
+    const int n = Count();
+    const bool checkedFirst = m_orderMode == int(SortMode::CheckedFirst);
+    const bool groups = m_mergeAt < 0 && (checkedFirst || m_orderMode == int(SortMode::UncheckedFirst));
+    const int grouped = groups || m_mergeAt >= 0 ? groupedChecked() : 0;
+    if (!groups && (m_mergeAt < 0 || grouped > 0)) {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            prefetchItemsAhead(i, m_items.size(), [this](std::size_t j) { return m_items[j]; });
+            if (m_items[i]->m_checked)
+                checked.push_back(m_items[i]);
+        }
+        return checked;
+    }
+    // The checked items in their group fill rows [lo, hi), but for the
+    // displaced ones among them; displaced items are looked at one by one.
+    const std::vector<int> rows = displacedRows();
+    const int others = n - int(rows.size());
+    int lo = 0, hi = 0;
+    if (grouped > 0 && checkedFirst) {
+        hi = rowOfOther(grouped - 1, rows) + 1;
+    } else if (grouped > 0) {
+        lo = rowOfOther(others - grouped, rows);
+        hi = n;
+    }
+    std::size_t d = 0;
+    const auto displacedBefore = [&](int row) {
+        for (; d < rows.size() && rows[d] < row; ++d)
+            if (ListItem* item = Item(rows[d]); item->m_checked)
+                checked.push_back(item);
+    };
+    displacedBefore(lo);
+    for (int row = lo; row < hi; ++row) {
+        if (d < rows.size() && rows[d] == row) {
+            if (ListItem* item = Item(row); item->m_checked)
+                checked.push_back(item);
+            ++d;
+        } else {
+            checked.push_back(Item(row));
+        }
+    }
+    displacedBefore(n);
+    return checked;
+}
+
 void ListItems::UncheckAll()
 {
     if (m_checkedCount == 0)
         return;
-    const SortMode was = SortMode(m_orderMode);
-    const bool runs = m_orderMode >= 0 && m_displaced.empty() && m_mergeAt < 0 && was != SortMode::Alphabetical;
-    // In a group order the checked items are one run and the rest another,
-    // each in caption order: unchecked, the list sorts into their merge.
-    int boundary = -1;
-    if (runs) {
-        const int checked = m_checkedCount;
-        boundary = was == SortMode::CheckedFirst ? checked : Count() - checked;
+    // In a group order the items in place are a run of each group, in
+    // caption order: unchecked, the list sorts into their merge (with the
+    // displaced items put in their places on the way).
+    int boundary = m_mergeAt;
+    if (m_mergeAt < 0 && (m_orderMode == int(SortMode::CheckedFirst) || m_orderMode == int(SortMode::UncheckedFirst))) {
+        const std::vector<int> rows = displacedRows();
+        const int grouped = groupedChecked();
+        const int others = Count() - int(rows.size());
+        const int firstGroup = m_orderMode == int(SortMode::CheckedFirst) ? grouped : others - grouped;
+        boundary = firstGroup == 0 ? 0 : rowOfOther(firstGroup - 1, rows) + 1;
     }
     const bool knownAlphabetical = m_orderMode == int(SortMode::Alphabetical) && m_mergeAt < 0;
-    for (ListItem* item : m_items)
+    for (ListItem* item : CheckedItems())
         item->m_checked = false;
     m_checkedCount = 0;
     m_sortedStamp = -1;
-    if (runs) {
+    if (boundary >= 0) {
         m_mergeAt = boundary;
     } else if (!knownAlphabetical) {
         m_orderMode = -1;
@@ -95,27 +174,88 @@ void ListItems::UncheckAll()
 }
 
 // The new order is written into a spare list, kept for the next time, and
-// each item is told its index on the way, while it is at hand anyway.
+// each item is told its index on the way. The merge reads the items' keys
+// from a copy in row order, made in one pass: going to a million items
+// scattered in memory for each comparison is what takes the time.
 void ListItems::mergeRuns()
 {
-    // Equal captions keep their order: the first run's go first.
     const std::size_t n = m_items.size(), middle = std::size_t(m_mergeAt);
-    m_spare.resize(n);
-    std::size_t a = 0, b = middle, out = 0;
-    while (a < middle && b < n) {
-        prefetchItemsAhead(a, middle, [this](std::size_t j) { return m_items[j]; });
-        prefetchItemsAhead(b, n, [this](std::size_t j) { return m_items[j]; });
-        ListItem* next = compareCaptionsOf(m_items[b], m_items[a]) < 0 ? m_items[b++] : m_items[a++];
-        next->m_index = int(out);
-        m_spare[out++] = next;
+    sortSpace(n);
+    Keyed* word0 = m_sortItems.get();
+    Keyed* word1 = m_sortBuffer.get();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(m_items[i + 16]);
+        ListItem* item = m_items[i];
+        word0[i] = Keyed(item->m_captionKey[0], item, item->m_captionKeyExact[0]);
+        word1[i] = Keyed(item->m_captionKey[1], item, item->m_captionKeyExact[1]);
     }
-    for (; a < middle; ++a, ++out)
-        (m_spare[out] = m_items[a])->m_index = int(out);
-    for (; b < n; ++b, ++out)
-        (m_spare[out] = m_items[b])->m_index = int(out);
+    const bool keyed = bool(CaptionKey);
+    // compareCaptionsOf, by rows.
+    const auto compareRows = [&](std::size_t x, std::size_t y) {
+        if (keyed) {
+            if (word0[x].key != word0[y].key)
+                return word0[x].key < word0[y].key ? -1 : 1;
+            if (word0[x].exact() && word0[y].exact())
+                return 0;
+            if (word1[x].key != word1[y].key)
+                return word1[x].key < word1[y].key ? -1 : 1;
+            if (word1[x].exact() && word1[y].exact())
+                return 0;
+        }
+        return compareCaptions(word0[x].item()->Text(), word0[y].item()->Text());
+    };
+    // The displaced items are a third run, in caption order and among equal
+    // captions by row, as are the others: the rows they stood in before the
+    // merge decide between equal captions of all three.
+    const std::vector<int> rows = displacedRows();
+    std::vector<std::size_t> strays(rows.begin(), rows.end());
+    std::stable_sort(strays.begin(), strays.end(), [&](std::size_t x, std::size_t y) { return compareRows(x, y) < 0; });
+    // Past the displaced rows from `at` on; `d` is the first displaced row not before `at`.
+    const auto skip = [&rows](std::size_t at, std::size_t end, std::size_t& d) {
+        while (at < end && d < rows.size() && std::size_t(rows[d]) == at) {
+            ++at;
+            ++d;
+        }
+        return at;
+    };
+    std::size_t da = 0, db = std::size_t(std::lower_bound(rows.begin(), rows.end(), int(middle)) - rows.begin());
+    std::size_t a = skip(0, middle, da), b = skip(middle, n, db), s = 0, out = 0;
+    m_spare.resize(n);
+    const auto put = [&](std::size_t row) {
+        ListItem* item = word0[row].item();
+        item->m_index = int(out);
+        m_spare[out++] = item;
+    };
+    while (a < middle || b < n) {
+        // Equal captions keep their order: the first run's go first.
+        const bool fromFirst = a < middle && (b == n || compareRows(b, a) >= 0);
+        const std::size_t row = fromFirst ? a : b;
+        if (s < strays.size()) {
+            const int c = compareRows(strays[s], row);
+            if (c < 0 || (c == 0 && strays[s] < row)) {
+                put(strays[s++]);
+                continue;
+            }
+        }
+        put(row);
+        if (fromFirst)
+            a = skip(a + 1, middle, da);
+        else
+            b = skip(b + 1, n, db);
+        // The items of this run told their index next, and the captions
+        // compared where the keys tie, fetched ahead.
+        if (row + 16 < n)
+            __builtin_prefetch(word0[row + 16].item(), 1);
+        if (row + 8 < n)
+            __builtin_prefetch(word0[row + 8].item()->Text().data());
+    }
+    while (s < strays.size())
+        put(strays[s++]);
     m_items.swap(m_spare);
     m_mergeAt = -1;
-    m_orderMode = int(SortMode::Alphabetical); // all unchecked: every mode's order
+    m_displaced.clear();
+    m_orderMode = int(SortMode::Alphabetical);
     m_indexValid = true;
     m_shifts = 0;
 }
@@ -225,17 +365,25 @@ void ListItems::placeDisplaced(SortMode mode)
 
 bool ListItems::Reorder(SortMode mode)
 {
-    if (m_orderMode < 0 || (m_mergeAt >= 0 && !m_displaced.empty()))
+    if (m_orderMode < 0)
         return false;
-    const SortMode from = SortMode(m_orderMode);
     bool moved = false;
     if (m_mergeAt >= 0) {
+        // Every item in caption order after it, the displaced ones too.
         mergeRuns();
         moved = true;
-    } else if (from != mode && !m_displaced.empty()) {
-        // Where equal captions end up depends on both orders: not kept.
-        return false;
-    } else if (from != mode && m_checkedCount > 0 && m_checkedCount < Count()) {
+    }
+    const SortMode from = SortMode(m_orderMode);
+    if (from != mode && !m_displaced.empty()) {
+        // Where equal captions end up depends on both orders: not kept,
+        // but for alphabetical order, which a full sort brings the list
+        // into first anyway.
+        if (from != SortMode::Alphabetical)
+            return false;
+        placeDisplaced(from);
+        moved = true;
+    }
+    if (from != mode && m_checkedCount > 0 && m_checkedCount < Count()) {
         if (mode != SortMode::Alphabetical) {
             regroup(from, mode);
         } else {

@@ -130,6 +130,19 @@ void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const KeyedOrde
 
 } // namespace
 
+void ListItems::sortSpace(std::size_t n)
+{
+    if (m_sortCapacity >= n)
+        return;
+    m_sortItems.reset();
+    m_sortBuffer.reset();
+    m_sortItems = makeLargeArray<Keyed>(n);
+    m_sortBuffer = makeLargeArray<Keyed>(n);
+    m_sortCapacity = n;
+    // The buffer is first written once the keys are read.
+    prefaultLarge(m_sortBuffer.get(), n * sizeof(Keyed));
+}
+
 // Stable sort. A list already in order is found so in the pass that reads
 // the keys, which fetches the items and their captions ahead; any other
 // order goes through the bucket sort. Returns whether the order changed.
@@ -139,15 +152,7 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
     if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
         return false;
     m_sortedStamp = stamp;
-    if (m_sortCapacity < n) {
-        m_sortItems.reset();
-        m_sortBuffer.reset();
-        m_sortItems = makeLargeArray<Keyed>(n);
-        m_sortBuffer = makeLargeArray<Keyed>(n);
-        m_sortCapacity = n;
-        // The buffer is first written once the keys are read.
-        prefaultLarge(m_sortBuffer.get(), n * sizeof(Keyed));
-    }
+    sortSpace(n);
     Keyed* v = m_sortItems.get();
     Keyed* buffer = m_sortBuffer.get();
     const KeyedOrder order{compare, keyOf};

@@ -121,8 +121,12 @@ public:
     // compareCaptions.
     bool Reorder(SortMode mode);
     void Ordered(SortMode mode);
-    // Clears every check mark in one pass; the order stays known.
+    // Clears every check mark; the order stays known. In a group order only
+    // the checked items are touched.
     void UncheckAll();
+    // The checked items in display order. In a group order they are found
+    // without reading the others.
+    std::vector<ListItem*> CheckedItems() const;
 
     // Kept as items change, so a refresh never walks the list to count.
     int CheckedCount() const { return m_checkedCount; }
@@ -185,6 +189,9 @@ private:
     void shifted(int distance);
     // ItemOrder.cpp
     void displace(ListItem* item);
+    std::vector<int> displacedRows() const;
+    int rowOfOther(int other, const std::vector<int>& displacedRows) const;
+    int groupedChecked() const;
     void placeDisplaced(SortMode mode);
     void mergeRuns();
     void regroup(SortMode from, SortMode to);
@@ -206,6 +213,7 @@ private:
     // Kept between sorts: a large list sorts often, and fresh memory is slow.
     LargeArray<Keyed> m_sortItems, m_sortBuffer;
     std::size_t m_sortCapacity = 0;
+    void sortSpace(std::size_t n);
     bool sortItems(const Compare& compare, const KeyOf& keyOf, int stamp);
     bool sortWith(const Compare& compare, const KeyOf& keyOf, int stamp);
     int m_sortedStamp = -1; // order the list is known to be in; -1: none
@@ -218,8 +226,9 @@ private:
     mutable int m_shifts = 0;
     // The order the list was last known to be in (a SortMode; -1: none),
     // but for the items added or changed since, which are not in their
-    // place yet. With m_mergeAt set, the list is two runs in caption order
-    // instead, [0, m_mergeAt) and the rest, all unchecked.
+    // place yet. With m_mergeAt set, the items not displaced are two runs in
+    // caption order instead, those before row m_mergeAt and the rest, all
+    // unchecked.
     int m_orderMode = -1;
     std::vector<ListItem*> m_displaced;
     std::vector<ListItem*, LargeAllocator<ListItem*>> m_spare; // the order being built

@@ -85,6 +85,11 @@ struct Fixture {
     // the list as the command left it.
     void expectResortOf(const char* command)
     {
+        Order checked;
+        for (ListItem* item : orderOf(items))
+            if (item->Checked())
+                checked.push_back(item);
+        ASSERT_TRUE(items.CheckedItems() == checked) << command << ": checked items";
         const Order expected = fullResort(orderOf(items), mode);
         ASSERT_TRUE(items.Reorder(mode)) << command;
         const Order got = orderOf(items);
@@ -175,6 +180,26 @@ INSTANTIATE_TEST_SUITE_P(
                  f.mode = C;
              },
              {"a", "b", "x", "X"}},
+        // Ticks from the keyboard wait for the next re-sort; Uncheck All may come first.
+        Case{"UncheckAllWithTickPending", {"x", "+X", "a", "+b", "X"}, C,
+             [](Fixture& f) {
+                 f.find("a")->setChecked(true);
+                 f.items.UncheckAll();
+             },
+             {"a", "b", "X", "x", "X"}},
+        Case{"UncheckAllWithUntickAndRenamePending", {"+x", "X", "+a", "+y"}, U,
+             [](Fixture& f) {
+                 f.find("y")->setChecked(false);
+                 f.find("a")->setCaption(QStringLiteral("x"));
+                 f.items.UncheckAll();
+             },
+             {"X", "x", "x", "y"}},
+        Case{"TickAfterUncheckAll", {"x", "+X", "a", "+b"}, C,
+             [](Fixture& f) {
+                 f.items.UncheckAll();
+                 f.find("x")->setChecked(true);
+             },
+             {"+x", "a", "b", "X"}},
         Case{"SeveralTicksThenInsert", {"a", "b", "c", "d"}, C,
              [](Fixture& f) {
                  f.find("d")->setChecked(true);
@@ -231,7 +256,18 @@ TEST(ItemOrder, RandomCommandsMatchFullResort)
                     f.expectResortOf("tick");
                     break;
                 case 4:
+                    // A tick or a rename not yet in place, now and then
+                    // one after too.
+                    if (count > 0 && rng() % 2 == 0) {
+                        ListItem* item = pick();
+                        if (rng() % 2 == 0)
+                            item->setChecked(!item->Checked());
+                        else
+                            item->setCaption(any(pool));
+                    }
                     f.items.UncheckAll();
+                    if (count > 0 && rng() % 3 == 0)
+                        pick()->setChecked(true);
                     f.expectResortOf("uncheck all");
                     break;
                 case 5:
@@ -340,6 +376,32 @@ TEST(ItemOrder, UndoAndRedoMatchFullResort)
     }
 }
 
+// Uncheck All undone sets the marks again on an alphabetical list: the
+// refresh regroups it instead of sorting, and redone it merges again.
+TEST(ItemOrder, UncheckAllUndoneAndRedoneKeepsTheOrder)
+{
+    for (SortMode mode : {SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
+        Fixture f;
+        ItemHistory history(&f.items);
+        // More marks than changes the list keeps track of one by one.
+        QStringList list{QStringLiteral("x"), QStringLiteral("+X"), QStringLiteral("a"), QStringLiteral("+b"),
+                         QStringLiteral("+A"), QStringLiteral("c")};
+        for (int i = 0; i < 300; ++i)
+            list << (i % 3 == 0 ? QStringLiteral("+") : QString()) + QStringLiteral("item %1").arg(i * 7 % 300);
+        f.fill(list, mode);
+        const int checked = f.items.CheckedCount();
+        history.uncheckAll();
+        f.expectResortOf("uncheck all");
+        history.undo();
+        f.expectResortOf("undo");
+        EXPECT_EQ(f.items.CheckedCount(), checked);
+        history.redo();
+        f.expectResortOf("redo");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Where the order cannot be kept, nothing changes and the caller sorts.
 TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
 {
@@ -350,8 +412,8 @@ TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
     EXPECT_FALSE(f.items.Reorder(SortMode::CheckedFirst));
 
     Fixture g;
-    g.fill({QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
-    g.items.Item(0)->setChecked(true); // a tick not yet in place, then another mode
+    g.fill({QStringLiteral("+c"), QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
+    g.items.Item(1)->setChecked(true); // a tick not yet in place, then another mode
     const Order before = orderOf(g.items);
     EXPECT_FALSE(g.items.Reorder(SortMode::Alphabetical));
     EXPECT_TRUE(orderOf(g.items) == before);
