@@ -85,7 +85,9 @@ void ListItems::Reserve(int count)
 {
     const std::size_t wanted = std::size_t(std::max(count, 0));
     if (wanted > m_items.capacity()) {
-        m_items.reserve(wanted);
+        // Room for an eighth more: the first item inserted by hand into a
+        // freshly loaded list would otherwise move all of it to grow.
+        m_items.reserve(wanted + wanted / 8 + 256);
         prefaultLarge(m_items.data(), m_items.capacity() * sizeof(ListItem*));
     }
     // Blocks are not touched before their first item, so that their pages
