@@ -54,7 +54,8 @@ idle
 # first step until idle, after the setup keys. A step is "key:<keys>" or
 # "type:<text>", each its own xdotool call (xdotool's type would take what
 # follows it as more text); an @ in a step is a number new to each run, so
-# every name typed is new. With SHOTS set to a folder, the screen after each
+# every name typed is new. AFTER, when set, holds keys pressed after each
+# run and not measured. With SHOTS set to a folder, the screen after each
 # command is kept there, to see that the keys did what they should.
 TYPED=0
 measure() {
@@ -82,6 +83,11 @@ measure() {
         # Less the idle wait's own last 300 ms of background work (under 1 ms).
         times+=($(((after - before) / 1000)))
         idle
+        if [ -n "${AFTER:-}" ]; then
+            # shellcheck disable=SC2086
+            xdotool key --delay 100 $AFTER
+            idle
+        fi
     done
     if [ -n "${SHOTS:-}" ]; then
         mkdir -p "$SHOTS"
@@ -109,11 +115,11 @@ for mode in u c a; do
     measure "rename, $label" - key:F2 "type:renamed @" key:Return
     measure "delete, $label" - key:shift+Delete
 done
-# The question first, then only the answer measured; marks come back with
-# a tick on the focused item between runs.
+# The question first, then only the answer measured; undone after each
+# run (not measured), so every run clears a fifth of the list again.
 for mode in a u c; do
     xdotool key --delay 100 alt+v "$mode"
     idle
-    measure "Uncheck All, Yes, mode $mode" "space alt+t u" key:Return
+    AFTER=ctrl+z measure "Uncheck All, Yes, mode $mode" "alt+t u" key:Return
 done
 stop_app
