@@ -4,6 +4,7 @@
 #include "checklistview/AdvanceCache.h"
 #include "checklistview/ChecklistAccessibility.h"
 #include "checklistview/ChecklistDelegate.h"
+#include "checklistview/KnownCaptions.h"
 #include "widgets/Application.h"
 #include "widgets/MessageDialog.h"
 
@@ -23,7 +24,8 @@
 #include <cstdint>
 
 ChecklistView::ChecklistView(QWidget* parent)
-    : QAbstractItemView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this))
+    : QAbstractItemView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this)),
+      m_known(new KnownCaptions(m_items, this))
 {
     installAccessibility();
     setModel(m_items);
@@ -39,7 +41,10 @@ ChecklistView::ChecklistView(QWidget* parent)
     // An open editor stays with its row, not its item: it goes as with a reset.
     m_items->OnCanKeepRows = [this] { return !m_editing && state() != EditingState; };
     // A row more or less moves every item after it.
-    const auto moved = [this] { applyLayout(); };
+    const auto moved = [this] {
+        m_known->rowsMoved();
+        applyLayout();
+    };
     connect(m_items, &QAbstractItemModel::modelReset, this, moved);
     connect(m_items, &QAbstractItemModel::layoutChanged, this, moved);
     connect(m_items, &QAbstractItemModel::rowsInserted, this, moved);
@@ -49,6 +54,7 @@ ChecklistView::ChecklistView(QWidget* parent)
         if (!item) { // the list is emptied: nothing is wider than "New Item"
             m_widestItem = nullptr;
             m_widestEstimate = 0;
+            m_known->emptied();
         } else if (item == m_widestItem) {
             m_widthValid = false;
         }
@@ -162,6 +168,8 @@ ListItem* ChecklistView::FindCaption(int startIndex, const QString& value) const
     // Letter case folds one code unit to one, so only captions of the same
     // length can match: most are passed over without comparing.
     const qsizetype length = value.size();
+    if (!m_known->mayHold(value))
+        return nullptr;
     for (int step = 1; step <= n; ++step) {
         const int i = (start + step) % n;
         if (i == start)
@@ -192,6 +200,7 @@ void ChecklistView::captionSet(const ListItem* item)
     // The widest caption is kept as captions are set, each measured while
     // its text is at hand; only narrowing the widest one, deleting it or a
     // new font sends Relayout through all captions again.
+    m_known->captionSet(item);
     if (!m_widthValid || !m_advances)
         return;
     const int w = m_advances->width(item->Text());
@@ -512,6 +521,7 @@ void ChecklistView::beforePublish()
 
 void ChecklistView::afterPublish()
 {
+    m_known->published();
     Relayout();
     // The rows may have been kept, each showing another item now.
     if (m_selected)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AdvanceCache;
+class KnownCaptions;
 class ChecklistDelegate;
 class QMenu;
 
@@ -42,6 +43,7 @@ public:
     // after `startIndex`, wrapping to the first item; the start item itself
     // is never compared.
     ListItem* FindCaption(int startIndex, const QString& value) const;
+    const KnownCaptions& knownCaptions() const { return *m_known; }
 
     TViewStyle ViewStyle() const { return m_viewStyle; }
     void setViewStyle(TViewStyle style);
@@ -130,6 +132,7 @@ private:
     bool m_widthValid = false;
     int m_textWidth = 0;
     QFont m_measuredFont;
+    KnownCaptions* m_known; // spares most duplicate-name checks a walk through the list
     // The layout the list was last painted with: another repaints it.
     ColumnLayout m_laidOut;
     QPersistentModelIndex m_hover; // the item under the mouse

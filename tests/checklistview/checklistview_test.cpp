@@ -1,6 +1,7 @@
 // The list view over its items: column width and what reaches the screen.
 #include "EventCounter.h"
 #include "checklistview/ChecklistView.h"
+#include "checklistview/KnownCaptions.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -212,6 +213,7 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % below;
     };
+    int completed = 0; // bulk updates gone through, and the filter asked after them
     for (int step = 0; step < 3000; ++step) {
         const std::uint32_t op = next(100);
         if (op < 40 || items->Count() == 0) {
@@ -219,8 +221,20 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
         } else if (op < 75) {
             items->Item(int(next(std::uint32_t(items->Count()))))->setCaption(words[int(next(std::uint32_t(words.size())))]
                                                                              + QString::number(next(30)));
-        } else if (op < 98) {
+        } else if (op < 97) {
             items->Delete(int(next(std::uint32_t(items->Count()))));
+        } else if (op < 98) {
+            // A bulk update setting as many captions as a load does: the
+            // list is gone through afterwards, between events.
+            BulkUpdate bulk(items);
+            for (int k = 0; k < 1500; ++k)
+                items->Item(int(next(std::uint32_t(items->Count()))))->setCaption(words[int(next(std::uint32_t(words.size())))]
+                                                                                 + QString::number(next(30)));
+            bulk.end();
+            if (next(2) == 0) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return view.knownCaptions().complete(); }, 2000));
+                ++completed;
+            }
         } else {
             items->Clear();
         }
@@ -235,6 +249,8 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
             ASSERT_EQ(view.FindCaption(start, value), walk(start, value)) << "step " << step << ", " << value.toStdString();
         }
     }
+    EXPECT_GT(completed, 3);
+    EXPECT_TRUE(view.knownCaptions().complete() || QTest::qWaitFor([&] { return view.knownCaptions().complete(); }, 2000));
 }
 
 } // namespace
