@@ -1,4 +1,4 @@
-// Filling the list and refreshing the main window at large sizes.
+// Filling the list, refreshing the main window at large sizes, and painting the list.
 #include "BenchSupport.h"
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"

@@ -139,11 +139,12 @@ const ChecklistDelegate::Caption& ChecklistDelegate::caption(const QStyleOptionV
     if (m_captions.size() >= MaxCaptions && !m_captions.contains(item.text))
         m_captions.clear();
     Caption& c = m_captions[item.text];
-    if (c.style == style && c.itemSize == item.rect.size() && c.direction == item.direction
-        && c.alignment == item.displayAlignment && c.decorationSelected == item.showDecorationSelected
-        && c.font == item.font)
+    if (c.style == style && c.itemSize == item.rect.size() && c.features == item.features
+        && c.direction == item.direction && c.alignment == item.displayAlignment
+        && c.decorationSelected == item.showDecorationSelected && c.font == item.font)
         return c;
     c.style = style;
+    c.features = item.features;
     c.itemSize = item.rect.size();
     c.direction = item.direction;
     c.alignment = item.displayAlignment;

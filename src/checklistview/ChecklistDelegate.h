@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <memory>
 #include <unordered_map>
@@ -40,6 +41,7 @@ private:
     struct Caption {
         QFont font;
         QSize itemSize;
+        QStyleOptionViewItem::ViewItemFeatures features;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         Qt::Alignment alignment;
         bool decorationSelected = false;
