@@ -1,4 +1,4 @@
-// Filling the list and refreshing the main window at large sizes.
+// Filling the list, refreshing the main window at large sizes, and painting the list.
 #include "BenchSupport.h"
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
@@ -9,6 +9,7 @@
 #include "window/MainWindow.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -143,11 +144,33 @@ void BM_SpaceTick(benchmark::State& state)
     }
 }
 
+// A repaint of the list in view, as after a change of focus or a new
+// layout (argument 0: every item in view drawn once), or of the focused
+// item alone, as under the caption's editor at each key typed (1).
+void BM_PaintList(benchmark::State& state)
+{
+    Window w;
+    fillList(w.form, makeItems(int(state.range(0))));
+    w.form.UpdateView(false);
+    ChecklistView* list = w.form.lvMain;
+    list->setFocus();
+    ListItem* focused = list->Items()->Item(1);
+    list->setSelected(focused);
+    list->setItemFocused(focused);
+    QApplication::processEvents();
+    QWidget* viewport = list->viewport();
+    const QRegion area = state.range(1) ? QRegion(list->visualRect(list->indexOf(focused))) : QRegion(viewport->rect());
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        viewport->render(&image, {}, area);
+}
+
 } // namespace
 
 BENCHMARK(BM_Fill)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_UpdateViewResort)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CheckBoxPress)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_PaintList)->Args({40, 0})->Args({40, 1})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_SpaceTick)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

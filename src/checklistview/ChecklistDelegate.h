@@ -1,15 +1,24 @@
 #pragma once
 // Draws an item of the checklist view: its check box, its caption and the
 // focus mark; opens the line editor for a rename.
+#include <QFont>
+#include <QPointF>
+#include <QSize>
+#include <QString>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <memory>
+#include <unordered_map>
 
 class ChecklistView;
+class QTextLayout;
 
 class ChecklistDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ChecklistDelegate(ChecklistView* view);
+    ~ChecklistDelegate() override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
@@ -20,7 +29,29 @@ public:
 
     QSize m_itemSize;
 
+protected:
+    // The item as the style draws it: background, box, caption and the
+    // style's focus mark. The caption is shaped once and kept, not shaped
+    // again on every paint as the style does.
+    virtual void drawItem(QPainter* painter, const QStyleOptionViewItem& item) const;
+
 private:
+    // A caption laid out as the style lays it out, where it is drawn in an
+    // item's rectangle, and what that depends on besides the caption.
+    struct Caption {
+        QFont font;
+        QSize itemSize;
+        QStyleOptionViewItem::ViewItemFeatures features;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        Qt::Alignment alignment;
+        bool decorationSelected = false;
+        const QStyle* style = nullptr;
+        std::unique_ptr<QTextLayout> layout; // null: the style draws this caption itself
+        QRect textRect, focusRect;           // from the item's top left
+        QPointF position;                    // from the item's top left
+    };
+    const Caption& caption(const QStyleOptionViewItem& item, const QStyle* style) const;
     QRect elementRect(QStyle::SubElement element, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     ChecklistView* m_view;
+    mutable std::unordered_map<QString, Caption> m_captions;
 };

@@ -1,12 +1,17 @@
 // The list view over its items: column width and what reaches the screen.
 #include "EventCounter.h"
+#include "checklistview/ChecklistDelegate.h"
 #include "checklistview/ChecklistView.h"
 #include "checklistview/KnownCaptions.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -251,6 +256,101 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
     }
     EXPECT_GT(completed, 3);
     EXPECT_TRUE(view.knownCaptions().complete() || QTest::qWaitFor([&] { return view.knownCaptions().complete(); }, 2000));
+}
+
+// Draws each item as the style draws it whole, caption included: what the
+// delegate drew before it kept its captions laid out.
+class StyleDrawnDelegate : public ChecklistDelegate {
+public:
+    using ChecklistDelegate::ChecklistDelegate;
+
+protected:
+    void drawItem(QPainter* painter, const QStyleOptionViewItem& item) const override
+    {
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    }
+};
+
+// The list as it is on screen, drawn by the given delegate.
+QImage listPixels(ChecklistView& view, QAbstractItemDelegate* delegate)
+{
+    view.setItemDelegate(delegate);
+    return view.viewport()->grab().toImage();
+}
+
+// Every item looks exactly as the style draws it, caption and all, in each
+// state a row can be in and after whatever the captions' layouts depend on
+// has changed.
+TEST(ListViewPaint, ItemsLookAsTheStyleDrawsThem)
+{
+    ChecklistView view;
+    view.resize(520, 200);
+    ListItems* items = view.Items();
+    const QStringList captions{QStringLiteral("Buy stamps"), QStringLiteral("Call the plumber"),
+                               QStringLiteral("pay rent 4711"), QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"),
+                               QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"),
+                               QStringLiteral("two\nlines"), QStringLiteral("Pay the rent")};
+    for (const QString& caption : captions) {
+        ListItem* item = items->Add();
+        item->setCaption(caption);
+        item->setChecked(items->Count() % 2 == 0);
+    }
+    view.Relayout();
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    view.setSelected(items->Item(2));
+    view.setItemFocused(items->Item(2));
+    QApplication::processEvents();
+    ASSERT_TRUE(view.viewport()->hasFocus() || view.hasFocus());
+
+    auto* own = view.itemDelegate();
+    StyleDrawnDelegate reference(&view);
+
+    QPalette dark = view.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Base, QColor(0x3d, 0x3d, 0x3d));
+        dark.setColor(group, QPalette::Window, QColor(0x22, 0x20, 0x20));
+        dark.setColor(group, QPalette::Text, group == QPalette::Disabled ? QColor(0x80, 0x80, 0x80) : Qt::white);
+        dark.setColor(group, QPalette::Highlight, QColor(0x12, 0x60, 0x8a));
+        dark.setColor(group, QPalette::HighlightedText, QColor(0xf9, 0xf9, 0xf9));
+    }
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() + 5);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"light palette, an item selected with the focus", [] {}},
+        {"the focus on another item, unselected", [&] { view.setItemFocused(items->Item(4)); }},
+        {"dark palette", [&] { view.setPalette(dark); }},
+        {"a caption renamed", [&] { items->Item(0)->setCaption(QStringLiteral("Buy more stamps")); }},
+        {"a larger font", [&] {
+             view.setFont(larger);
+             view.Relayout();
+         }},
+        {"right to left", [&] { view.setLayoutDirection(Qt::RightToLeft); }},
+        {"disabled", [&] { view.setEnabled(false); }},
+        {"enabled, the caption in the editor", [&] {
+             view.setEnabled(true);
+             view.EditCaption(items->Item(2));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        reference.m_itemSize = static_cast<ChecklistDelegate*>(own)->m_itemSize;
+        QApplication::processEvents();
+        const QImage drawn = listPixels(view, own);
+        const QImage expected = listPixels(view, &reference);
+        view.setItemDelegate(own);
+        ASSERT_FALSE(drawn.isNull()) << step.what;
+        EXPECT_TRUE(drawn == expected) << step.what;
+    }
 }
 
 } // namespace
