@@ -42,6 +42,15 @@ void ListItems::displace(ListItem* item)
     m_displaced.push_back(item);
 }
 
+// The spare list becomes the list: it keeps the room an insert needs, so
+// the first one after a regrouping does not move every item to grow.
+void ListItems::spareFor(std::size_t n)
+{
+    if (m_spare.capacity() < n)
+        m_spare.reserve(n + n / 8 + 256);
+    m_spare.resize(n);
+}
+
 void ListItems::Ordered(SortMode mode)
 {
     m_orderMode = int(mode);
@@ -221,7 +230,7 @@ void ListItems::mergeRuns()
     };
     std::size_t da = 0, db = std::size_t(std::lower_bound(rows.begin(), rows.end(), int(middle)) - rows.begin());
     std::size_t a = skip(0, middle, da), b = skip(middle, n, db), s = 0, out = 0;
-    m_spare.resize(n);
+    spareFor(n);
     const auto put = [&](std::size_t row) {
         ListItem* item = word0[row].item();
         item->m_index = int(out);
@@ -268,7 +277,7 @@ void ListItems::regroup(SortMode from, SortMode to)
     const std::size_t n = m_items.size();
     const std::size_t checked = std::size_t(m_checkedCount);
     const std::size_t firstGroup = to == SortMode::CheckedFirst ? checked : n - checked;
-    m_spare.resize(n);
+    spareFor(n);
     std::size_t first = 0, second = firstGroup;
     if (from == SortMode::Alphabetical) {
         for (std::size_t i = 0; i < n; ++i) {

@@ -232,6 +232,7 @@ private:
     int m_orderMode = -1;
     std::vector<ListItem*> m_displaced;
     std::vector<ListItem*, LargeAllocator<ListItem*>> m_spare; // the order being built
+    void spareFor(std::size_t n);
     int m_mergeAt = -1;
     bool m_dirty = false;      // changed while updating
     bool m_touched = false;    // an item's text or state changed while updating
