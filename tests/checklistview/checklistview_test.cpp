@@ -77,6 +77,14 @@ TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
     EXPECT_EQ(items->CheckedCount(), 0);
 }
 
+// `count` items named "item 0", "item 1" and so on, added in one bulk update.
+void fill(ListItems* items, int count)
+{
+    BulkUpdate update(items);
+    for (int i = 0; i < count; ++i)
+        items->Add()->setCaption(QStringLiteral("item %1").arg(i));
+}
+
 class CountingView : public ChecklistView {
 public:
     int layouts = 0;
@@ -97,10 +105,7 @@ TEST(ListViewLayout, LaysOutOnlyWhenSomethingChanged)
     CountingView view;
     view.resize(400, 300);
     ListItems* items = view.Items();
-    BulkUpdate update(items);
-    for (int i = 0; i < 500; ++i)
-        items->Add()->setCaption(QStringLiteral("item %1").arg(i));
-    update.end();
+    fill(items, 500);
     view.Relayout();
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -140,10 +145,7 @@ TEST(ListViewLayout, TheWheelScrollsAcross)
     ChecklistView view;
     view.resize(400, 300);
     ListItems* items = view.Items();
-    BulkUpdate update(items);
-    for (int i = 0; i < 500; ++i)
-        items->Add()->setCaption(QStringLiteral("item %1").arg(i));
-    update.end();
+    fill(items, 500);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const QPoint at = view.viewport()->rect().center();
@@ -160,10 +162,7 @@ TEST(ListViewLayout, KeysAndClicksFollowTheColumns)
     ChecklistView view;
     view.resize(400, 300);
     ListItems* items = view.Items();
-    BulkUpdate update(items);
-    for (int i = 0; i < 40; ++i)
-        items->Add()->setCaption(QStringLiteral("item %1").arg(i, 2, 10, QLatin1Char('0')));
-    update.end();
+    fill(items, 40);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.setFocus();
