@@ -168,12 +168,12 @@ QRegion ChecklistView::visualRegionForSelection(const QItemSelection& selection)
     // Only the rows in sight are asked for: a selection may hold thousands.
     const ColumnLayout layout = itemsLayout();
     QRegion region;
-    const QRect shown = viewport()->rect().translated(horizontalOffset(), verticalOffset());
-    layout.forEachRunIn(shown, [&](int first, int last) {
+    const QPoint offset(horizontalOffset(), verticalOffset());
+    layout.forEachRunIn(viewport()->rect().translated(offset), [&](int first, int last) {
         for (const QItemSelectionRange& range : selection) {
             const int from = std::max(first, range.top()), to = std::min(last, range.bottom());
             for (int row = from; row <= to; ++row)
-                region += visualRect(m_items->index(row));
+                region += layout.rect(row).translated(-offset);
         }
     });
     return region;
@@ -190,11 +190,14 @@ void ChecklistView::paintEvent(QPaintEvent* e)
     const bool editing = this->state() == EditingState;
     const QItemSelectionModel* selections = selectionModel();
     QPainter painter(viewport());
-    const QRect area = e->rect().translated(horizontalOffset(), verticalOffset());
-    itemsLayout().forEachRunIn(area, [&](int first, int last) {
+    // The layout once for all rows: visualRect would ask the style for it
+    // again for each.
+    const ColumnLayout layout = itemsLayout();
+    const QPoint offset(horizontalOffset(), verticalOffset());
+    layout.forEachRunIn(e->rect().translated(offset), [&](int first, int last) {
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = m_items->index(row);
-            option.rect = visualRect(index);
+            option.rect = layout.rect(row).translated(-offset);
             option.state = state;
             if (selections && selections->isSelected(index))
                 option.state |= QStyle::State_Selected;

@@ -40,13 +40,11 @@ struct ColumnLayout {
 
 template <typename F> void ColumnLayout::forEachRunIn(const QRect& area, F f) const
 {
-    if (count <= 0 || item.isEmpty() || area.isEmpty())
+    if (count <= 0 || item.isEmpty() || area.isEmpty() || area.bottom() < 0 || area.right() < 0)
         return;
     const int rows = rowsPerColumn();
     const int firstColumn = std::max(0, area.left() / item.width());
     const int lastColumn = std::min(columns() - 1, area.right() / item.width());
-    if (area.bottom() < 0 || area.right() < 0)
-        return;
     const int top = std::max(0, area.top() / item.height());
     const int bottom = std::min(rows - 1, area.bottom() / item.height());
     if (top > bottom)
