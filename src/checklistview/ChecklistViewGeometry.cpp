@@ -189,6 +189,8 @@ void ChecklistView::paintEvent(QPaintEvent* e)
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const bool editing = this->state() == EditingState;
     const QItemSelectionModel* selections = selectionModel();
+    // The delegate set on the view, which need not be the view's own.
+    QAbstractItemDelegate* delegate = itemDelegate();
     QPainter painter(viewport());
     // The layout once for all rows: visualRect would ask the style for it
     // again for each.
@@ -209,7 +211,7 @@ void ChecklistView::paintEvent(QPaintEvent* e)
                     option.state |= QStyle::State_Editing;
             }
             option.state.setFlag(QStyle::State_MouseOver, index == m_hover);
-            m_delegate->paint(&painter, option, index);
+            delegate->paint(&painter, option, index);
         }
     });
 }
