@@ -9,10 +9,15 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 // Enough for every item a large screen shows at once; past it all are
 // dropped and the items in view laid out again.
 constexpr std::size_t MaxCaptions = 2048;
+// Looks of a bare item: the states of the box, the row and the pointer, a
+// few times over while the palette or the font changes.
+constexpr std::size_t MaxBare = 64;
 } // namespace
 
 ChecklistDelegate::ChecklistDelegate(ChecklistView* view)
@@ -106,7 +111,7 @@ void ChecklistDelegate::drawItem(QPainter* painter, const QStyleOptionViewItem& 
     bare.text.clear();
     bare.features &= ~QStyleOptionViewItem::HasDisplay;
     bare.state &= ~QStyle::State_HasFocus;
-    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+    drawBare(painter, bare, style);
 
     const QPoint origin = item.rect.topLeft();
     painter->save();
@@ -132,6 +137,51 @@ void ChecklistDelegate::drawItem(QPainter* painter, const QStyleOptionViewItem& 
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
     painter->restore();
+}
+
+void ChecklistDelegate::drawBare(QPainter* painter, const QStyleOptionViewItem& bare, QStyle* style) const
+{
+    const QWidget* widget = bare.widget;
+    // A copy looks the same as drawing in place only over a known, plain
+    // background (the list's own), at whole pixels and a whole scale.
+    const QWidget* target = dynamic_cast<const QWidget*>(painter->device());
+    const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
+    const QTransform& transform = painter->worldTransform();
+    const QBrush& ground = target ? target->palette().brush(target->backgroundRole()) : QBrush();
+    const bool copyable = target && target == m_view->viewport() && target->autoFillBackground()
+                       && ground.style() == Qt::SolidPattern && ground.color().alpha() == 255
+                       && bare.backgroundBrush.style() == Qt::NoBrush && ratio == qRound(ratio)
+                       && transform.type() <= QTransform::TxTranslate && transform.dx() == qRound(transform.dx())
+                       && transform.dy() == qRound(transform.dy()) && painter->opacity() == 1.0
+                       && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!copyable) {
+        style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+        return;
+    }
+    const int scale = qRound(ratio);
+    const QRgb background = ground.color().rgba();
+    auto same = [&](const Bare& b) {
+        return b.style == style && b.size == bare.rect.size() && b.scale == scale && b.state == bare.state
+            && b.features == bare.features && b.checkState == bare.checkState && b.direction == bare.direction
+            && b.background == background && b.palette == bare.palette && b.font == bare.font;
+    };
+    auto found = std::find_if(m_bare.begin(), m_bare.end(), same);
+    if (found == m_bare.end()) {
+        if (m_bare.size() >= MaxBare)
+            m_bare.clear();
+        Bare b{style, bare.rect.size(), scale, bare.state, bare.features, bare.checkState, bare.direction,
+               background, bare.palette, bare.font, QPixmap(bare.rect.size() * scale)};
+        b.picture.setDevicePixelRatio(scale);
+        b.picture.fill(QColor::fromRgba(background));
+        QStyleOptionViewItem at = bare;
+        at.rect.moveTopLeft(QPoint(0, 0));
+        QPainter p(&b.picture);
+        style->drawControl(QStyle::CE_ItemViewItem, &at, &p, widget);
+        p.end();
+        m_bare.push_back(std::move(b));
+        found = m_bare.end() - 1;
+    }
+    painter->drawPixmap(bare.rect.topLeft(), found->picture);
 }
 
 const ChecklistDelegate::Caption& ChecklistDelegate::caption(const QStyleOptionViewItem& item, const QStyle* style) const

@@ -2,6 +2,8 @@
 // Draws an item of the checklist view: its check box, its caption and the
 // focus mark; opens the line editor for a rename.
 #include <QFont>
+#include <QPalette>
+#include <QPixmap>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class ChecklistView;
 class QTextLayout;
@@ -51,7 +54,25 @@ private:
         QPointF position;                    // from the item's top left
     };
     const Caption& caption(const QStyleOptionViewItem& item, const QStyle* style) const;
+    // An item without its caption and focus mark (its background and box)
+    // as the style draws it, drawn once for each look and then copied: the
+    // style's box costs more than the rest of the item.
+    struct Bare {
+        const QStyle* style = nullptr;
+        QSize size;
+        int scale = 1;
+        QStyle::State state;
+        QStyleOptionViewItem::ViewItemFeatures features;
+        Qt::CheckState checkState = Qt::Unchecked;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QRgb background = 0;
+        QPalette palette;
+        QFont font;
+        QPixmap picture;
+    };
+    void drawBare(QPainter* painter, const QStyleOptionViewItem& bare, QStyle* style) const;
     QRect elementRect(QStyle::SubElement element, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     ChecklistView* m_view;
     mutable std::unordered_map<QString, Caption> m_captions;
+    mutable std::vector<Bare> m_bare;
 };
