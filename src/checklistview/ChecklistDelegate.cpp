@@ -49,6 +49,9 @@ QWidget* ChecklistDelegate::createEditor(QWidget* parent, const QStyleOptionView
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(true);
+    // Opaque: a typed letter then repaints the editor alone, not the row
+    // behind it as well.
+    editor->setAutoFillBackground(true);
     (void)option;
     (void)index;
     return editor;

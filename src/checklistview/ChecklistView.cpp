@@ -437,14 +437,31 @@ void ChecklistView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
     }
 }
 
-void ChecklistView::focusInEvent(QFocusEvent* e)
+// The base class repaints the whole list when the focus comes or goes, as
+// it must where rows look different without the focus. Opening and closing
+// the editor moves the focus each time, so that is done only where needed.
+// No item takes the focus by itself when the list gets it, unlike the base
+// class: the first Down goes to the first item, as in the desktop's own
+// lists.
+void ChecklistView::focusInEvent(QFocusEvent*)
 {
-    const bool hadCurrent = currentIndex().isValid();
-    QAbstractItemView::focusInEvent(e);
-    // No item takes the focus by itself when the list gets it: the first
-    // Down goes to the first item, as in the desktop's own lists.
-    if (!hadCurrent && currentIndex().isValid())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    const QModelIndex current = currentIndex();
+    setAttribute(Qt::WA_InputMethodEnabled, current.isValid() && (current.flags() & Qt::ItemIsEditable));
+    focusRepaint();
+}
+
+void ChecklistView::focusOutEvent(QFocusEvent*) { focusRepaint(); }
+
+void ChecklistView::focusRepaint()
+{
+    // Rows are drawn in the inactive colours without the focus.
+    // The frame, which a style may draw differently with the focus.
+    update(QRegion(rect()) - QRegion(contentsRect()));
+    const QPalette& colours = palette();
+    if (!colours.isEqual(QPalette::Active, QPalette::Inactive))
+        viewport()->update();
+    else if (const QModelIndex current = currentIndex(); current.isValid())
+        viewport()->update(visualRect(current)); // the focus mark
 }
 
 void ChecklistView::commitData(QWidget* editor)

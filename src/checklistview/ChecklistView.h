@@ -88,6 +88,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
@@ -103,6 +104,9 @@ protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
+    // Repaints what the list's focus changes the look of: every row where
+    // the palette's colours differ with it, else the focused row only.
+    void focusRepaint();
     void pressCheckBox(QMouseEvent* e);
     void captionSet(const ListItem* item);
     void beforePublish();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -352,5 +353,87 @@ TEST(ListViewPaint, ItemsLookAsTheStyleDrawsThem)
     }
 }
 
-} // namespace
+// What is on screen after the focus leaves the list for another widget and
+// comes back is what a fresh paint of the list shows: the focus mark gone
+// and back, and where the palette's inactive colours differ, every row
+// redrawn in them.
+TEST(ListViewPaint, TheFocusComingAndGoingLeavesWhatAFreshPaintShows)
+{
+    QWidget window;
+    auto* view = new ChecklistView(&window);
+    auto* other = new QLineEdit(&window);
+    view->setGeometry(0, 0, 420, 200);
+    other->setGeometry(0, 210, 420, 24);
+    window.resize(420, 240);
+    fill(view->Items(), 60);
+    view->Relayout();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ListItems* items = view->Items();
+    view->setSelected(items->Item(3));
+    view->setItemFocused(items->Item(3));
 
+    // What the window shows of the list, as last painted.
+    const auto shown = [&] {
+        QApplication::processEvents();
+        const QPoint at = view->viewport()->mapTo(&window, QPoint(0, 0));
+        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), view->viewport()->width(),
+                                           view->viewport()->height()).toImage();
+    };
+    const auto fresh = [&] {
+        view->viewport()->repaint();
+        return shown();
+    };
+    QPalette differing = view->palette();
+    differing.setColor(QPalette::Inactive, QPalette::Text, QColor(0x80, 0, 0));
+    differing.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0, 0x80, 0));
+    QPalette same = view->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText, QPalette::Base})
+        same.setColor(QPalette::Inactive, role, same.color(QPalette::Active, role));
+    for (const QPalette& colours : {same, differing}) {
+        const bool differs = !colours.isEqual(QPalette::Active, QPalette::Inactive);
+        view->setPalette(colours);
+        view->setFocus();
+        const QImage focused = fresh();
+        other->setFocus();
+        const QImage left = shown();
+        EXPECT_FALSE(left == focused) << "the focus mark goes; inactive colours differ: " << differs;
+        EXPECT_TRUE(left == fresh()) << "inactive colours differ: " << differs;
+        view->setFocus();
+        const QImage back = shown();
+        EXPECT_TRUE(back == focused) << "inactive colours differ: " << differs;
+        EXPECT_TRUE(back == fresh()) << "inactive colours differ: " << differs;
+    }
+}
+
+// Typing a name repaints the editor, not the rows under it: a letter costs
+// the same whatever the list holds.
+TEST(ListViewPaint, TypingIntoTheEditorLeavesTheRowsUnpainted)
+{
+    ChecklistView view;
+    view.resize(420, 200);
+    fill(view.Items(), 40);
+    view.Relayout();
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    view.EditCaption(view.Items()->Item(2));
+    QApplication::processEvents();
+    auto* editor = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    EventCounter rows(QEvent::Paint);
+    EventCounter typed(QEvent::Paint);
+    view.viewport()->installEventFilter(&rows);
+    editor->installEventFilter(&typed);
+    for (const char* letters : {"a", "b", "c"}) {
+        QTest::keyClicks(editor, QString::fromLatin1(letters));
+        QApplication::processEvents();
+    }
+    EXPECT_GT(typed.count, 0) << "the editor shows the letters";
+    EXPECT_EQ(rows.count, 0);
+}
+
+} // namespace
