@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr int kBitsLog2 = 24; // 2 MiB: a million captions leave 94% of it clear
+constexpr int kBitsLog2 = 24; // 2 MiB: a million captions leave 88% of it clear
+// Each caption sets two bits: with a million captions about one text in 70
+// finds both set and has the captions walked, where one bit would send one
+// in 17.
 
 // A code unit as a case-insensitive comparison sees it. Halves of a
 // surrogate pair all look alike: the pair folds as one character, which
@@ -45,7 +48,7 @@ template <typename View> std::uint64_t keyOf(View view)
 
 } // namespace
 
-std::uint32_t CaptionFilter::bitOf(QAnyStringView caption)
+CaptionFilter::Bits CaptionFilter::bitsOf(QAnyStringView caption)
 {
     const std::uint64_t key = caption.visit([](auto view) {
         using View = decltype(view);
@@ -56,15 +59,16 @@ std::uint32_t CaptionFilter::bitOf(QAnyStringView caption)
             return keyOf(view);
         }
     });
-    return std::uint32_t(key >> (64 - kBitsLog2));
+    constexpr std::uint64_t mask = (std::uint64_t(1) << kBitsLog2) - 1;
+    return {std::uint32_t(key >> (64 - kBitsLog2)), std::uint32_t((key >> (64 - 2 * kBitsLog2)) & mask)};
 }
 
 void CaptionFilter::add(QAnyStringView caption)
 {
     if (m_bits.empty())
         m_bits.assign(std::size_t(1) << (kBitsLog2 - 6), 0);
-    const std::uint32_t bit = bitOf(caption);
-    m_bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    for (const std::uint32_t bit : bitsOf(caption).bit)
+        m_bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
     ++m_added;
 }
 
@@ -72,8 +76,10 @@ bool CaptionFilter::mayHold(QAnyStringView caption) const
 {
     if (m_bits.empty())
         return false;
-    const std::uint32_t bit = bitOf(caption);
-    return (m_bits[bit >> 6] >> (bit & 63)) & 1;
+    for (const std::uint32_t bit : bitsOf(caption).bit)
+        if (!((m_bits[bit >> 6] >> (bit & 63)) & 1))
+            return false;
+    return true;
 }
 
 void CaptionFilter::clear()

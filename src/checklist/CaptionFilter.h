@@ -3,9 +3,8 @@
 // check for a duplicate name asks: "maybe" sends the caller through the
 // captions, "no" spares it that walk. Captions are only ever added: one
 // renamed or deleted leaves its mark, which can only make a "maybe" of a
-// "no", never the other way round. A mark is one bit chosen by the length
-// and the first and last few characters, folded as a case-insensitive
-// comparison folds them.
+// "no", never the other way round. A mark is two bits chosen by a hash of
+// the caption folded as a case-insensitive comparison folds it.
 #include <QAnyStringView>
 #include <cstdint>
 #include <vector>
@@ -22,7 +21,10 @@ public:
     std::size_t added() const { return m_added; }
 
 private:
-    static std::uint32_t bitOf(QAnyStringView caption);
+    struct Bits {
+        std::uint32_t bit[2];
+    };
+    static Bits bitsOf(QAnyStringView caption);
     std::vector<std::uint64_t> m_bits; // made on the first add
     std::size_t m_added = 0;
 };

@@ -3,6 +3,7 @@
 #include "checklist/CaptionFilter.h"
 
 #include <QString>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +62,24 @@ TEST(CaptionFilter, MostAbsentCaptionsAreToldApartAtOnce)
     filter.clear();
     EXPECT_FALSE(filter.mayHold(QStringLiteral("item 5 of the list")));
     EXPECT_EQ(filter.added(), 0u);
+}
+
+TEST(CaptionFilter, AMillionCaptionsStillSpareMostWalks)
+{
+    // As full as the filter gets in use: at most one absent caption in 40
+    // may send the check through the list.
+    CaptionFilter filter;
+    char text[32];
+    for (int i = 0; i < 1000000; ++i) {
+        const int n = std::snprintf(text, sizeof text, "task %d", i);
+        filter.add(QLatin1StringView(text, n));
+    }
+    int maybe = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int n = std::snprintf(text, sizeof text, "other task %d", i);
+        maybe += filter.mayHold(QLatin1StringView(text, n)) ? 1 : 0;
+    }
+    EXPECT_LT(maybe, 500) << "of 20000 absent captions";
 }
 
 } // namespace
