@@ -4,7 +4,9 @@
 # Xvfb on a list of COUNT items.
 #   bench/command_times.sh <tickora executable, a Release build> [COUNT]
 # Prints one line per command: its name and the milliseconds the UI thread
-# spent (the median of RUNS tries, 3 unless set).
+# spent (the median of RUNS tries, 3 unless set). ONLY, when set, is a
+# pattern: the commands whose names it does not match are done once and
+# not measured.
 set -u
 EXE=${1:?usage: command_times.sh <tickora executable> [count]}
 COUNT=${2:-1000000}
@@ -61,6 +63,13 @@ TYPED=0
 measure() {
     local name=$1 setup=$2 run step times=()
     shift 2
+    if ! [[ $name =~ ${ONLY:-.} ]]; then
+        # Not measured, but done once: what follows may need it done.
+        local one=$RUNS
+        RUNS=1 ONLY=. measure "$name" "$setup" "$@" >/dev/null
+        RUNS=$one
+        return 0
+    fi
     for run in $(seq "$RUNS"); do
         if [ "$setup" != "-" ]; then
             # shellcheck disable=SC2086
