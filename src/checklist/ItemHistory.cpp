@@ -148,13 +148,14 @@ private:
 
 class UncheckAllStep final : public Step {
 public:
-    UncheckAllStep(ItemHistory& history, std::vector<ListItem*> ticked)
-        : Step(history, QStringLiteral("Uncheck All")), m_ticked(std::move(ticked))
-    {
-    }
+    explicit UncheckAllStep(ItemHistory& history) : Step(history, QStringLiteral("Uncheck All")) {}
     void redo() override
     {
-        set(false);
+        // The first time the list finds the marks as it clears them.
+        if (m_ticked.empty())
+            m_ticked = m_items->UncheckAll();
+        else
+            set(false);
         shown = nullptr;
     }
     void undo() override
@@ -225,9 +226,8 @@ void ItemHistory::remove(ListItem* item) { push(new DeleteStep(*this, item)); }
 
 void ItemHistory::uncheckAll()
 {
-    std::vector<ListItem*> ticked = m_items->CheckedItems();
-    if (!ticked.empty())
-        push(new UncheckAllStep(*this, std::move(ticked)));
+    if (m_items->CheckedCount() > 0)
+        push(new UncheckAllStep(*this));
 }
 
 void ItemHistory::ticked(ListItem* item)

@@ -100,23 +100,26 @@ int ListItems::groupedChecked() const
     return grouped;
 }
 
-std::vector<ListItem*> ListItems::CheckedItems() const
+// Visits the checked items in display order. In a group order they are
+// found without reading the others; otherwise every item is read, for its
+// mark only.
+template <class Visit> void ListItems::forEachChecked(Visit visit) const
 {
-    std::vector<ListItem*> checked;
     if (m_checkedCount == 0)
-        return checked;
-    checked.reserve(std::size_t(m_checkedCount));
+        return;
     const int n = Count();
     const bool checkedFirst = m_orderMode == int(SortMode::CheckedFirst);
     const bool groups = m_mergeAt < 0 && (checkedFirst || m_orderMode == int(SortMode::UncheckedFirst));
     const int grouped = groups || m_mergeAt >= 0 ? groupedChecked() : 0;
     if (!groups && (m_mergeAt < 0 || grouped > 0)) {
-        for (std::size_t i = 0; i < m_items.size(); ++i) {
-            prefetchItemsAhead(i, m_items.size(), [this](std::size_t j) { return m_items[j]; });
+        const std::size_t size = m_items.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i + 32 < size)
+                __builtin_prefetch(m_items[i + 32]);
             if (m_items[i]->m_checked)
-                checked.push_back(m_items[i]);
+                visit(m_items[i]);
         }
-        return checked;
+        return;
     }
     // The checked items in their group fill rows [lo, hi), but for the
     // displaced ones among them; displaced items are looked at one by one.
@@ -133,26 +136,34 @@ std::vector<ListItem*> ListItems::CheckedItems() const
     const auto displacedBefore = [&](int row) {
         for (; d < rows.size() && rows[d] < row; ++d)
             if (ListItem* item = Item(rows[d]); item->m_checked)
-                checked.push_back(item);
+                visit(item);
     };
     displacedBefore(lo);
     for (int row = lo; row < hi; ++row) {
         if (d < rows.size() && rows[d] == row) {
             if (ListItem* item = Item(row); item->m_checked)
-                checked.push_back(item);
+                visit(item);
             ++d;
         } else {
-            checked.push_back(Item(row));
+            visit(Item(row));
         }
     }
     displacedBefore(n);
+}
+
+std::vector<ListItem*> ListItems::CheckedItems() const
+{
+    std::vector<ListItem*> checked;
+    checked.reserve(std::size_t(m_checkedCount));
+    forEachChecked([&checked](ListItem* item) { checked.push_back(item); });
     return checked;
 }
 
-void ListItems::UncheckAll()
+std::vector<ListItem*> ListItems::UncheckAll()
 {
+    std::vector<ListItem*> cleared;
     if (m_checkedCount == 0)
-        return;
+        return cleared;
     // In a group order the items in place are a run of each group, in
     // caption order: unchecked, the list sorts into their merge (with the
     // displaced items put in their places on the way).
@@ -165,8 +176,12 @@ void ListItems::UncheckAll()
         boundary = firstGroup == 0 ? 0 : rowOfOther(firstGroup - 1, rows) + 1;
     }
     const bool knownAlphabetical = m_orderMode == int(SortMode::Alphabetical) && m_mergeAt < 0;
-    for (ListItem* item : CheckedItems())
+    // Found and cleared in one pass: a second would read every item again.
+    cleared.reserve(std::size_t(m_checkedCount));
+    forEachChecked([&cleared](ListItem* item) {
+        cleared.push_back(item);
         item->m_checked = false;
+    });
     m_checkedCount = 0;
     m_sortedStamp = -1;
     if (boundary >= 0) {
@@ -180,6 +195,7 @@ void ListItems::UncheckAll()
         m_touched = true;
     else if (Count() > 0)
         emit dataChanged(index(0), index(Count() - 1), {Qt::CheckStateRole});
+    return cleared;
 }
 
 // The new order is written into a spare list, kept for the next time, and

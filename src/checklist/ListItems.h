@@ -122,8 +122,9 @@ public:
     bool Reorder(SortMode mode);
     void Ordered(SortMode mode);
     // Clears every check mark; the order stays known. In a group order only
-    // the checked items are touched.
-    void UncheckAll();
+    // the checked items are touched. Returns the items it cleared, in the
+    // display order they had.
+    std::vector<ListItem*> UncheckAll();
     // The checked items in display order. In a group order they are found
     // without reading the others.
     std::vector<ListItem*> CheckedItems() const;
@@ -192,6 +193,7 @@ private:
     std::vector<int> displacedRows() const;
     int rowOfOther(int other, const std::vector<int>& displacedRows) const;
     int groupedChecked() const;
+    template <class Visit> void forEachChecked(Visit visit) const;
     void placeDisplaced(SortMode mode);
     void mergeRuns();
     void regroup(SortMode from, SortMode to);
