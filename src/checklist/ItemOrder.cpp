@@ -338,14 +338,14 @@ void ListItems::placeDisplaced(SortMode mode)
         moved.push_back({item, item->Index(), groupOf(mode, item), 0});
     std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) { return a.was < b.was; });
     const std::size_t k = moved.size();
-    // The others, closed up.
+    // The others, closed up a run at a time.
     std::size_t out = std::size_t(moved.front().was);
-    for (std::size_t i = out, next = 0; i < m_items.size(); ++i) {
-        if (next < k && i == std::size_t(moved[next].was)) {
-            ++next;
-            continue;
-        }
-        m_items[out++] = m_items[i];
+    for (std::size_t next = 0; next < k; ++next) {
+        const std::size_t from = std::size_t(moved[next].was) + 1;
+        const std::size_t end = next + 1 < k ? std::size_t(moved[next + 1].was) : m_items.size();
+        std::copy(m_items.begin() + std::ptrdiff_t(from), m_items.begin() + std::ptrdiff_t(end),
+                  m_items.begin() + std::ptrdiff_t(out));
+        out += end - from;
     }
     const int others = int(out);
     // Where the others stood before they closed up.
@@ -379,8 +379,10 @@ void ListItems::placeDisplaced(SortMode mode)
     std::size_t read = std::size_t(others);
     for (std::size_t j = k; j-- > 0;) {
         const std::size_t to = std::size_t(moved[j].to);
-        while (read > to)
-            m_items[--write] = m_items[--read];
+        std::copy_backward(m_items.begin() + std::ptrdiff_t(to), m_items.begin() + std::ptrdiff_t(read),
+                           m_items.begin() + std::ptrdiff_t(write));
+        write -= read - to;
+        read = to;
         m_items[--write] = moved[j].item;
         moved[j].item->m_index = int(write);
     }
