@@ -206,29 +206,39 @@ void ListItems::mergeRuns()
 {
     const std::size_t n = m_items.size(), middle = std::size_t(m_mergeAt);
     sortSpace(n);
+    // Row by row: the first key word with the item, whose lowest two bits
+    // tell whether each word is exact; the second word with the caption's
+    // text, so that it can be fetched ahead without waiting for the item.
     Keyed* word0 = m_sortItems.get();
     Keyed* word1 = m_sortBuffer.get();
+    static_assert(alignof(ListItem) >= 4, "two flags ride in an item's address");
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 16 < n)
             __builtin_prefetch(m_items[i + 16]);
         ListItem* item = m_items[i];
-        word0[i] = Keyed(item->m_captionKey[0], item, item->m_captionKeyExact[0]);
-        word1[i] = Keyed(item->m_captionKey[1], item, item->m_captionKeyExact[1]);
+        word0[i].key = item->m_captionKey[0];
+        word0[i].tagged = reinterpret_cast<quintptr>(item) | quintptr(item->m_captionKeyExact[0])
+                        | quintptr(item->m_captionKeyExact[1]) << 1;
+        word1[i].key = item->m_captionKey[1];
+        word1[i].tagged = reinterpret_cast<quintptr>(item->m_text.data);
     }
+    const auto itemAt = [word0](std::size_t row) { return reinterpret_cast<ListItem*>(word0[row].tagged & ~quintptr(3)); };
+    const auto exact = [word0](std::size_t row, int word) { return (word0[row].tagged >> word) & 1; };
+    const auto fetchText = [word1](std::size_t row) { __builtin_prefetch(reinterpret_cast<const void*>(word1[row].tagged)); };
     const bool keyed = bool(CaptionKey);
     // compareCaptionsOf, by rows.
     const auto compareRows = [&](std::size_t x, std::size_t y) {
         if (keyed) {
             if (word0[x].key != word0[y].key)
                 return word0[x].key < word0[y].key ? -1 : 1;
-            if (word0[x].exact() && word0[y].exact())
+            if (exact(x, 0) && exact(y, 0))
                 return 0;
             if (word1[x].key != word1[y].key)
                 return word1[x].key < word1[y].key ? -1 : 1;
-            if (word1[x].exact() && word1[y].exact())
+            if (exact(x, 1) && exact(y, 1))
                 return 0;
         }
-        return compareCaptions(word0[x].item()->Text(), word0[y].item()->Text());
+        return compareCaptions(itemAt(x)->Text(), itemAt(y)->Text());
     };
     // The displaced items are a third run, in caption order and among equal
     // captions by row, as are the others: the rows they stood in before the
@@ -248,7 +258,7 @@ void ListItems::mergeRuns()
     std::size_t a = skip(0, middle, da), b = skip(middle, n, db), s = 0, out = 0;
     spareFor(n);
     const auto put = [&](std::size_t row) {
-        ListItem* item = word0[row].item();
+        ListItem* item = itemAt(row);
         item->m_index = int(out);
         m_spare[out++] = item;
     };
@@ -268,12 +278,16 @@ void ListItems::mergeRuns()
             a = skip(a + 1, middle, da);
         else
             b = skip(b + 1, n, db);
-        // The items of this run told their index next, and the captions
-        // compared where the keys tie, fetched ahead.
-        if (row + 16 < n)
-            __builtin_prefetch(word0[row + 16].item(), 1);
-        if (row + 8 < n)
-            __builtin_prefetch(word0[row + 8].item()->Text().data());
+        // The items told their index next, and the captions compared where
+        // the keys tie, fetched ahead in both runs.
+        if (a + 16 < middle)
+            __builtin_prefetch(itemAt(a + 16), 1);
+        if (b + 16 < n)
+            __builtin_prefetch(itemAt(b + 16), 1);
+        if (a + 8 < middle)
+            fetchText(a + 8);
+        if (b + 8 < n)
+            fetchText(b + 8);
     }
     while (s < strays.size())
         put(strays[s++]);
