@@ -454,9 +454,9 @@ void ChecklistView::focusOutEvent(QFocusEvent*) { focusRepaint(); }
 
 void ChecklistView::focusRepaint()
 {
-    // Rows are drawn in the inactive colours without the focus.
     // The frame, which a style may draw differently with the focus.
     update(QRegion(rect()) - QRegion(contentsRect()));
+    // Without the focus the rows are drawn in the inactive colours.
     const QPalette& colours = palette();
     if (!colours.isEqual(QPalette::Active, QPalette::Inactive))
         viewport()->update();
