@@ -86,6 +86,18 @@ void fill(ListItems* items, int count)
         items->Add()->setCaption(QStringLiteral("item %1").arg(i));
 }
 
+// `view` on screen, active, with `count` items laid out: false when the
+// window never became active.
+bool showFilled(ChecklistView& view, int count)
+{
+    view.resize(400, 300);
+    fill(view.Items(), count);
+    view.Relayout();
+    view.show();
+    view.activateWindow();
+    return QTest::qWaitForWindowActive(&view);
+}
+
 class CountingView : public ChecklistView {
 public:
     int layouts = 0;
@@ -144,11 +156,7 @@ TEST(ListViewLayout, LaysOutOnlyWhenSomethingChanged)
 TEST(ListViewLayout, TheWheelScrollsAcross)
 {
     ChecklistView view;
-    view.resize(400, 300);
-    ListItems* items = view.Items();
-    fill(items, 500);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(showFilled(view, 500));
     const QPoint at = view.viewport()->rect().center();
     QWheelEvent down(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
@@ -161,11 +169,8 @@ TEST(ListViewLayout, TheWheelScrollsAcross)
 TEST(ListViewLayout, KeysAndClicksFollowTheColumns)
 {
     ChecklistView view;
-    view.resize(400, 300);
+    ASSERT_TRUE(showFilled(view, 40));
     ListItems* items = view.Items();
-    fill(items, 40);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.setFocus();
     const int rows = view.itemsLayout().rowsPerColumn();
     ASSERT_GT(rows, 2);
@@ -412,12 +417,7 @@ TEST(ListViewPaint, TheFocusComingAndGoingLeavesWhatAFreshPaintShows)
 TEST(ListViewPaint, TypingIntoTheEditorLeavesTheRowsUnpainted)
 {
     ChecklistView view;
-    view.resize(420, 200);
-    fill(view.Items(), 40);
-    view.Relayout();
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(showFilled(view, 40));
     view.setFocus();
     view.EditCaption(view.Items()->Item(2));
     QApplication::processEvents();
