@@ -27,6 +27,9 @@ int groupOf(SortMode mode, const ListItem* item)
     return 0;
 }
 
+// A row of the caption order and whether its item goes in the first group.
+int twinAt(int row, bool firstGroup) { return row << 1 | int(firstGroup); }
+
 } // namespace
 
 void ListItems::displace(ListItem* item)
@@ -37,25 +40,130 @@ void ListItems::displace(ListItem* item)
         m_orderMode = -1;
         m_mergeAt = -1;
         m_displaced.clear();
+        dropCaptionOrder();
         return;
     }
     m_displaced.push_back(item);
+}
+
+void ListItems::dropCaptionOrder() { m_byCaptionKept = false; }
+
+void ListItems::markTwins(ListItem* a, ListItem* b) const
+{
+    a->m_twin = true;
+    b->m_twin = true;
+}
+
+// The kept caption order becomes the order shown, and the rows each item
+// keeps for it its row: nothing is moved or numbered.
+void ListItems::leaveForCaptionOrder()
+{
+    Q_ASSERT(m_byCaptionKept && m_displaced.empty() && m_byCaption.size() == m_items.size());
+    m_items.swap(m_byCaption);
+    m_rowSlot ^= 1;
+    std::swap(m_shownRows, m_captionRows);
+    m_byCaptionKept = false;
+    m_orderMode = int(SortMode::Alphabetical);
+    m_mergeAt = -1;
+}
+
+void ListItems::captionOrderRemove(ListItem* item)
+{
+    if (!m_byCaptionKept || item->m_row[m_rowSlot ^ 1] < 0)
+        return;
+    const int row = captionRowOf(item);
+    m_byCaption.erase(m_byCaption.begin() + row);
+    item->m_row[m_rowSlot ^ 1] = -1;
+    shifted(m_captionRows, 1);
+}
+
+// The items, each in its place by now, put in their places in the caption
+// order too: by caption, and among equal captions by row.
+void ListItems::captionOrderTake(std::vector<ListItem*> items)
+{
+    for (ListItem* item : items)
+        captionOrderRemove(item);
+    const int slot = m_rowSlot ^ 1;
+    for (ListItem* item : items) {
+        const int row = item->Index();
+        const auto at = std::partition_point(m_byCaption.begin(), m_byCaption.end(), [&](ListItem* const& x) {
+            const int c = compareCaptionsOf(x, item);
+            return c < 0 || (c == 0 && x->Index() < row);
+        });
+        if (at != m_byCaption.begin() && compareCaptionsOf(at[-1], item) == 0)
+            markTwins(at[-1], item);
+        if (at != m_byCaption.end() && compareCaptionsOf(*at, item) == 0)
+            markTwins(*at, item);
+        item->m_row[slot] = int(at - m_byCaption.begin());
+        m_byCaption.insert(at, item);
+        shifted(m_captionRows, 1);
+    }
+}
+
+// Equal captions stand in the caption order as they stand in the list:
+// after a regrouping, each run of them that spans both groups is put in
+// the new groups' order. `twins` holds the items marked as twins, each as
+// twinAt gives it: every item of such a run is marked, so runs are looked
+// for only among neighbouring marked rows of both groups.
+void ListItems::partitionTies(std::vector<int> twins, SortMode mode)
+{
+    if (!std::is_sorted(twins.begin(), twins.end()))
+        std::sort(twins.begin(), twins.end());
+    twins.erase(std::unique(twins.begin(), twins.end()), twins.end());
+    const int slot = m_rowSlot ^ 1;
+    const auto at = [this](int row) { return m_byCaption[std::size_t(row)]; };
+    const auto first = [mode](const ListItem* x) { return groupOf(mode, x) == 0; };
+    for (std::size_t i = 0; i < twins.size();) {
+        // Rows [lo, hi) are marked, and neither of their neighbours is.
+        bool firsts = twins[i] & 1, seconds = !firsts;
+        std::size_t j = i + 1;
+        for (; j < twins.size() && twins[j] >> 1 == (twins[j - 1] >> 1) + 1; ++j)
+            (twins[j] & 1 ? firsts : seconds) = true;
+        const int lo = twins[i] >> 1, hi = (twins[j - 1] >> 1) + 1;
+        i = j;
+        if (!firsts || !seconds)
+            continue;
+        for (int start = lo; start < hi;) {
+            int end = start + 1;
+            while (end < hi && compareCaptionsOf(at(end - 1), at(end)) == 0)
+                ++end;
+            const auto begin = m_byCaption.begin() + start;
+            if (!std::is_partitioned(begin, begin + (end - start), first)) {
+                std::stable_partition(begin, begin + (end - start), first);
+                for (int row = start; row < end; ++row)
+                    at(row)->m_row[slot] = row;
+            }
+            start = end;
+        }
+    }
 }
 
 // The spare list becomes the list: it keeps the room an insert needs, so
 // the first one after a regrouping does not move every item to grow.
 void ListItems::spareFor(std::size_t n)
 {
-    if (m_spare.capacity() < n)
-        m_spare.reserve(n + n / 8 + 256);
-    m_spare.resize(n);
+    if (m_byCaption.capacity() < n)
+        m_byCaption.reserve(n + n / 8 + 256);
+    m_byCaption.resize(n);
 }
 
 void ListItems::Ordered(SortMode mode)
 {
-    m_orderMode = int(mode);
     m_mergeAt = -1;
     m_displaced.clear();
+    dropCaptionOrder();
+    if (m_byCaptionSorted && m_sortedStamp == int(mode) && m_tiesMarked && mode != SortMode::Alphabetical) {
+        // Sorted into these groups from caption order, which is kept, with
+        // its equal captions in the groups' order.
+        m_byCaptionKept = true;
+        std::vector<int> twins;
+        twins.reserve(m_captionTies.size());
+        for (const int row : m_captionTies)
+            twins.push_back(twinAt(row, groupOf(mode, m_byCaption[std::size_t(row)]) == 0));
+        partitionTies(std::move(twins), mode);
+    }
+    m_byCaptionSorted = false;
+    setOrderMode(mode);
 }
 
 int ListItems::compareCaptionsOf(const ListItem* a, const ListItem* b) const
@@ -185,11 +293,13 @@ std::vector<ListItem*> ListItems::UncheckAll()
     m_checkedCount = 0;
     m_sortedStamp = -1;
     if (boundary >= 0) {
+        // The kept caption order, if any, is the merge's result already.
         m_mergeAt = boundary;
     } else if (!knownAlphabetical) {
         m_orderMode = -1;
         m_mergeAt = -1;
         m_displaced.clear();
+        dropCaptionOrder();
     }
     if (Updating())
         m_touched = true;
@@ -205,6 +315,7 @@ std::vector<ListItem*> ListItems::UncheckAll()
 void ListItems::mergeRuns()
 {
     const std::size_t n = m_items.size(), middle = std::size_t(m_mergeAt);
+    dropCaptionOrder(); // built over
     sortSpace(n);
     // Row by row: the first key word with the item, whose lowest two bits
     // tell whether each word is exact; the second word with the caption's
@@ -217,10 +328,10 @@ void ListItems::mergeRuns()
             __builtin_prefetch(m_items[i + 16]);
         ListItem* item = m_items[i];
         word0[i].key = item->m_captionKey[0];
-        word0[i].tagged = reinterpret_cast<quintptr>(item) | quintptr(item->m_captionKeyExact[0])
-                        | quintptr(item->m_captionKeyExact[1]) << 1;
+        word0[i].tagged = reinterpret_cast<quintptr>(item) | quintptr(item->m_captionKeyExact0)
+                        | quintptr(item->m_captionKeyExact1) << 1;
         word1[i].key = item->m_captionKey[1];
-        word1[i].tagged = reinterpret_cast<quintptr>(item->m_text.data);
+        word1[i].tagged = reinterpret_cast<quintptr>(item->m_textData);
     }
     const auto itemAt = [word0](std::size_t row) { return reinterpret_cast<ListItem*>(word0[row].tagged & ~quintptr(3)); };
     const auto exact = [word0](std::size_t row, int word) { return (word0[row].tagged >> word) & 1; };
@@ -257,10 +368,11 @@ void ListItems::mergeRuns()
     std::size_t da = 0, db = std::size_t(std::lower_bound(rows.begin(), rows.end(), int(middle)) - rows.begin());
     std::size_t a = skip(0, middle, da), b = skip(middle, n, db), s = 0, out = 0;
     spareFor(n);
+    const int slot = m_rowSlot;
     const auto put = [&](std::size_t row) {
         ListItem* item = itemAt(row);
-        item->m_index = int(out);
-        m_spare[out++] = item;
+        item->m_row[slot] = int(out);
+        m_byCaption[out++] = item;
     };
     while (a < middle || b < n) {
         // Equal captions keep their order: the first run's go first.
@@ -291,47 +403,65 @@ void ListItems::mergeRuns()
     }
     while (s < strays.size())
         put(strays[s++]);
-    m_items.swap(m_spare);
+    m_items.swap(m_byCaption);
     m_mergeAt = -1;
     m_displaced.clear();
     m_orderMode = int(SortMode::Alphabetical);
-    m_indexValid = true;
-    m_shifts = 0;
+    m_shownRows = {};
+    // Equal captions among the displaced items are not looked for.
+    if (!strays.empty())
+        m_tiesMarked = false;
 }
 
 void ListItems::regroup(SortMode from, SortMode to)
 {
     // Either each group of alphabetical order keeps its order, or the
     // groups change places: the first group's size is known from the count
-    // of checked items either way.
+    // of checked items either way. The items that may have an equal caption
+    // are noted on the way, by their row in the caption order.
     const std::size_t n = m_items.size();
     const std::size_t checked = std::size_t(m_checkedCount);
     const std::size_t firstGroup = to == SortMode::CheckedFirst ? checked : n - checked;
-    spareFor(n);
-    std::size_t first = 0, second = firstGroup;
+    std::vector<int> twins;
     if (from == SortMode::Alphabetical) {
+        // The groups are built apart, with their rows in the other slot;
+        // the alphabetical order stays, as the caption order.
+        spareFor(n);
+        const int slot = m_rowSlot ^ 1;
+        const bool keep = m_tiesMarked;
+        std::size_t first = 0, second = firstGroup;
         for (std::size_t i = 0; i < n; ++i) {
             if (i + 16 < n)
                 __builtin_prefetch(m_items[i + 16]);
             ListItem* item = m_items[i];
             const std::size_t at = groupOf(to, item) == 0 ? first++ : second++;
-            item->m_index = int(at);
-            m_spare[at] = item;
+            item->m_row[slot] = int(at);
+            m_byCaption[at] = item;
+            if (keep && item->m_twin)
+                twins.push_back(twinAt(int(i), at < firstGroup));
         }
+        m_items.swap(m_byCaption);
+        m_rowSlot = slot;
+        m_captionRows = m_shownRows;
+        m_shownRows = {};
+        m_byCaptionKept = keep;
     } else {
         // The other group first, each as it was.
         const std::size_t wasFirst = n - firstGroup;
+        std::rotate(m_items.begin(), m_items.begin() + std::ptrdiff_t(wasFirst), m_items.end());
+        const int slot = m_rowSlot;
         for (std::size_t i = 0; i < n; ++i) {
             if (i + 16 < n)
                 __builtin_prefetch(m_items[i + 16]);
-            const std::size_t at = i < wasFirst ? i + firstGroup : i - wasFirst;
-            m_items[i]->m_index = int(at);
-            m_spare[at] = m_items[i];
+            ListItem* item = m_items[i];
+            item->m_row[slot] = int(i);
+            if (m_byCaptionKept && item->m_twin)
+                twins.push_back(twinAt(captionRowOf(item), i < firstGroup));
         }
+        m_shownRows = {};
     }
-    m_items.swap(m_spare);
-    m_indexValid = true;
-    m_shifts = 0;
+    if (m_byCaptionKept)
+        partitionTies(std::move(twins), to);
 }
 
 void ListItems::placeDisplaced(SortMode mode)
@@ -379,6 +509,13 @@ void ListItems::placeDisplaced(SortMode mode)
             return c < 0 || (c == 0 && stood(int(&x - &*begin)) < m.was);
         });
         m.to = int(at - begin);
+        // In one group, equal captions are neighbours.
+        if (mode == SortMode::Alphabetical) {
+            if (at != begin && compareCaptionsOf(at[-1], m.item) == 0)
+                markTwins(at[-1], m.item);
+            if (at != end && compareCaptionsOf(*at, m.item) == 0)
+                markTwins(*at, m.item);
+        }
     }
     std::sort(moved.begin(), moved.end(), [this](const Moved& a, const Moved& b) {
         if (a.to != b.to)
@@ -388,6 +525,9 @@ void ListItems::placeDisplaced(SortMode mode)
         const int c = compareCaptionsOf(a.item, b.item);
         return c != 0 ? c < 0 : a.was < b.was;
     });
+    for (std::size_t j = 1; j < k; ++j)
+        if (moved[j].to == moved[j - 1].to && compareCaptionsOf(moved[j].item, moved[j - 1].item) == 0)
+            markTwins(moved[j].item, moved[j - 1].item);
     // Opened up again from the back, each changed item at its place.
     std::size_t write = m_items.size();
     std::size_t read = std::size_t(others);
@@ -398,10 +538,20 @@ void ListItems::placeDisplaced(SortMode mode)
         write -= read - to;
         read = to;
         m_items[--write] = moved[j].item;
-        moved[j].item->m_index = int(write);
+        moved[j].item->m_row[m_rowSlot] = int(write);
     }
     m_displaced.clear();
     shifted(int(k));
+    if (m_byCaptionKept) {
+        std::vector<ListItem*> items;
+        items.reserve(k);
+        for (const Moved& m : moved)
+            items.push_back(m.item);
+        captionOrderTake(std::move(items));
+    } else if (mode != SortMode::Alphabetical) {
+        // Equal captions in the other group are not looked for.
+        m_tiesMarked = false;
+    }
 }
 
 bool ListItems::Reorder(SortMode mode)
@@ -411,7 +561,10 @@ bool ListItems::Reorder(SortMode mode)
     bool moved = false;
     if (m_mergeAt >= 0) {
         // Every item in caption order after it, the displaced ones too.
-        mergeRuns();
+        if (m_byCaptionKept && m_displaced.empty())
+            leaveForCaptionOrder();
+        else
+            mergeRuns();
         moved = true;
     }
     const SortMode from = SortMode(m_orderMode);
@@ -427,16 +580,25 @@ bool ListItems::Reorder(SortMode mode)
     if (from != mode && m_checkedCount > 0 && m_checkedCount < Count()) {
         if (mode != SortMode::Alphabetical) {
             regroup(from, mode);
+        } else if (m_byCaptionKept) {
+            leaveForCaptionOrder();
         } else {
             const int checked = m_checkedCount;
             m_mergeAt = from == SortMode::CheckedFirst ? checked : Count() - checked;
             mergeRuns();
         }
         moved = true;
+    } else if (from == SortMode::Alphabetical && mode != SortMode::Alphabetical && m_checkedCount > 0
+               && m_tiesMarked) {
+        // Every item checked: one group, in the order shown.
+        spareFor(m_items.size());
+        std::copy(m_items.begin(), m_items.end(), m_byCaption.begin());
+        m_captionRows.valid = false;
+        m_byCaptionKept = true;
     }
-    m_orderMode = int(mode);
+    setOrderMode(mode);
     if (!m_displaced.empty()) {
-        placeDisplaced(mode);
+        placeDisplaced(SortMode(m_orderMode));
         moved = true;
     }
     m_dirty |= moved;
@@ -445,4 +607,16 @@ bool ListItems::Reorder(SortMode mode)
     if (m_dirty && !Updating())
         publish();
     return true;
+}
+
+// With no item checked every mode shows the alphabetical order, and the
+// list keeps to it: a caption is then placed among all items, and the
+// first tick regroups.
+void ListItems::setOrderMode(SortMode mode)
+{
+    if (m_checkedCount == 0)
+        mode = SortMode::Alphabetical;
+    if (mode == SortMode::Alphabetical)
+        dropCaptionOrder();
+    m_orderMode = int(mode);
 }

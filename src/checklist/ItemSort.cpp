@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -14,6 +15,8 @@ using Keyed = ListItems::Keyed;
 struct KeyedOrder {
     const ListItems::Compare& compare;
     const ListItems::KeyOf& keyOf;
+    // Told of every two neighbours of the result that compare equal; may be empty.
+    std::function<void(const Keyed&, const Keyed&)> tied;
     // a and b carry their keys' word `word`; the words before it are equal.
     int operator()(const Keyed& a, const Keyed& b, int word) const
     {
@@ -110,7 +113,10 @@ void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const KeyedOrde
         bool exact = v[lo].exact();
         for (; hi < n && v[hi].key == v[lo].key; ++hi)
             exact &= v[hi].exact();
-        if (hi - lo > 1 && !exact) {
+        if (hi - lo > 1 && exact && order.tied) {
+            for (std::size_t i = lo + 1; i < hi; ++i)
+                order.tied(v[i - 1], v[i]);
+        } else if (hi - lo > 1 && !exact) {
             if (word + 1 < ListItems::kKeyWords && order.keyOf) {
                 for (std::size_t i = lo; i < hi; ++i) {
                     prefetchItemsAhead(i, hi, [v](std::size_t j) { return v[j].item(); });
@@ -122,6 +128,10 @@ void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const KeyedOrde
                 mergeSort(v + lo, buffer + lo, hi - lo, [&order](const Keyed& a, const Keyed& b) {
                     return order.compare(a.item(), b.item()) < 0;
                 });
+                if (order.tied)
+                    for (std::size_t i = lo + 1; i < hi; ++i)
+                        if (order.compare(v[i - 1].item(), v[i].item()) == 0)
+                            order.tied(v[i - 1], v[i]);
             }
         }
         lo = hi;
@@ -146,32 +156,73 @@ void ListItems::sortSpace(std::size_t n)
 // Stable sort. A list already in order is found so in the pass that reads
 // the keys, which fetches the items and their captions ahead; any other
 // order goes through the bucket sort. Returns whether the order changed.
+// A sort in caption order (the stamp of alphabetical order) also marks the
+// items whose captions tie, found where they meet as neighbours.
 bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
 {
     const std::size_t n = m_items.size();
+    const bool byCaption = stamp == int(SortMode::Alphabetical);
+    // Sorted into groups straight from caption order, the list keeps that
+    // order beside the groups (see Ordered).
+    const bool intoGroups = (stamp == int(SortMode::CheckedFirst) || stamp == int(SortMode::UncheckedFirst))
+                         && m_sortedStamp == int(SortMode::Alphabetical) && m_tiesMarked;
+    if (n < 2 && byCaption) {
+        m_tiesMarked = true;
+        m_captionTies.clear();
+    }
+    // Nothing changed since the last sort in this order.
     if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
         return false;
+    m_byCaptionSorted = false;
     m_sortedStamp = stamp;
     sortSpace(n);
     Keyed* v = m_sortItems.get();
     Keyed* buffer = m_sortBuffer.get();
-    const KeyedOrder order{compare, keyOf};
+    if (byCaption)
+        m_captionTies.clear();
+    const auto tied = [this, v](const Keyed& a, const Keyed& b) {
+        a.item()->m_twin = true;
+        b.item()->m_twin = true;
+        m_captionTies.push_back(int(&a - v));
+        m_captionTies.push_back(int(&b - v));
+    };
+    const KeyedOrder order{compare, keyOf, byCaption ? std::function<void(const Keyed&, const Keyed&)>(tied) : nullptr};
+    if (intoGroups)
+        spareFor(n);
+    const int captionSlot = m_rowSlot ^ 1;
     bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
         // Neighbours with equal first words compare their captions too.
         prefetchItemsAhead(i, n, [this](std::size_t j) { return m_items[j]; });
-        const Key k = keyOf ? keyOf(m_items[i], 0) : Key{};
-        v[i] = Keyed(k.bits, m_items[i], k.exact);
-        if (sorted && i > 0 && order(v[i - 1], v[i], 0) > 0)
-            sorted = false;
+        ListItem* item = m_items[i];
+        const Key k = keyOf ? keyOf(item, 0) : Key{};
+        v[i] = Keyed(k.bits, item, k.exact);
+        if (intoGroups) {
+            m_byCaption[i] = item;
+            item->m_row[captionSlot] = int(i);
+        }
+        if (sorted && i > 0) {
+            const int c = order(v[i - 1], v[i], 0);
+            if (c > 0)
+                sorted = false;
+            else if (c == 0 && byCaption)
+                tied(v[i - 1], v[i]);
+        }
     }
-    if (sorted)
-        return false;
-    sortByKey(v, buffer, n, 0, order);
-    for (std::size_t i = 0; i < n; ++i)
-        m_items[i] = v[i].item();
-    m_orderMode = -1; // until the caller says which order this is
-    return true;
+    if (!sorted) {
+        sortByKey(v, buffer, n, 0, order);
+        for (std::size_t i = 0; i < n; ++i)
+            m_items[i] = v[i].item();
+        m_orderMode = -1; // until the caller says which order this is
+        dropCaptionOrder();
+    }
+    if (byCaption)
+        m_tiesMarked = true;
+    if (intoGroups) {
+        m_captionRows = {};
+        m_byCaptionSorted = true;
+    }
+    return !sorted;
 }
 
 bool ListItems::Sort(const Compare& compare, const KeyOf& key) { return sortWith(compare, key, -1); }
@@ -180,7 +231,7 @@ bool ListItems::sortWith(const Compare& compare, const KeyOf& key, int stamp)
 {
     if (!sortItems(compare, key, stamp))
         return false;
-    m_indexValid = false;
+    m_shownRows.valid = false;
     if (Updating())
         m_dirty = true;
     else

@@ -9,18 +9,18 @@ void ListItem::setCaption(QAnyStringView caption)
 {
     if (m_hasCaption && QAnyStringView::equal(Text(), caption))
         return;
-    const CaptionStore::Text old = m_text;
+    const CaptionStore::Text old = text();
     // Added before the old text goes: `caption` may be another item's text.
     ListItems* owner = Owner();
-    m_text = owner->m_texts.add(caption);
+    setText(owner->m_texts.add(caption));
     owner->textDropped(old);
     captionSet();
 }
 
 void ListItem::setStoredCaption(const CaptionStore::Text& text)
 {
-    const CaptionStore::Text old = m_text;
-    m_text = text;
+    const CaptionStore::Text old = this->text();
+    setText(text);
     Owner()->textDropped(old);
     captionSet();
 }
@@ -31,13 +31,14 @@ void ListItem::captionSet()
     ListItems* owner = Owner();
     ++owner->m_captionGeneration;
     if (owner->CaptionKey) {
-        for (int word = 0; word < 2; ++word) {
-            const ListSortKey key = owner->CaptionKey(Text(), word);
-            m_captionKey[word] = key.bits;
-            m_captionKeyExact[word] = key.exact;
-        }
+        const ListSortKey key0 = owner->CaptionKey(Text(), 0), key1 = owner->CaptionKey(Text(), 1);
+        m_captionKey[0] = key0.bits;
+        m_captionKey[1] = key1.bits;
+        m_captionKeyExact0 = key0.exact;
+        m_captionKeyExact1 = key1.exact;
     }
     owner->displace(this);
+    owner->captionUnplaced();
     if (owner->OnCaptionSet)
         owner->OnCaptionSet(this);
     owner->itemChanged(this, ctText);
@@ -52,8 +53,10 @@ void ListItem::setChecked(bool checked)
     // With every item unchecked, every mode's order is the alphabetical one,
     // where marks move nothing: marks set again (Uncheck All undone) leave
     // the order known, to be regrouped.
-    if (owner->m_checkedCount == 0 && owner->m_mergeAt < 0 && owner->m_orderMode >= 0)
+    if (owner->m_checkedCount == 0 && owner->m_mergeAt < 0 && owner->m_orderMode >= 0) {
         owner->m_orderMode = int(SortMode::Alphabetical);
+        owner->dropCaptionOrder();
+    }
     owner->m_checkedCount += checked ? 1 : -1;
     // A check mark does not move an item in alphabetical order.
     if (owner->m_orderMode != int(SortMode::Alphabetical) || owner->m_mergeAt >= 0)
@@ -149,8 +152,8 @@ void ListItems::textDropped(const CaptionStore::Text& text)
         return;
     CaptionStore kept;
     for (ListItem* item : m_items)
-        if (item->m_text.size > 0)
-            item->m_text = kept.add(item->Text());
+        if (item->m_textSize > 0)
+            item->setText(kept.add(item->Text()));
     m_texts = std::move(kept);
     m_textGarbage = 0;
 }
@@ -167,8 +170,10 @@ ListItem* ListItems::insertAt(ListItem* item, int row)
         if (row < m_mergeAt)
             ++m_mergeAt;
     }
-    item->m_index = row;
+    item->m_row[m_rowSlot] = row;
+    item->m_row[m_rowSlot ^ 1] = -1;
     displace(item);
+    captionUnplaced(); // an empty one
     const auto at = m_items.begin() + row;
     if (Updating()) {
         m_items.insert(at, item);
@@ -192,6 +197,7 @@ ListItem* ListItems::Detach(int index)
     m_sortedStamp = -1;
     // The rest keeps its order: only where the item was is forgotten.
     std::erase(m_displaced, item);
+    captionOrderRemove(item);
     if (index < m_mergeAt)
         --m_mergeAt;
     if (Updating()) {
@@ -206,7 +212,7 @@ ListItem* ListItems::Detach(int index)
     }
     if (item->m_checked)
         --m_checkedCount;
-    textDropped(item->m_text);
+    textDropped(item->text());
     ++m_captionGeneration;
     shifted(1);
     // Out of the list its caption would not follow a compaction of the store.
@@ -230,9 +236,11 @@ void ListItems::Clear()
     m_orderMode = -1;
     m_mergeAt = -1;
     m_displaced.clear();
+    dropCaptionOrder();
+    m_tiesMarked = true;
     m_checkedCount = 0;
     ++m_captionGeneration;
-    m_indexValid = true;
+    m_shownRows = {};
     if (tell) {
         m_published = 0;
         endResetModel();
@@ -250,8 +258,14 @@ void ListItems::EndUpdate()
 {
     if (m_updateCount == 0 || --m_updateCount > 0)
         return;
-    if (OnCompare && sortItems(OnCompare, OnSortKey, OnSortStamp ? OnSortStamp() : -1)) {
-        m_indexValid = false;
+    const int stamp = OnCompare && OnSortStamp ? OnSortStamp() : -1;
+    if (stamp >= 0 && stamp <= int(SortMode::CheckedFirst) && stamp != m_sortedStamp && m_orderMode >= 0
+        && m_displaced.empty() && m_mergeAt < 0) {
+        // Only marks changed, or nothing: the known order is brought into the
+        // one the stamp names, which is what the sort would give.
+        Reorder(SortMode(stamp));
+    } else if (OnCompare && sortItems(OnCompare, OnSortKey, stamp)) {
+        m_shownRows.valid = false;
         m_dirty = true;
     }
     if (m_dirty) {
@@ -284,42 +298,41 @@ void ListItems::publish()
         OnAfterPublish();
 }
 
-void ListItems::reindex() const
+void ListItems::renumber(const Order& order, RowCache& cache, int slot)
 {
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_items[i]->m_index = int(i);
-    m_indexValid = true;
-    m_shifts = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->m_row[slot] = int(i);
+    cache = {};
 }
 
-int ListItems::indexOf(const ListItem* item) const
+int ListItems::rowIn(const Order& order, RowCache& cache, int slot, const ListItem* item)
 {
-    if (!m_indexValid)
-        reindex();
-    const int n = Count();
-    const int last = item->m_index;
-    if (last >= 0 && last < n && m_items[std::size_t(last)] == item)
+    if (!cache.valid)
+        renumber(order, cache, slot);
+    const int n = int(order.size());
+    const int last = item->m_row[slot];
+    if (last >= 0 && last < n && order[std::size_t(last)] == item)
         return last;
     // Items move a few places at a time: one is found near where it was
     // long before the whole list is numbered again.
-    const int lo = std::max(0, last - m_shifts), hi = std::min(n - 1, last + m_shifts);
+    const int lo = std::max(0, last - cache.shifts), hi = std::min(n - 1, last + cache.shifts);
     for (int i = lo; i <= hi; ++i) {
-        if (m_items[std::size_t(i)] == item) {
-            item->m_index = i;
+        if (order[std::size_t(i)] == item) {
+            item->m_row[slot] = i;
             return i;
         }
     }
-    reindex();
-    return item->m_index;
+    renumber(order, cache, slot);
+    return item->m_row[slot];
 }
 
-void ListItems::shifted(int distance)
+void ListItems::shifted(RowCache& cache, int distance)
 {
     // Beyond a few thousand places, numbering the list again is cheaper
     // than looking around for each item.
-    m_shifts += distance;
-    if (m_shifts > 4096)
-        m_indexValid = false;
+    cache.shifts += distance;
+    if (cache.shifts > 4096)
+        cache.valid = false;
 }
 
 void ListItems::itemChanged(ListItem* item, TItemChange change)

@@ -28,10 +28,10 @@ struct ListSortKey {
 };
 class alignas(8) ListItem {
 public:
-    QString Caption() const { return m_text.view().toString(); }
+    QString Caption() const { return Text().toString(); }
     // The caption as it is kept, without a copy: Latin-1 or UTF-16. Valid
     // until a caption of the list is set again or an item deleted.
-    QAnyStringView Text() const { return m_text.view(); }
+    QAnyStringView Text() const { return text().view(); }
     void setCaption(QAnyStringView caption);
     // A caption already in the list's store (see ListItems::TakeTexts).
     void setStoredCaption(const CaptionStore::Text& text);
@@ -48,19 +48,42 @@ public:
     // Word 0 or 1 of the key the list's CaptionKey gave for the current caption.
     ListSortKey CaptionKey(int word = 0) const
     {
-        return word == 0 ? ListSortKey{m_captionKey[0], m_captionKeyExact[0]} : ListSortKey{m_captionKey[1], m_captionKeyExact[1]};
+        return word == 0 ? ListSortKey{m_captionKey[0], m_captionKeyExact0} : ListSortKey{m_captionKey[1], m_captionKeyExact1};
     }
 
 private:
     friend class ListItems;
-    ListItem() = default;
+    ListItem()
+        : m_checked(false), m_captionKeyExact0(false), m_captionKeyExact1(false), m_hasCaption(false), m_twin(false),
+          m_textSize(0), m_textWide(false)
+    {
+    }
     void captionSet();
-    CaptionStore::Text m_text;
+    CaptionStore::Text text() const { return {m_textData, m_textSize, m_textWide != 0}; }
+    void setText(const CaptionStore::Text& text)
+    {
+        // A caption of 2^31 characters would not fit in a QString either.
+        Q_ASSERT(text.size < (quint32(1) << 31));
+        m_textData = text.data;
+        m_textSize = text.size & ((quint32(1) << 31) - 1);
+        m_textWide = text.wide;
+    }
+    // Packed, a million items take 40 MB. What a pass over all items in
+    // their order reads, its row and its mark, comes first, together.
+    // Where the item was last seen in each of the list's two orders (see
+    // ListItems::m_rowSlot); -1: not in it.
+    mutable int m_row[2] = {-1, -1};
+    bool m_checked : 1;
+    bool m_captionKeyExact0 : 1;
+    bool m_captionKeyExact1 : 1;
+    bool m_hasCaption : 1; // a caption was set, if only an empty one
+    // Another item of the list may have an equal caption; false only where
+    // the list knows there is none (see ListItems::m_tiesMarked).
+    bool m_twin : 1;
+    quint32 m_textSize : 31;
+    quint32 m_textWide : 1;
+    const void* m_textData = nullptr;
     quint64 m_captionKey[2] = {0, 0};
-    mutable int m_index = -1;
-    bool m_checked = false;
-    bool m_captionKeyExact[2] = {false, false};
-    bool m_hasCaption = false; // a caption was set, if only an empty one
 };
 
 // The items, in display order, and the model the view shows.
@@ -139,7 +162,11 @@ public:
     KeyOf OnSortKey;
     // Names the order OnCompare gives right now (the same number for the same
     // order). A sort with OnCompare is skipped when nothing changed since the
-    // list was last sorted in that order.
+    // list was last sorted in that order. The stamps int(SortMode) name the
+    // orders compareItems gives outside its presort: a bulk update closed in
+    // a known order is brought into the stamp's order without a sort. A sort
+    // in caption order, int(SortMode::Alphabetical), also notes which
+    // captions tie, which lets a group order keep the alphabetical one beside it.
     std::function<int()> OnSortStamp;
     // Word `word` of a caption's key. Words 0 and 1 are computed once for
     // each caption as it is set, for OnSortKey to use: most large sorts are
@@ -184,10 +211,22 @@ private:
     void itemChanged(ListItem* item, TItemChange change);
     ListItem* insertAt(ListItem* item, int row);
     void publish();
-    void reindex() const;
-    int indexOf(const ListItem* item) const;
+    // Rows kept in the items, one slot for each order the list keeps: an
+    // item's row is found where it was last seen, or a few places around,
+    // or else by numbering the whole order again.
+    struct RowCache {
+        bool valid = true;
+        // How far an item may have moved since its row was last found.
+        int shifts = 0;
+    };
+    using Order = std::vector<ListItem*, LargeAllocator<ListItem*>>;
+    static int rowIn(const Order& order, RowCache& cache, int slot, const ListItem* item);
+    static void renumber(const Order& order, RowCache& cache, int slot);
+    void reindex() const { renumber(m_items, m_shownRows, m_rowSlot); }
+    int indexOf(const ListItem* item) const { return rowIn(m_items, m_shownRows, m_rowSlot, item); }
     // Items moved by a change of up to `distance` places each.
-    void shifted(int distance);
+    static void shifted(RowCache& cache, int distance);
+    void shifted(int distance) { shifted(m_shownRows, distance); }
     // ItemOrder.cpp
     void displace(ListItem* item);
     std::vector<int> displacedRows() const;
@@ -197,6 +236,22 @@ private:
     void placeDisplaced(SortMode mode);
     void mergeRuns();
     void regroup(SortMode from, SortMode to);
+    // The caption order (see m_byCaption).
+    int captionRowOf(const ListItem* item) const { return rowIn(m_byCaption, m_captionRows, m_rowSlot ^ 1, item); }
+    void dropCaptionOrder();
+    // A caption changed or came in: unless it is to be put in its place,
+    // where its equals are its neighbours, they are not known.
+    void captionUnplaced()
+    {
+        if (m_orderMode < 0)
+            m_tiesMarked = false;
+    }
+    void setOrderMode(SortMode mode);
+    void leaveForCaptionOrder();
+    void captionOrderTake(std::vector<ListItem*> items);
+    void captionOrderRemove(ListItem* item);
+    void partitionTies(std::vector<int> rows, SortMode mode);
+    void markTwins(ListItem* a, ListItem* b) const;
     int compareCaptionsOf(const ListItem* a, const ListItem* b) const;
     ListItem* allocate();
     void release(ListItem* item);
@@ -222,10 +277,10 @@ private:
     int m_published = 0;       // row count the view knows of
     int m_updateCount = 0;
     int m_checkedCount = 0;
-    mutable bool m_indexValid = true;
-    // How far an item may have moved since its index was last found: an
-    // index is looked for that far around where it was.
-    mutable int m_shifts = 0;
+    // Each item's row in m_items is in its slot m_rowSlot, its row in
+    // m_byCaption in the other: the two orders trade places by trading slots.
+    int m_rowSlot = 0;
+    mutable RowCache m_shownRows, m_captionRows;
     // The order the list was last known to be in (a SortMode; -1: none),
     // but for the items added or changed since, which are not in their
     // place yet. With m_mergeAt set, the items not displaced are two runs in
@@ -233,8 +288,21 @@ private:
     // unchecked.
     int m_orderMode = -1;
     std::vector<ListItem*> m_displaced;
-    std::vector<ListItem*, LargeAllocator<ListItem*>> m_spare; // the order being built
+    // The order being built by a regrouping or a merge. In a group order,
+    // while m_byCaptionKept, it is instead the order the list would take in
+    // alphabetical mode: every item not displaced, by caption and among
+    // equal captions by row, as a full sort would leave them. Going back to
+    // alphabetical order, or clearing every mark, then moves nothing.
+    Order m_byCaption;
+    bool m_byCaptionKept = false;
     void spareFor(std::size_t n);
+    // Every two items with equal captions have m_twin set (see sortItems).
+    bool m_tiesMarked = true;
+    // Rows of the last sort in caption order that hold equal captions.
+    std::vector<int> m_captionTies;
+    // The last sort went from caption order into groups, and left that
+    // order in m_byCaption, for Ordered to keep.
+    bool m_byCaptionSorted = false;
     int m_mergeAt = -1;
     bool m_dirty = false;      // changed while updating
     bool m_touched = false;    // an item's text or state changed while updating

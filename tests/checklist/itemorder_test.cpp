@@ -64,15 +64,40 @@ struct Fixture {
         mode = m;
         resortInFull();
     }
+    // As the window sorts: by caption, then in the mode's comparison, each
+    // with the stamp that names it; or else with a comparison that only
+    // gives the order, which tells the list nothing of equal captions.
+    bool stamped = true;
     void resortInFull()
     {
         const Order sorted = fullResort(orderOf(items), mode);
         BulkUpdate update(&items);
-        items.Sort([&sorted](const ListItem* a, const ListItem* b) {
-            return int(std::find(sorted.begin(), sorted.end(), a) - std::find(sorted.begin(), sorted.end(), b));
-        });
+        if (stamped) {
+            bool presorting = true;
+            items.OnCompare = [&](const ListItem* a, const ListItem* b) {
+                return compareItems(mode, presorting, a->Text(), a->Checked(), b->Text(), b->Checked());
+            };
+            items.OnSortKey = [&](const ListItem* item, int word) {
+                const SortKey key = sortKey(mode, presorting, item->Text(), item->Checked(), word);
+                return ListSortKey{key.bits, key.exact};
+            };
+            items.OnSortStamp = [&] { return presorting ? int(SortMode::Alphabetical) : int(mode); };
+            while (items.Sort()) {
+            }
+            presorting = false;
+            while (items.Sort()) {
+            }
+            items.OnCompare = nullptr;
+            items.OnSortKey = nullptr;
+            items.OnSortStamp = nullptr;
+        } else {
+            items.Sort([&sorted](const ListItem* a, const ListItem* b) {
+                return int(std::find(sorted.begin(), sorted.end(), a) - std::find(sorted.begin(), sorted.end(), b));
+            });
+        }
         items.Ordered(mode);
         update.end();
+        ASSERT_TRUE(orderOf(items) == sorted) << "the full sort";
     }
     ListItem* find(const QString& caption)
     {
@@ -172,6 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CheckedToUncheckedSwapsGroups", {"a", "+B", "c", "+d"}, C, switchTo(U), {"a", "c", "+B", "+d"}},
         Case{"CheckedToAlphaMergesTiesCheckedFirst", {"x", "+X", "a", "+b"}, C, switchTo(A), {"a", "+b", "+X", "x"}},
         Case{"UncheckedToAlphaMergesTiesUncheckedFirst", {"x", "+X", "a"}, U, switchTo(A), {"a", "x", "+X"}},
+        // Equal captions follow the groups through each change of mode.
+        Case{"SwappedGroupsThenAlphaKeepEqualCaptionsInTheirNewOrder", {"x", "+X", "+x", "a"}, U,
+             [](Fixture& f) {
+                 f.mode = C;
+                 f.expectResortOf("to checked first");
+                 f.mode = A;
+             },
+             {"a", "+X", "+x", "x"}},
+        Case{"TickedTwinThenAlpha", {"+x", "X", "x"}, U,
+             [](Fixture& f) {
+                 f.find("X")->setChecked(true);
+                 f.expectResortOf("tick");
+                 f.mode = A;
+             },
+             {"x", "+X", "+x"}},
         Case{"UncheckAllMergesTiesCheckedFirst", {"x", "+X", "a", "+b"}, C, uncheckAll(), {"a", "b", "X", "x"}},
         Case{"UncheckAllUncheckedFirst", {"x", "+X", "a", "+b"}, U, uncheckAll(), {"a", "b", "x", "X"}},
         Case{"UncheckAllThenSwitch", {"x", "+X", "a", "+b"}, U,
@@ -222,6 +262,7 @@ TEST(ItemOrder, RandomCommandsMatchFullResort)
     for (bool keys : {true, false}) {
         for (int round = 0; round < 40; ++round) {
             Fixture f(keys);
+            f.stamped = round % 4 != 3;
             QStringList start;
             const int n = int(rng() % 60);
             for (int i = 0; i < n; ++i)
