@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
+#include "checklistview/KnownCaptions.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
 #include "widgets/Application.h"
@@ -64,6 +65,10 @@ struct Window {
         list->setSelected(list->ItemFocused());
         form.UpdateView(true); // Delete item follows the selection
         idle();
+        // The known captions are gathered between events after a fill;
+        // that work is not any command's.
+        while (!list->knownCaptions().complete())
+            QApplication::processEvents();
     }
     ~Window()
     {

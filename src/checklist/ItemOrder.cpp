@@ -431,8 +431,8 @@ void ListItems::regroup(SortMode from, SortMode to)
         const bool keep = m_tiesMarked;
         std::size_t first = 0, second = firstGroup;
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 16 < n)
-                __builtin_prefetch(m_items[i + 16]);
+            if (i + 32 < n)
+                __builtin_prefetch(m_items[i + 32], 1);
             ListItem* item = m_items[i];
             const std::size_t at = groupOf(to, item) == 0 ? first++ : second++;
             item->m_row[slot] = int(at);
@@ -450,15 +450,33 @@ void ListItems::regroup(SortMode from, SortMode to)
         const std::size_t wasFirst = n - firstGroup;
         std::rotate(m_items.begin(), m_items.begin() + std::ptrdiff_t(wasFirst), m_items.end());
         const int slot = m_rowSlot;
+        std::vector<ListItem*> marked[2]; // by group, each in caption order
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 16 < n)
-                __builtin_prefetch(m_items[i + 16]);
+            if (i + 32 < n)
+                __builtin_prefetch(m_items[i + 32], 1);
             ListItem* item = m_items[i];
             item->m_row[slot] = int(i);
             if (m_byCaptionKept && item->m_twin)
-                twins.push_back(twinAt(captionRowOf(item), i < firstGroup));
+                marked[i < firstGroup ? 0 : 1].push_back(item);
         }
         m_shownRows = {};
+        // Their rows in the caption order, where each group's are in order;
+        // the rows are checked where they were last seen, fetched ahead.
+        std::vector<int> rows[2];
+        for (int group = 0; group < 2; ++group) {
+            const std::vector<ListItem*>& items = marked[group];
+            rows[group].reserve(items.size());
+            for (std::size_t j = 0; j < items.size(); ++j) {
+                if (j + 8 < items.size()) {
+                    const int ahead = items[j + 8]->m_row[slot ^ 1];
+                    if (ahead >= 0 && std::size_t(ahead) < m_byCaption.size())
+                        __builtin_prefetch(&m_byCaption[std::size_t(ahead)]);
+                }
+                rows[group].push_back(twinAt(captionRowOf(items[j]), group == 0));
+            }
+        }
+        twins.resize(rows[0].size() + rows[1].size());
+        std::merge(rows[0].begin(), rows[0].end(), rows[1].begin(), rows[1].end(), twins.begin());
     }
     if (m_byCaptionKept)
         partitionTies(std::move(twins), to);

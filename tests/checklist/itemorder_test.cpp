@@ -443,6 +443,31 @@ TEST(ItemOrder, UncheckAllUndoneAndRedoneKeepsTheOrder)
     }
 }
 
+// The window's comparison stays set, so every bulk update ends in a sort
+// in the mode's comparison. Marks set again in one (Uncheck All undone)
+// regroup the known order instead: the same order, still known after.
+TEST(ItemOrder, MarksSetInABulkUpdateRegroupTheKnownOrder)
+{
+    for (SortMode mode : {SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
+        Fixture f;
+        ItemHistory history(&f.items);
+        f.fill({QStringLiteral("x"), QStringLiteral("+X"), QStringLiteral("a"), QStringLiteral("+b"), QStringLiteral("+x")},
+               mode);
+        f.items.OnCompare = [mode](const ListItem* a, const ListItem* b) {
+            return compareItems(mode, false, a->Text(), a->Checked(), b->Text(), b->Checked());
+        };
+        f.items.OnSortStamp = [mode] { return int(mode); };
+        history.uncheckAll();
+        f.expectResortOf("uncheck all");
+        history.undo();
+        const Order expected = fullResort(orderOf(f.items), mode);
+        EXPECT_TRUE(orderOf(f.items) == expected) << captionsOf(orderOf(f.items)).join(u' ').toStdString();
+        // Known: nothing is left to sort in full.
+        EXPECT_TRUE(f.items.Reorder(mode));
+        EXPECT_TRUE(orderOf(f.items) == expected);
+    }
+}
+
 // Where the order cannot be kept, nothing changes and the caller sorts.
 TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
 {
