@@ -4,6 +4,8 @@
 // captions keep the order they had; such a list sorts into itself. So once
 // the list is known to be in that order, a change needs only the items it
 // touched put in their places, and a change of mode only the groups moved.
+// In a group order the alphabetical order is kept beside the groups, so that
+// going back to it, or clearing every mark, is a trade of two lists.
 #include "checklist/ListItems.h"
 
 #include <algorithm>

@@ -68,8 +68,8 @@ private:
         m_textSize = text.size & ((quint32(1) << 31) - 1);
         m_textWide = text.wide;
     }
-    // Packed, a million items take 40 MB. What a pass over all items in
-    // their order reads, its row and its mark, comes first, together.
+    // Packed, a million items take 40 MB; what a pass over all items in
+    // their order reads, a row and the marks, comes first, together.
     // Where the item was last seen in each of the list's two orders (see
     // ListItems::m_rowSlot); -1: not in it.
     mutable int m_row[2] = {-1, -1};
@@ -250,7 +250,7 @@ private:
     void leaveForCaptionOrder();
     void captionOrderTake(std::vector<ListItem*> items);
     void captionOrderRemove(ListItem* item);
-    void partitionTies(std::vector<int> rows, SortMode mode);
+    void partitionTies(std::vector<int> twins, SortMode mode);
     void markTwins(ListItem* a, ListItem* b) const;
     int compareCaptionsOf(const ListItem* a, const ListItem* b) const;
     ListItem* allocate();
@@ -290,9 +290,10 @@ private:
     std::vector<ListItem*> m_displaced;
     // The order being built by a regrouping or a merge. In a group order,
     // while m_byCaptionKept, it is instead the order the list would take in
-    // alphabetical mode: every item not displaced, by caption and among
-    // equal captions by row, as a full sort would leave them. Going back to
-    // alphabetical order, or clearing every mark, then moves nothing.
+    // alphabetical mode: every item by caption and among equal captions by
+    // row, as a full sort would leave them (items displaced since stay where
+    // they were until they are placed). Going back to alphabetical order, or
+    // clearing every mark, then moves nothing.
     Order m_byCaption;
     bool m_byCaptionKept = false;
     void spareFor(std::size_t n);
