@@ -236,9 +236,11 @@ private:
     void placeDisplaced(SortMode mode);
     void mergeRuns();
     void regroup(SortMode from, SortMode to);
-    // The caption order (see m_byCaption).
-    int captionRowOf(const ListItem* item) const { return rowIn(m_byCaption, m_captionRows, m_rowSlot ^ 1, item); }
-    void dropCaptionOrder();
+    void setOrderMode(SortMode mode);
+    // The group an item goes in, in a mode's order: 0 first, 1 after.
+    static int groupOf(SortMode mode, const ListItem* item);
+    // A row of the caption order and whether its item goes in the first group.
+    static int twinAt(int row, bool firstGroup) { return row << 1 | int(firstGroup); }
     // A caption changed or came in: unless it is to be put in its place,
     // where its equals are its neighbours, they are not known.
     void captionUnplaced()
@@ -246,7 +248,9 @@ private:
         if (m_orderMode < 0)
             m_tiesMarked = false;
     }
-    void setOrderMode(SortMode mode);
+    // CaptionOrder.cpp: the caption order (see m_byCaption).
+    int captionRowOf(const ListItem* item) const { return rowIn(m_byCaption, m_captionRows, m_rowSlot ^ 1, item); }
+    void dropCaptionOrder();
     void leaveForCaptionOrder();
     void captionOrderTake(std::vector<ListItem*> items);
     void captionOrderRemove(ListItem* item);
