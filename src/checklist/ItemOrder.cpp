@@ -17,19 +17,6 @@ constexpr std::size_t kMaxDisplaced = 64;
 
 } // namespace
 
-int ListItems::groupOf(SortMode mode, const ListItem* item)
-{
-    switch (mode) {
-    case SortMode::Alphabetical:
-        return 0;
-    case SortMode::CheckedFirst:
-        return item->Checked() ? 0 : 1;
-    case SortMode::UncheckedFirst:
-        return item->Checked() ? 1 : 0;
-    }
-    return 0;
-}
-
 void ListItems::displace(ListItem* item)
 {
     if (m_orderMode < 0 || std::find(m_displaced.begin(), m_displaced.end(), item) != m_displaced.end())

@@ -238,7 +238,12 @@ private:
     void regroup(SortMode from, SortMode to);
     void setOrderMode(SortMode mode);
     // The group an item goes in, in a mode's order: 0 first, 1 after.
-    static int groupOf(SortMode mode, const ListItem* item);
+    static int groupOf(SortMode mode, const ListItem* item)
+    {
+        if (mode == SortMode::Alphabetical)
+            return 0;
+        return item->m_checked == (mode == SortMode::CheckedFirst) ? 0 : 1;
+    }
     // A row of the caption order and whether its item goes in the first group.
     static int twinAt(int row, bool firstGroup) { return row << 1 | int(firstGroup); }
     // A caption changed or came in: unless it is to be put in its place,
