@@ -210,6 +210,9 @@ bool ListItems::sortItems(const Compare& compare, const KeyOf& keyOf, int stamp)
         }
     }
     if (!sorted) {
+        // The ties noted so far stood at rows the sort now changes; it notes them all again.
+        if (byCaption)
+            m_captionTies.clear();
         sortByKey(v, buffer, n, 0, order);
         for (std::size_t i = 0; i < n; ++i)
             m_items[i] = v[i].item();
