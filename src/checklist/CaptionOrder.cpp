@@ -8,7 +8,7 @@
 
 void ListItems::dropCaptionOrder() { m_byCaptionKept = false; }
 
-void ListItems::markTwins(ListItem* a, ListItem* b) const
+void ListItems::markTwins(ListItem* a, ListItem* b)
 {
     a->m_twin = true;
     b->m_twin = true;

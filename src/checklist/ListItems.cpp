@@ -53,10 +53,8 @@ void ListItem::setChecked(bool checked)
     // With every item unchecked, every mode's order is the alphabetical one,
     // where marks move nothing: marks set again (Uncheck All undone) leave
     // the order known, to be regrouped.
-    if (owner->m_checkedCount == 0 && owner->m_mergeAt < 0 && owner->m_orderMode >= 0) {
-        owner->m_orderMode = int(SortMode::Alphabetical);
-        owner->dropCaptionOrder();
-    }
+    if (owner->m_checkedCount == 0 && owner->m_mergeAt < 0 && owner->m_orderMode >= 0)
+        owner->setOrderMode(SortMode::Alphabetical);
     owner->m_checkedCount += checked ? 1 : -1;
     // A check mark does not move an item in alphabetical order.
     if (owner->m_orderMode != int(SortMode::Alphabetical) || owner->m_mergeAt >= 0)

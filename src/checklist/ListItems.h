@@ -222,7 +222,6 @@ private:
     using Order = std::vector<ListItem*, LargeAllocator<ListItem*>>;
     static int rowIn(const Order& order, RowCache& cache, int slot, const ListItem* item);
     static void renumber(const Order& order, RowCache& cache, int slot);
-    void reindex() const { renumber(m_items, m_shownRows, m_rowSlot); }
     int indexOf(const ListItem* item) const { return rowIn(m_items, m_shownRows, m_rowSlot, item); }
     // Items moved by a change of up to `distance` places each.
     static void shifted(RowCache& cache, int distance);
@@ -260,7 +259,7 @@ private:
     void captionOrderTake(std::vector<ListItem*> items);
     void captionOrderRemove(ListItem* item);
     void partitionTies(std::vector<int> twins, SortMode mode);
-    void markTwins(ListItem* a, ListItem* b) const;
+    static void markTwins(ListItem* a, ListItem* b);
     int compareCaptionsOf(const ListItem* a, const ListItem* b) const;
     ListItem* allocate();
     void release(ListItem* item);
