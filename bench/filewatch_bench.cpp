@@ -5,7 +5,7 @@
 // open and save now adds.
 #include "BenchSupport.h"
 #include "ScriptedDialogs.h"
-#include "checklist/DocumentOnDisk.h"
+#include "document/DocumentOnDisk.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
 #include "window/DocumentWatcher.h"

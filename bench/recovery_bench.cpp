@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
-#include "checklist/RecoveryStore.h"
+#include "document/RecoveryStore.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
 

@@ -7,7 +7,7 @@
 // of the file watch, and its return shows only in the folder. Every event
 // costs a stat; the content is read only when the stat cannot decide
 // (DocumentOnDisk).
-#include "checklist/DocumentOnDisk.h"
+#include "document/DocumentOnDisk.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 // The main window.
-#include "checklist/DocumentSession.h"
+#include "document/DocumentSession.h"
 #include "checklist/SortOrder.h"
 #include "checklistview/ChecklistView.h"
 #include "storage/LogFont.h"

@@ -1,8 +1,8 @@
 // The main window: documents, text import and printing.
 #include "window/MainWindow.h"
 
-#include "checklist/DocumentFormat.h"
-#include "checklist/ImportCleanup.h"
+#include "document/DocumentFormat.h"
+#include "document/ImportCleanup.h"
 #include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
 #include "print/PrintLayout.h"

@@ -2,7 +2,7 @@
 // offer to recover them at start, and the end of the desktop session.
 #include "window/MainWindow.h"
 
-#include "checklist/DocumentFormat.h"
+#include "document/DocumentFormat.h"
 #include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
 #include "widgets/Application.h"

@@ -3,8 +3,8 @@
 // list starts the wait (see RecoverySchedule); when it is over and the
 // document still has unsaved changes, a copy of the list is made in slices
 // between events and written on a worker thread.
-#include "checklist/Recovery.h"
-#include "checklist/RecoveryStore.h"
+#include "document/Recovery.h"
+#include "document/RecoveryStore.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -2,8 +2,8 @@
 // What the readers must do with any bytes at all, shared by the libFuzzer
 // targets and by the test that replays their corpus. Each check gives ""
 // when the reader behaved, else what went wrong.
-#include "checklist/DocumentFormat.h"
-#include "checklist/ImportCleanup.h"
+#include "document/DocumentFormat.h"
+#include "document/ImportCleanup.h"
 #include "core/Exceptions.h"
 #include "storage/Registry.h"
 #include "storage/TextFile.h"

@@ -1,4 +1,4 @@
-#include "checklist/DocumentFormat.h"
+#include "document/DocumentFormat.h"
 
 #include "storage/TextFile.h"
 

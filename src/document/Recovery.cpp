@@ -1,4 +1,4 @@
-#include "checklist/Recovery.h"
+#include "document/Recovery.h"
 
 #include "core/UserFolders.h"
 

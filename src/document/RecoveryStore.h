@@ -7,8 +7,8 @@
 // copied in a few milliseconds, where writing them takes far longer than a
 // frame. Each instance holds a lock file while it runs, so the scan can tell
 // the files of a crashed instance from those of one still editing.
-#include "checklist/DocumentFormat.h"
-#include "checklist/Recovery.h"
+#include "document/DocumentFormat.h"
+#include "document/Recovery.h"
 
 #include <QLockFile>
 #include <future>

@@ -1,7 +1,7 @@
 // The checklist document format: what is written, and what is read back.
 #include "ParamName.h"
 #include "TestFiles.h"
-#include "checklist/DocumentFormat.h"
+#include "document/DocumentFormat.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "ParamName.h"
 #include "TestFiles.h"
 #include "checklist/ListItems.h"
-#include "checklist/Recovery.h"
-#include "checklist/RecoveryStore.h"
+#include "document/Recovery.h"
+#include "document/RecoveryStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "checklist/DocumentSession.h"
+#include "document/DocumentSession.h"
 
 #include <QFileInfo>
 

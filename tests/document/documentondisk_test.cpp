@@ -1,7 +1,7 @@
 // Whether the document's file is still what we read or wrote, and that the
 // content is hashed only when a stat cannot tell.
 #include "TestFiles.h"
-#include "checklist/DocumentOnDisk.h"
+#include "document/DocumentOnDisk.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "checklist/DocumentOnDisk.h"
+#include "document/DocumentOnDisk.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 // The decisions of Save, Save as and the save-changes question, without a window.
 #include "TestFiles.h"
-#include "checklist/DocumentSession.h"
+#include "document/DocumentSession.h"
 
 #include <QDir>
 #include <QTemporaryDir>

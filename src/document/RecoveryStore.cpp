@@ -1,4 +1,4 @@
-#include "checklist/RecoveryStore.h"
+#include "document/RecoveryStore.h"
 
 #include "checklist/ListItems.h"
 #include "core/Exceptions.h"

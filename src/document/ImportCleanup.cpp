@@ -1,4 +1,4 @@
-#include "checklist/ImportCleanup.h"
+#include "document/ImportCleanup.h"
 
 #include <QTextBoundaryFinder>
 

@@ -2,7 +2,7 @@
 // folder the import dialog opens in next.
 #include "ParamName.h"
 #include "TestFiles.h"
-#include "checklist/ImportCleanup.h"
+#include "document/ImportCleanup.h"
 #include "core/Exceptions.h"
 
 #include <QTemporaryDir>
