@@ -6,10 +6,22 @@
 # remembered as ticked. Wayland cannot keep a window above others, so each
 # run notes that once in the log.
 #
-# Usage: wayland_e2e.sh <path to tickora>
+# In the sanitizer build the leak check runs at every exit. Mesa's EGL
+# driver, which Qt's Wayland platform loads to set up its buffer
+# integration, keeps one allocation until the process ends and is unloaded
+# before the check; it is built without frame pointers, so the quick
+# unwinder's report of that allocation stops inside the driver and no
+# suppression could name it precisely. The runs here therefore unwind fully
+# (fast_unwind_on_malloc=0, about a second more), which puts Qt's frame on
+# the stack for tests/lsan.supp to match. The leak probe, given as a second
+# argument, then shows that a leak in a function of ours, reached from the
+# event loop of a shown Wayland window, is still reported.
+#
+# Usage: wayland_e2e.sh <path to tickora> [<path to leak_probe>]
 set -u
 
-EXE=${1:?usage: wayland_e2e.sh <path to tickora>}
+EXE=${1:?usage: wayland_e2e.sh <path to tickora> [<path to leak_probe>]}
+PROBE=${2:-}
 [ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
 for tool in weston timeout; do
@@ -30,6 +42,7 @@ e2e_cleanup_more() {
 isolate_user
 unset DISPLAY
 export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="tickora-e2e-$$"
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 mkdir -p "$TMP/cwd"
 HIVE="$XDG_CONFIG_HOME/Quarvel Works/registry.reg"
 
@@ -81,6 +94,26 @@ printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     '[HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager\Form1]' \
     '"_Top"="161"' '"_Left"="236"' '"_Height"="462"' '"_Width"="613"' '' >"$HIVE"
 run_once "stored placement, Stay on top ticked"
+
+# ------------------------------------------------------------------ the leak check itself
+
+if [ -n "$PROBE" ]; then
+    (cd "$TMP/cwd" && exec timeout 30 "$PROBE") >"$TMP/probe-out.txt" 2>"$TMP/probe-err.txt"
+    rc=$?
+    if [ "$rc" -ne 0 ] && grep -q '^leaked ' "$TMP/probe-out.txt"; then
+        pass "a leak of ours under Wayland fails the run (status $rc)"
+    else
+        fail "a leak of ours under Wayland fails the run" "status $rc" "$(head -c 300 "$TMP/probe-out.txt")"
+    fi
+    if grep -q 'LeakSanitizer: detected memory leaks' "$TMP/probe-err.txt" &&
+        grep -q 'in leakOnPurpose' "$TMP/probe-err.txt"; then
+        pass "the leak report names our function"
+    else
+        fail "the leak report names our function" "$(head -c 1500 "$TMP/probe-err.txt")"
+    fi
+    # Ours is the only leak left: the driver's and the toolkit's are matched.
+    check_eq "the report holds our leak alone" 1 "$(grep -c '^Direct leak\|^Indirect leak' "$TMP/probe-err.txt")"
+fi
 
 echo "$PASSED passed, $FAILED failed"
 [ "$FAILED" -eq 0 ]
