@@ -199,3 +199,25 @@ exit_app() {
     fi
     APP_PID=
 }
+
+# log_mark <log file>: from here on, log_since_mark prints only the lines
+# added to that log. The program cuts its log to the last 20,000 bytes when
+# it grows past them, so a byte offset taken before a run can lie past the
+# end of the file afterwards (the log in the build folder grows with every
+# run the machine ever made); a line of our own marks the place instead. A
+# log whose folder does not exist yet is new: all of it is this run's.
+LOG_FILE=
+LOG_MARK=
+log_mark() {
+    LOG_FILE=$1
+    LOG_MARK="--- end-to-end run $$ $RANDOM $(date +%s%N) ---"
+    [ -d "$(dirname "$LOG_FILE")" ] && printf '%s\r\n' "$LOG_MARK" >>"$LOG_FILE"
+}
+log_since_mark() {
+    [ -f "$LOG_FILE" ] || return 0
+    awk -v m="$LOG_MARK" '{ line = $0; sub(/\r$/, "", line) }
+        seen { print; next }
+        line == m { seen = 1 }
+        { kept[NR] = $0 }
+        END { if (!seen) for (i = 1; i <= NR; i++) print kept[i] }' "$LOG_FILE"
+}

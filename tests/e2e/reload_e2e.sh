@@ -29,8 +29,8 @@ start_xvfb 140 149 || exit 1
 # The log lies beside the executable; only what this run adds counts.
 LOG="$(dirname "$EXE")/DebugLog.Txt"
 [ -w "$(dirname "$EXE")" ] || LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"
-LOG_START=$(stat -c %s "$LOG" 2>/dev/null || echo 0)
-new_log() { tail -c +"$((LOG_START + 1))" "$LOG" 2>/dev/null; }
+log_mark "$LOG"
+new_log() { log_since_mark; }
 # log_count <text>: how many lines this run logged with the text.
 log_count() { new_log | grep -c -F "$1"; }
 log_reaches() { [ "$(log_count "$1")" -ge "$2" ]; }

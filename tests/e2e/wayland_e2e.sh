@@ -24,6 +24,10 @@ EXE=${1:?usage: wayland_e2e.sh <path to tickora> [<path to leak_probe>]}
 PROBE=${2:-}
 [ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+if [ -n "$PROBE" ]; then
+    [ -x "$PROBE" ] || { echo "FAIL: $PROBE is not an executable"; exit 2; }
+    PROBE=$(cd "$(dirname "$PROBE")" && pwd)/$(basename "$PROBE")
+fi
 for tool in weston timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
@@ -66,8 +70,8 @@ NOTE="Stay on top has no effect here: the wayland platform cannot keep a window 
 
 # run_once <label>: one start up to the first paint.
 run_once() {
-    local label=$1 rc log_start
-    log_start=$(stat -c %s "$LOG" 2>/dev/null || echo 0)
+    local label=$1 rc
+    log_mark "$LOG"
     (cd "$TMP/cwd" && TICKORA_EXIT_AFTER_FIRST_PAINT=1 exec timeout 30 "$EXE") >"$TMP/out.txt" 2>"$TMP/err.txt" &
     APP_PID=$!
     wait "$APP_PID"
@@ -81,7 +85,7 @@ run_once() {
     fi
     check_eq "$label: nothing on standard error" "" "$(cat "$TMP/err.txt")"
     check_eq "$label: the log notes once that Stay on top does nothing here" 1 \
-        "$(tail -c +"$((log_start + 1))" "$LOG" 2>/dev/null | grep -c -F "$NOTE")"
+        "$(log_since_mark | grep -c -F "$NOTE")"
 }
 
 run_once "fresh account"
