@@ -11,7 +11,7 @@ set -u
 EXE=${1:?usage: options_e2e.sh <path to tickora>}
 [ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo xprop import pdfinfo timeout; do
+for tool in Xvfb xdotool xdpyinfo xprop import pdfinfo xxd timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
 
