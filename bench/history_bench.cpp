@@ -18,7 +18,7 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 ScriptedDialogs* g_dialogs = nullptr;
 
-enum Phase { Command, Undo, Redo };
+enum Phase { Untimed = -1, Command, Undo, Redo };
 
 // Each iteration runs the command, its undo, its redo and the undo again,
 // which leaves the list as it was; only `timed` is measured. `prepare` runs
@@ -41,13 +41,13 @@ void runCycle(benchmark::State& state, const std::function<void(MainWindow&)>& p
             state.ResumeTiming();
     };
     for (auto _ : state) {
-        step(Phase(-1), [&] { prepare(form); });
+        step(Untimed, [&] { prepare(form); });
         step(Command, [&] { command(form); });
         if (settle)
-            step(Phase(-1), [&] { settle(form); });
+            step(Untimed, [&] { settle(form); });
         step(Undo, [&] { form.Undo1Click(); });
         step(Redo, [&] { form.Redo1Click(); });
-        step(Phase(-1), [&] { form.Undo1Click(); });
+        step(Untimed, [&] { form.Undo1Click(); });
     }
     if (form.lvMain->Items()->Count() != count)
         state.SkipWithError("the undo did not give the list back");

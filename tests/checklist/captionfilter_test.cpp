@@ -42,8 +42,9 @@ TEST(CaptionFilter, ACaptionInAnyLetterCaseIsNeverMissed)
             EXPECT_TRUE(narrow.mayHold(c.asked)) << "held as Latin-1";
         }
         const QByteArray askedLatin1 = c.asked.toLatin1();
-        if (QString::fromLatin1(askedLatin1) == c.asked)
+        if (QString::fromLatin1(askedLatin1) == c.asked) {
             EXPECT_TRUE(filter.mayHold(QLatin1StringView(askedLatin1))) << "asked as Latin-1";
+        }
     }
 }
 

@@ -71,7 +71,7 @@ TEST(ListCaptions, SurviveBeingReplacedUntilTheStoreIsRenewed)
     const QString wide = u"Ω "_qs;
     for (int round = 0; round < 40; ++round) {
         for (int i = 0; i < kItems; ++i) {
-            QString caption = QString(200, QLatin1Char('a' + round % 26)) + QString::number(i);
+            QString caption = QString(200, QLatin1Char(char('a' + round % 26))) + QString::number(i);
             if (i % 3 == 0)
                 caption.prepend(wide);
             items.Item(i)->setCaption(caption);

@@ -61,8 +61,9 @@ TEST(CaptionMatcher, MatchesLatin1AndUtf16CaptionsAlike)
         const QString caption = QString::fromUtf16(c.caption);
         EXPECT_EQ(matcher.matches(QStringView(caption)), c.expected) << "UTF-16";
         const QByteArray latin1 = caption.toLatin1();
-        if (QString::fromLatin1(latin1) == caption)
+        if (QString::fromLatin1(latin1) == caption) {
             EXPECT_EQ(matcher.matches(QLatin1StringView(latin1)), c.expected) << "Latin-1";
+        }
     }
 }
 

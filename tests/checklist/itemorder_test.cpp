@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f.items.Add()->setCaption(QStringLiteral("B"));
              },
              {"+b", "+d", "a", "B", "c"}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 // Random lists and commands, with captions that tie in many ways.
 TEST(ItemOrder, RandomCommandsMatchFullResort)

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"yyyy 'open", kMorning, "2012 open"},
         Case{"[dd] - Q", kMorning, "[07] - Q"}),
     // "hh_mm_am_pm_is_9_05_am": the pattern and what it gives.
-    [](const auto& info) { return literalName(info.param.pattern) + "_is_" + literalName(info.param.expected); });
+    [](const auto& row) { return literalName(row.param.pattern) + "_is_" + literalName(row.param.expected); });
 
 TEST(FormatDateTime, NamesDoNotFollowTheUserLocale)
 {

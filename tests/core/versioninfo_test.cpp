@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"HalfAHeader", truncated(kGood, 30), false},
         FileCase{"EmptyFile", QByteArray(), false},
         FileCase{"PlainText", QByteArray("TickoraVersionInfo\0\\StringFileInfo\\080904E4\\FileVersion=1", 58), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Damaged offsets and counts: a section placed past the end of the file, a
 // name index past the names table, an enormous section count.
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"BlockIsNoValue", "\\StringFileInfo\\080904E4", false, "", 0},
         QueryCase{"KeyPrefixIsNoValue", "\\StringFileInfo\\080904E4\\File", false, "", 0},
         QueryCase{"Root", "\\", false, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(VersionInfoQueryData, DataWithoutTheMagicHoldsNothing)
 {

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"an unknown long option", {"--bogus", "list.tkr"}, Action::Error, ""},
         ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""}),
     // "--help" gives "help", "after --, --help is a name" "after_help_is_a_name".
-    [](const auto& info) { return literalName(info.param.name); });
+    [](const auto& row) { return literalName(row.param.name); });
 
 TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
 {

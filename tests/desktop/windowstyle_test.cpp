@@ -23,8 +23,8 @@ INSTANTIATE_TEST_SUITE_P(
     // Qt's Wayland plugins, with or without a named client buffer integration, cannot.
     ::testing::Values(Case{"xcb", true}, Case{"windows", true}, Case{"cocoa", true}, Case{"offscreen", true},
                       Case{"wayland", false}, Case{"wayland-egl", false}, Case{"wayland-xcomposite-egl", false}),
-    [](const auto& info) {
-        std::string name = info.param.platform;
+    [](const auto& row) {
+        std::string name = row.param.platform;
         for (char& c : name)
             if (c == '-')
                 c = '_';

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"EmptyMessage", "", "", "07 Mar 2012 09:05:03 \r\n"},
                       LineCase{"TwoLines", "", "two\nlines", "07 Mar 2012 09:05:03 two\nlines\r\n"},
                       LineCase{"Utf8", "", "Gr\xC3\xBC\xC3\x9F" "e", "07 Mar 2012 09:05:03 Gr\xC3\xBC\xC3\x9F" "e\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DebugLogTest, AppendsToWhatIsThere)
 {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Locations, DebugLogLocation,
                                            LocationCase{"RelativePath", "rel/log.txt", "rel/log.txt"},
                                            LocationCase{"DotSlash", "./log.txt", "log.txt"},
                                            LocationCase{"BackslashInTheName", "rel\\log.txt", "rel\\log.txt"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DebugLogTest, MissingFolderRaisesInOutError)
 {
@@ -240,9 +240,9 @@ TEST_P(DebugLogNoLimit, NeverTrims)
 INSTANTIATE_TEST_SUITE_P(SizeLimitOrInterval, DebugLogNoLimit,
                          ::testing::Values(std::pair{0, 60}, std::pair{-1, 60}, std::pair{30, 0}, std::pair{30, -5}),
                          // "Limit30IntervalMinus5"
-                         [](const auto& info) {
+                         [](const auto& row) {
                              auto number = [](int n) { return (n < 0 ? "Minus" : "") + std::to_string(std::abs(n)); };
-                             return "Limit" + number(info.param.first) + "Interval" + number(info.param.second);
+                             return "Limit" + number(row.param.first) + "Interval" + number(row.param.second);
                          });
 
 // One log written from scratch (or over older bytes), then lines logged at
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The cut lands on the second byte of an "ä".
         TrimCase{"CutInsideACharacterKeepsValidText", int(line("x").size()) + 14, kUmlauts, {"x"},
                  QByteArray("keep \xC3\xA4\r\n") + line("x")}),
-    [](const ::testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TrimCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DebugLogTest, TrimsAtMostOncePerInterval)
 {
@@ -353,8 +353,8 @@ TEST_F(DebugLogTest, TrimOnAFullDiskKeepsTheLog)
         l.setSizeLimit(200);
         const std::string first = raised([&] { l.Log("x"); });
         const std::string second = raised([&] { l.Log("y"); });
-        const QByteArray now = readBytes(file);
-        const std::string kept = now == old + line("x") + line("y") ? "kept" : "changed to " + now.toStdString();
+        const QByteArray content = readBytes(file);
+        const std::string kept = content == old + line("x") + line("y") ? "kept" : "changed to " + content.toStdString();
         return first + " / " + second + " / " + kept;
     });
     if (result.rfind("skip:", 0) == 0)
@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"ErrorOK", dkError, dbOK, mrOk, "e", "- Error=\"e\"\r\n- OK\r\n"},
         DialogCase{"InformationNoToAll", dkInformation, dbYesToAll | dbNoToAll, mrNoToAll, "i",
                    "- Information=\"i\"\r\n- NoToAll\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DebugLogAnswerNames, Table)
 {
@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SenderCase{"UnnamedComponent", "", "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in "},
                       SenderCase{"NoComponent", nullptr, "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in ?"},
                       SenderCase{"NoComponentNoMessage", nullptr, "", " EFOpenError in ?"}),
-    [](const auto& info) { return std::string(info.param.caseName); });
+    [](const auto& row) { return std::string(row.param.caseName); });
 
 TEST_F(DebugLogTest, LogExceptionsFalseLeavesReportingToThePreviousHandler)
 {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A first character outside the basic plane goes whole, never half a surrogate pair.
         ReadCase{"wide first character", "\xF0\x9F\x98\x80pple\r\n\xF0\x9F\x98\x80\r\n", {{"pple", false}, {"", false}}},
         ReadCase{"empty file", "", {}}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 TEST(DocumentFormat, WritesFlagCaptionCrLfAndReadsItBack)
 {

@@ -60,7 +60,7 @@ TEST_P(Compare, DecidesAndReadsOnlyWhenItMust)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Compare, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 // ------------------------------------------------------- a file on the disk
 

@@ -180,6 +180,6 @@ TEST_P(Session, DecidesAsTheUserAnswered)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Session, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"its own number after dropped lines", {"", "a", " ", "ok", "", k128, k128}, "line 6"},
         LinesCase{"the first long line stops, later ones unread", {k128, "", "x"}, "line 1"},
         LinesCase{"a long last line", {"ok", "ok", k128}, "line 3"}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 // Characters as a reader sees them, whatever the encoding of accents.
 TEST(ImportCleanup, CountsCharactersAsTheReaderSeesThem)
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"127 accented letters in windows-1252", "ok\r\n" + QByteArray(127, '\xE9') + "\r\n",
                  "items: ok|" + letters(127, QChar(0xE9)).toStdString()},
         FileCase{"128 accented letters in utf-8", "ok\r\n" + QByteArray("\xC3\xA9").repeated(128), "line 2"}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 TEST(ImportCleanup, UnreadableFilesRaiseTheOpenError)
 {

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HugeCase{"windows-1252", "caf\xE9\r\n", "x", "line 2"},
                       HugeCase{"a long first line with a second one", QByteArray(200, 'x') + "\r\nok\r\n", "x",
                                "line 1"}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 // Where no rule decides before the end, the end is read, a piece at a time.
 TEST(ImportReader, ALongSingleLineIsReadToItsEnd)
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"two letters, one with 300 combining accents", "ok\r\nae" + QByteArray("\xCC\x81").repeated(300) + "\r\n",
                   "items: ok|" + ("ae" + QByteArray("\xCC\x81").repeated(300)).toStdString()},
         ExactCase{"an accent split by a line end", "ok\r\n\xC3\r\n\xA9x\r\n", "items: ok|©x"}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 // Lines made of what the rules look at, read in pieces of several sizes.
 TEST(ImportReader, RandomFilesGiveTheOutcomeOfTheWholeFile)

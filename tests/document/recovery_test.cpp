@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Recovery, Plan,
                              PlanCase{"two crashed: the newest", {file("a", 5), file("b", 9), file("c", 7)}, true, "b",
                                       "c a"},
                              PlanCase{"running one newest", {file("a", 5), file("b", 9, true)}, true, "a", ""}),
-                         [](const auto& info) { return describedName(info.param.name); });
+                         [](const auto& row) { return describedName(row.param.name); });
 
 struct ScheduleCase {
     const char* name;
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Recovery, Schedule,
                                            ScheduleCase{"steady changes", {0, 27500, 29000, 30000, 31000}, {3000, 2500, 1000, 0, 0}},
                                            ScheduleCase{"after a write the wait starts anew", {0, 29000, -1, 40000, 41000},
                                                         {3000, 1000, 3000, 3000}}),
-                         [](const auto& info) { return describedName(info.param.name); });
+                         [](const auto& row) { return describedName(row.param.name); });
 
 TEST(RecoveryNames, OnePerDocumentAndInstance)
 {

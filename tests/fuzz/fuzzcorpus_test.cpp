@@ -35,6 +35,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"import", "lines", fuzzchecks::checkImportReader},
                                            Target{"document", "document", fuzzchecks::checkDocumentReader},
                                            Target{"hive", "hive", fuzzchecks::checkHiveParser}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_P(Layout, Figures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, Layout, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -90,7 +90,7 @@ TEST_P(Refusal, Message)
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, Refusal, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PrintCells, ItemsRunDownTheColumnsThenAcrossThenOntoTheNextPage)
 {

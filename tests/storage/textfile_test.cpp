@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u" a \t", {" a \t"}},
                       // Byte-order marks after the first one are characters, also at a line start.
                       SplitCase{u"a\r\n\uFEFF\uFEFFb", {"a", QString(2, QChar(0xFEFF)) + "b"}}),
-    [](const auto& info) { return spelledName(QString::fromUtf16(info.param.text)); });
+    [](const auto& row) { return spelledName(QString::fromUtf16(row.param.text)); });
 
 struct DecodeCase {
     const char* name;
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One bad byte makes the whole file Windows-1252, BOM included.
         DecodeCase{"mixed", "\xEF\xBB\xBF\xC3\xA9\xE9", u"ï»¿Ã©é"_qs},
         DecodeCase{"nul kept", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 class TextFileTest : public ::testing::Test {
 protected:
@@ -276,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InPlaceCase{"longer", {"0a line of some length", "1another", "0and a third one"}, 0, "", true},
                       InPlaceCase{"longer on a full disk", {"0a line of some length", "1another", "0and a third one"},
                                   40, "EWriteError: Stream write error", false}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& row) {
+        std::string name = row.param.name;
         for (char& ch : name)
             if (ch == ' ')
                 ch = '_';

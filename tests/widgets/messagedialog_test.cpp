@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Escape without a cancel button", dbAbort, {{Qt::Key_Escape}}, kStillOpen},
         KeyCase{"OK: Enter", dbOK, {{Qt::Key_Return}}, mrOk},
         KeyCase{"OK: Escape", dbOK, {{Qt::Key_Escape}}, mrOk}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 // What a screen reader finds in a window: the names of its accessible parts.
 void collectNames(QAccessibleInterface* iface, QStringList& names, QStringList& buttons)

@@ -32,6 +32,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OffScreenLeft", QRect(-500, -300, 600, 400), QSize(400, 120), QPoint(-400, -160)},
         Case{"SecondScreen", QRect(2000, 100, 600, 400), QSize(400, 120), QPoint(2100, 240)},
         Case{"TinyMainWindow", QRect(10, 10, 1, 1), QSize(400, 120), QPoint(-189, -49)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -68,10 +68,12 @@ TEST_P(OpenEditor, TheTypedNameIsStoredFirst)
 
     EXPECT_FALSE(form->lvMain->IsEditing());
     EXPECT_TRUE(dlg->answers.empty()) << "every expected question was asked";
-    if (*c.saved)
+    if (*c.saved) {
         EXPECT_EQ(readFile(path(QString::fromLatin1(c.saved))), kTyped);
-    if (c.printOne)
+    }
+    if (c.printOne) {
         EXPECT_EQ(paper.page.record.filter(QStringLiteral("Cherry")).size(), 1) << "the printout shows the typed name";
+    }
 }
 
 // Where the command drops the document (closing, New, Open, a recent file,
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, "", false, "doc.tkr"},
         Command{"Save as", [](MainWindow& w) { w.Saveas1->trigger(); }, {}, "copy.tkr", false, "copy.tkr"},
         Command{"Print", [](MainWindow& w) { w.Print1->trigger(); }, {}, "", true, ""}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 // The refusal comes before the close question, while the window is still
 // open; the document keeps its old caption.
