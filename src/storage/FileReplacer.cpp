@@ -181,8 +181,10 @@ bool FileReplacer::resolve()
     m_mode = st.st_mode;
     m_uid = st.st_uid;
     m_gid = st.st_gid;
-    // More than one name on the file: a rename would part them.
-    m_inPlace = st.st_nlink > 1;
+    // More than one name on a document: a rename would part them. A file of
+    // our own has one name; another one was made by someone else, and
+    // writing in place would write their file.
+    m_inPlace = st.st_nlink > 1 && m_links == Links::Follow;
     return true;
 }
 

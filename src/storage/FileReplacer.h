@@ -32,7 +32,8 @@ public:
     // What a symbolic link at the path means.
     enum class Links {
         Follow, // a document, the settings: the file the link points to is the one replaced
-        Refuse, // a file of the program's own: a link there is an error and is left alone
+        Refuse, // a file of the program's own: a symbolic link there is an error and is
+                // left alone; another hard link keeps its bytes (the file is replaced)
     };
 
     explicit FileReplacer(const QString& path, Links links = Links::Follow);

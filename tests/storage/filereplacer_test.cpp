@@ -273,6 +273,16 @@ TEST_F(FileReplacerTest, ASecondHardLinkSeesTheNewContent)
     EXPECT_EQ(statOf(file).st_nlink, nlink_t(2));
 }
 
+TEST_F(FileReplacerTest, AHardLinkToAFileOfOurOwnKeepsItsBytes)
+{
+    const QString file = path("recovery.tkr");
+    writeBytes(file, kOld);
+    ASSERT_EQ(::link(native(file).constData(), native(path("someone's.txt")).constData()), 0);
+    ASSERT_TRUE(replaceFile(file, "ours", nullptr, FileReplacer::Links::Refuse));
+    EXPECT_EQ(readBytes(file), QByteArray("ours"));
+    EXPECT_EQ(readBytes(path("someone's.txt")), kOld);
+}
+
 TEST_F(FileReplacerTest, TheModeAndExtendedAttributesStay)
 {
     const QString file = path("doc.tkr");
