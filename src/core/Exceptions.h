@@ -12,10 +12,16 @@ public:
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
     const QString& Message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
+    // Why the operation failed, as the system said it (a full disk, a link
+    // where a file was expected), for the log; the message stays the
+    // design's own text.
+    const QString& Reason() const { return m_reason; }
+    void setReason(QString reason) { m_reason = std::move(reason); }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    QString m_reason;
 };
 
 #define TK_DECLARE_EXCEPTION(Name, Base)                                       \
@@ -56,4 +62,11 @@ inline EFCreateError cannotCreateFile(const QString& path)
     return EFCreateError(QStringLiteral("Cannot create file %1").arg(path));
 }
 inline EWriteError streamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
+// The same error, carrying why it happened.
+template <class E>
+E withReason(E error, const QString& reason)
+{
+    error.setReason(reason);
+    return error;
+}
 inline EInvalidCast invalidCast() { return EInvalidCast(QStringLiteral("Invalid class typecast")); }

@@ -17,3 +17,9 @@ enum class UserFolder {
 // The base folder of that kind. A relative path in the variable is ignored,
 // as the rules say.
 QString userFolder(UserFolder kind);
+
+// Makes `path` and any missing folder above it, each new one with mode 700
+// (as the XDG rules ask for the state of a user): what the program keeps
+// there (unsaved changes, the log) is the user's alone. Folders that exist
+// keep their mode. False, with the reason in *error, when it cannot.
+bool makePrivateFolder(const QString& path, QString* error = nullptr);

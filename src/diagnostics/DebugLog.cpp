@@ -39,10 +39,13 @@ double toDayNumber(const QDateTime& dt)
 
 // Opens, appends and closes: the file is held open only for this one line,
 // so other programs can read (or a second instance append to) the log.
+// A symbolic link in the log's place is not followed (ELOOP): the log is
+// the program's own file, and a link's target would otherwise get the log's
+// lines and, at the next trim, lose all but its last few kilobytes.
 void appendToFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         raiseIoError(errno, path);
     const char* p = bytes.constData();
@@ -67,7 +70,7 @@ void appendToFile(const QString& path, const QByteArray& bytes)
 qint64 fileSize(const QString& path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return qint64(st.st_size);
 }
@@ -88,7 +91,7 @@ QString defaultLogPath(const QString& exeDir, const QString& fileName)
     if (writable)
         return beside.filePath();
     const QString state = userFolder(UserFolder::State) + u'/' + productName();
-    QDir().mkpath(state);  // when this fails, appending reports why
+    makePrivateFolder(state); // when this fails, appending reports why
     return state + u'/' + fileName;
 }
 
@@ -219,7 +222,7 @@ void DebugLog::Log(const QString& message)
     QStringList lines = readLines(path);
     TrimText(lines);
     FLastTrim = now;
-    writeLines(path, lines);
+    writeLines(path, lines, FileReplacer::Links::Refuse);
 }
 
 TModalResult DebugLog::LogMessageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons)

@@ -66,10 +66,11 @@ DocumentTexts readDocumentTexts(const QString& path)
     return document;
 }
 
-void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt)
+void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt,
+                   FileReplacer::Links links)
 {
     static const QString flags[2] = {QStringLiteral("0"), QStringLiteral("1")};
-    TextFileWriter writer(path);
+    TextFileWriter writer(path, links);
     for (qsizetype i = 0; i < count; ++i) {
         const DocumentItem item = itemAt(i);
         writer.writeLine(flags[item.checked], item.caption);

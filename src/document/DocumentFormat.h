@@ -5,6 +5,7 @@
 // line end, no final line end, a NUL byte ending the text, and lines
 // without a proper flag.
 #include "checklist/CaptionStore.h"
+#include "storage/FileReplacer.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,4 +39,6 @@ struct DocumentItem {
     QAnyStringView caption;
     bool checked;
 };
-void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt);
+// `links` says what a symbolic link at `path` means (see FileReplacer).
+void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt,
+                   FileReplacer::Links links = FileReplacer::Links::Follow);

@@ -2,6 +2,7 @@
 
 #include "checklist/ListItems.h"
 #include "core/Exceptions.h"
+#include "core/UserFolders.h"
 #include "storage/FileReplacer.h"
 
 #include <QCoreApplication>
@@ -19,27 +20,46 @@ const QString kAside = QStringLiteral(".declined.tkr");
 const QString kPath = QStringLiteral(".path");
 const QString kLock = QStringLiteral(".lock");
 
+// The folder is the program's own: a symbolic link in it was put there by
+// someone else, and whatever it points at is never written, read as ours
+// or removed through it.
+bool isLink(const QString& path) { return QFileInfo(path).isSymLink(); }
+
+// The content of a file of the folder, or nothing when it is a link or cannot be read.
+std::optional<QString> readOwn(const QString& path)
+{
+    if (isLink(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
 void writeTexts(const QString& path, const DocumentTexts& texts)
 {
-    writeDocument(path, qsizetype(texts.captions.size()), [&texts](qsizetype i) {
-        return DocumentItem{texts.captions[std::size_t(i)].view(), bool(texts.checked[std::size_t(i)])};
-    });
+    writeDocument(
+        path, qsizetype(texts.captions.size()),
+        [&texts](qsizetype i) {
+            return DocumentItem{texts.captions[std::size_t(i)].view(), bool(texts.checked[std::size_t(i)])};
+        },
+        FileReplacer::Links::Refuse);
 }
 
 // Writes the document's path beside its recovery file, unless it is there.
 void writeKey(const QString& path, const QString& key)
 {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && QString::fromUtf8(existing.readAll()) == key)
+    if (readOwn(path) == key)
         return;
-    if (!replaceFile(path, key.toUtf8()))
-        throw cannotCreateFile(path);
+    QString why;
+    if (!replaceFile(path, key.toUtf8(), &why, FileReplacer::Links::Refuse))
+        throw withReason(cannotCreateFile(path), why);
 }
 
 QString describe(const std::exception& e)
 {
     if (const auto* own = dynamic_cast<const Exception*>(&e))
-        return own->Message();
+        return own->Reason().isEmpty() ? own->Message() : own->Message() + QStringLiteral(" (") + own->Reason() + u')';
     return QString::fromLocal8Bit(e.what());
 }
 
@@ -104,11 +124,12 @@ std::vector<RecoveryFile> RecoveryStore::find(const QString& key) const
         f.instance = recoveryInstance(f.baseName);
         if (f.instance.isEmpty() || f.instance == m_instance)
             continue;
-        QFile beside(dir.filePath(name));
-        if (!beside.open(QIODevice::ReadOnly) || QString::fromUtf8(beside.readAll()) != key)
-            continue; // another document with the same hash
+        if (readOwn(dir.filePath(name)) != key)
+            continue; // another document with the same hash, or not a file of ours
         const QFileInfo live(filePath(f.baseName, kData));
         const QFileInfo aside(filePath(f.baseName, kAside));
+        if (live.isSymLink() || aside.isSymLink())
+            continue;
         if (!live.exists() && !aside.exists())
             continue; // the instance ended before its first write got that far
         f.aside = !live.exists();
@@ -134,7 +155,7 @@ QString RecoveryStore::dataPath(const RecoveryFile& file) const
 
 void RecoveryStore::setAside(const RecoveryFile& file)
 {
-    if (file.aside)
+    if (file.aside || isLink(filePath(file.baseName, kData)) || isLink(filePath(file.baseName, kAside)))
         return;
     QFile::remove(filePath(file.baseName, kAside));
     QFile::rename(filePath(file.baseName, kData), filePath(file.baseName, kAside));
@@ -152,10 +173,13 @@ bool RecoveryStore::adopt(const RecoveryFile& file, const QString& key)
     } catch (const std::exception&) {
         return false;
     }
+    if (isLink(dataPath(file)) || isLink(filePath(own, kData)))
+        return false;
     QFile::remove(filePath(own, kData));
     if (!QFile::rename(dataPath(file), filePath(own, kData)))
         return false;
-    QFile::remove(filePath(file.baseName, kPath));
+    if (!isLink(filePath(file.baseName, kPath)))
+        QFile::remove(filePath(file.baseName, kPath));
     m_key = key;
     m_written = true;
     return true;
@@ -165,7 +189,7 @@ bool RecoveryStore::prepare()
 {
     if (m_lock)
         return true;
-    if (!QDir().mkpath(m_folder))
+    if (!makePrivateFolder(m_folder))
         return false;
     auto lock = std::make_unique<QLockFile>(filePath(m_instance, kLock));
     lock->setStaleLockTime(0);
@@ -187,8 +211,9 @@ void RecoveryStore::switchTo(const QString& key)
 void RecoveryStore::remove(const QString& baseName)
 {
     // The data first: a path without data is passed over by the scan.
-    QFile::remove(filePath(baseName, kData));
-    QFile::remove(filePath(baseName, kPath));
+    for (const QString& path : {filePath(baseName, kData), filePath(baseName, kPath)})
+        if (!isLink(path))
+            QFile::remove(path);
 }
 
 bool RecoveryStore::writeLater(const QString& key, DocumentTexts snapshot)
@@ -269,9 +294,7 @@ void RecoveryStore::saved(const QString& key)
     const QDir dir(m_folder);
     for (const QString& name : dir.entryList({recoveryNamePrefix(key) + QLatin1Char('*') + kAside}, QDir::Files)) {
         const QString base = name.chopped(kAside.size());
-        QFile beside(filePath(base, kPath));
-        if (beside.open(QIODevice::ReadOnly) && QString::fromUtf8(beside.readAll()) == key) {
-            beside.close();
+        if (readOwn(filePath(base, kPath)) == key && !isLink(filePath(base, kAside))) {
             QFile::remove(filePath(base, kAside));
             QFile::remove(filePath(base, kPath));
         }

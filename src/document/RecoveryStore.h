@@ -71,7 +71,9 @@ public:
     // This instance's recovery file goes: its changes were saved or dropped.
     void discard();
     // The document `key` was saved: this instance's file and the ones set
-    // aside for that document go.
+    // aside for that document go. Call it once the save has returned: the
+    // writer returns only when the new document is on the disk, so no power
+    // cut can take both the saved document and its recovery file.
     void saved(const QString& key);
     // This instance's recovery file, empty when there is none.
     QString currentFile() const;

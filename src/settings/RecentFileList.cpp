@@ -78,17 +78,31 @@ void RecentFileList::save()
 {
     if (!UseRegistry || !AutoSave || m_autoSaveName.isEmpty() || m_autoSaveKey.isEmpty())
         return;
-    // One replace of the hive file: a crash or another instance never sees half a list.
+    // One read-modify-write of the hive file under its lock: a crash or
+    // another instance never sees half a list, and the documents another
+    // instance stored since this one read the list stay in it, after ours.
     Registry::Batch([this] {
         Registry reg;
         const QString key = registryKey();
+        QStringList items = m_items;
+        if (reg.OpenKey(key, false)) {
+            for (int i = 0; i < Maximum && items.size() < Maximum; ++i) {
+                const QString name = kValuePrefix + QString::number(i);
+                if (!reg.ValueExists(name))
+                    continue;
+                const QString path = reg.ReadStringValue(name);
+                if (!path.isEmpty() && !items.contains(path, Qt::CaseInsensitive))
+                    items << path;
+            }
+            reg.CloseKey();
+        }
         reg.DeleteKey(key);
-        if (m_items.isEmpty())
+        if (items.isEmpty())
             return;
         if (!reg.OpenKey(key, true))
             throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key.mid(1)));
-        for (int i = 0; i < m_items.size(); ++i)
-            reg.WriteStringValue(kValuePrefix + QString::number(i), m_items[i]);
+        for (int i = 0; i < items.size(); ++i)
+            reg.WriteStringValue(kValuePrefix + QString::number(i), items[i]);
         reg.CloseKey();
     });
 }

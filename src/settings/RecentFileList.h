@@ -13,7 +13,8 @@ class RecentFileList : public QObject {
     Q_OBJECT
 public:
     explicit RecentFileList(QObject* owner = nullptr);
-    // Erases the list's key and writes the current entries (when AutoSave).
+    // Stores the current entries (when AutoSave), newest first, followed by
+    // those another instance stored meanwhile, up to Maximum.
     ~RecentFileList() override;
 
     QMenu* FileMenu = nullptr;

@@ -227,11 +227,11 @@ QByteArray encodeLines(const QStringList& lines)
     return bytes;
 }
 
-TextFileWriter::TextFileWriter(const QString& path)
-    : m_file(path)
+TextFileWriter::TextFileWriter(const QString& path, FileReplacer::Links links)
+    : m_path(path), m_file(path, links)
 {
     if (!m_file.open())
-        throw cannotCreateFile(path);
+        throw withReason(cannotCreateFile(path), m_file.errorString());
     // Small at first, so a small file costs no large buffer; the first flush brings the full chunk.
     m_buffer.reserve(16 * kSlack);
 }
@@ -294,7 +294,7 @@ void TextFileWriter::flush()
     if (m_buffer.isEmpty())
         return;
     if (!m_file.write(m_buffer))
-        throw streamWriteError();
+        throw withReason(streamWriteError(), m_path + QStringLiteral(": ") + m_file.errorString());
     m_buffer.resize(0);
 }
 
@@ -302,12 +302,12 @@ void TextFileWriter::commit()
 {
     flush();
     if (!m_file.commit())
-        throw streamWriteError();
+        throw withReason(streamWriteError(), m_path + QStringLiteral(": ") + m_file.errorString());
 }
 
-void writeLines(const QString& path, const QStringList& lines)
+void writeLines(const QString& path, const QStringList& lines, FileReplacer::Links links)
 {
-    TextFileWriter writer(path);
+    TextFileWriter writer(path, links);
     for (const QString& line : lines)
         writer.writeLine(line);
     writer.commit();

@@ -53,16 +53,17 @@ QByteArray encodeLines(const QStringList& lines);
 // content replaces the file at `path` only at commit(), so a failure leaves
 // the old file as it was. Raises EFCreateError when the file
 // cannot be created and EWriteError when a write or the replacement fails
-// (a full disk).
+// (a full disk, a failed sync); each carries the system's reason.
 class TextFileWriter {
 public:
-    explicit TextFileWriter(const QString& path);
+    explicit TextFileWriter(const QString& path, FileReplacer::Links links = FileReplacer::Links::Follow);
     // Writes `first` directly followed by `second`, then CR LF.
     void writeLine(QStringView first, QAnyStringView second = {});
     void commit();
 
 private:
     void flush();
+    QString m_path;
     static constexpr qsizetype kChunk = 1 << 20;
     static constexpr qsizetype kSlack = 4096;
     FileReplacer m_file;
@@ -74,4 +75,5 @@ private:
 // create file <path>") when the file cannot be created, EWriteError when a
 // write or the final replacement fails (a full disk); the old file is then
 // left untouched.
-void writeLines(const QString& path, const QStringList& lines);
+void writeLines(const QString& path, const QStringList& lines,
+                FileReplacer::Links links = FileReplacer::Links::Follow);

@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,6 +85,41 @@ TEST(UserFolders, NamesComeFromTheApplicationObject)
     EXPECT_EQ(defaultLogPath(dir.filePath("no such folder"), "DebugLog.Txt"), dir.filePath("state/Other/DebugLog.Txt"));
     QCoreApplication::setOrganizationName(organization);
     QCoreApplication::setApplicationName(application);
+}
+
+QString modeOf(const QString& path) { return QString::number(QFileInfo(path).permissions().toInt(), 16); }
+
+// What the program keeps in its state folder (unsaved changes, the log) is
+// the user's alone, whatever the umask lets others see elsewhere.
+TEST(UserFolders, TheStateFolderIsMadeForItsUserAlone)
+{
+    QTemporaryDir dir;
+    EnvValue state("XDG_STATE_HOME", dir.filePath("state").toUtf8().constData());
+    const mode_t mask = ::umask(022);
+    const QString log = defaultLogPath(dir.filePath("no such folder"), "DebugLog.Txt");
+    const bool made = makePrivateFolder(dir.filePath("state/Tickora/recovery"));
+    ::umask(mask);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(log, dir.filePath("state/Tickora/DebugLog.Txt"));
+    for (const char* folder : {"state", "state/Tickora", "state/Tickora/recovery"})
+        EXPECT_EQ(QFileInfo(dir.filePath(folder)).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                      | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)
+            << folder;
+    // A folder that is there keeps the mode it has.
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("state"), QFile::Permissions(0x7755)));
+    EXPECT_TRUE(makePrivateFolder(dir.filePath("state/Tickora")));
+    EXPECT_EQ(modeOf(dir.filePath("state")), "7755");
+}
+
+TEST(UserFolders, APrivateFolderWhereAFileIsSaysWhy)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("state"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString error;
+    EXPECT_FALSE(makePrivateFolder(dir.filePath("state/Tickora"), &error));
+    EXPECT_EQ(error, dir.filePath("state") + ": Not a directory");
 }
 
 } // namespace

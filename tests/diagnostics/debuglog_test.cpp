@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -378,6 +379,21 @@ TEST_F(DebugLogTest, WritableLogInAReadOnlyFolderKeepsWorkingAndTrims)
     EXPECT_EQ(result, " / ");
     EXPECT_EQ(readBytes(logPath), QByteArray("old line\r\n").repeated(3) + line("x") + line("y"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.txt"});
+}
+
+// The log is the program's own file: a link in its place is an error, and
+// whatever it points at keeps every byte, through the append and the trim.
+TEST_F(DebugLogTest, ALinkInTheLogsPlaceIsReportedAndItsTargetLeftAlone)
+{
+    const QString target = dir.filePath("someone else's.txt");
+    const QByteArray kept(30000, 'k');
+    writeBytes(target, kept);
+    ASSERT_TRUE(QFile::link(target, logPath));
+    DebugLog& l = makeLog();
+    l.setSizeLimit(100);
+    EXPECT_EQ(raised([&] { l.Log("a line"); }), "EInOutError 40");
+    EXPECT_EQ(readBytes(target), kept);
+    EXPECT_TRUE(QFileInfo(logPath).isSymLink());
 }
 
 TEST_F(DebugLogTest, LoadedAndDestroyedLines)

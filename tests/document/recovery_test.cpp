@@ -1,6 +1,7 @@
 // Recovery files: their names, when they are written, which one is offered
 // at start and what becomes of the others, without a window.
 #include "ParamName.h"
+#include "Raised.h"
 #include "TestFiles.h"
 #include "checklist/ListItems.h"
 #include "document/Recovery.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -262,6 +264,52 @@ TEST_F(Store, AFailedWriteIsReported)
     EXPECT_FALSE(store.writeLater(doc(), texts({{QStringLiteral("x"), false}})));
     EXPECT_TRUE(store.takeError().startsWith(QStringLiteral("Cannot create file")));
     EXPECT_THROW(store.writeNow(doc(), texts({{QStringLiteral("x"), false}})), std::exception);
+}
+
+// A link in the recovery folder was put there by someone else: writing
+// through it would overwrite another file of the user with the checklist.
+TEST_F(Store, ALinkInTheFolderIsReportedAndItsTargetNeverWritten)
+{
+    for (const QString suffix : {QStringLiteral(".tkr"), QStringLiteral(".path")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        QTemporaryDir other;
+        const QString target = other.filePath(QStringLiteral("precious.txt"));
+        writeBytes(target, "the user's own\r\n");
+        RecoveryStore store(folder());
+        const QString link = folder() + u'/' + recoveryBaseName(doc(), store.instance()) + suffix;
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ASSERT_TRUE(QFile::link(target, link));
+
+        ASSERT_TRUE(store.writeLater(doc(), texts({{QStringLiteral("unsaved"), false}})));
+        store.wait();
+        EXPECT_EQ(store.takeError(), QStringLiteral("Cannot create file %1 (%1 is a symbolic link; it was left as it is)")
+                                         .arg(link));
+        EXPECT_EQ(raised([&] { store.writeNow(doc(), texts({{QStringLiteral("unsaved"), false}})); }),
+                  "EFCreateError: Cannot create file " + link.toStdString());
+        store.discard();
+        EXPECT_EQ(readBytes(target), QByteArray("the user's own\r\n"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is left as it is";
+        QFile::remove(link);
+    }
+}
+
+TEST_F(Store, ALinkInPlaceOfAnotherInstancesFileIsNotOffered)
+{
+    QString left;
+    {
+        RecoveryStore gone(folder());
+        gone.writeNow(doc(), texts({{QStringLiteral("unsaved"), true}}));
+        left = gone.currentFile();
+    }
+    const QString target = dir.filePath(QStringLiteral("precious.txt"));
+    writeBytes(target, "1not a recovery\r\n");
+    ASSERT_TRUE(QFile::remove(left));
+    ASSERT_TRUE(QFile::link(target, left));
+    RecoveryStore store(folder());
+    EXPECT_TRUE(store.find(doc()).empty());
+    store.saved(doc());
+    EXPECT_TRUE(QFileInfo(left).isSymLink());
+    EXPECT_EQ(readBytes(target), QByteArray("1not a recovery\r\n"));
 }
 
 TEST(RecoverySnapshot, OutlivesTheList)

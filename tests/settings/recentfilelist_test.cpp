@@ -81,4 +81,60 @@ TEST_F(RecentFilesTest, FullDiskKeepsTheWholeOldList)
     EXPECT_EQ(storedList(), old);
 }
 
+struct MergeCase {
+    const char* name;
+    QStringList first;  // what the first instance opened, oldest first; it closes first
+    QStringList last;   // the same for the instance that closes last
+    QStringList stored; // newest first
+};
+
+class RecentFilesMerge : public RecentFilesTest, public ::testing::WithParamInterface<MergeCase> {};
+
+// Two instances started on one list: the one that closes last adds its
+// documents to what the other stored, its own first, instead of replacing it.
+TEST_P(RecentFilesMerge, TheLastToCloseAddsItsDocumentsToTheStoredOnes)
+{
+    const MergeCase& c = GetParam();
+    {
+        auto before = makeList();
+        before->AddItem(QStringLiteral("/before.tkr"));
+    }
+    auto last = makeList(); // started, and read the list, before the other closed
+    const std::string first = inChild(
+        [&] {
+            auto list = makeList();
+            for (const QString& path : c.first)
+                list->AddItem(path);
+            list.reset();
+            return std::string();
+        },
+        false);
+    ASSERT_EQ(first, "");
+    for (const QString& path : c.last)
+        last->AddItem(path);
+    last.reset();
+    EXPECT_EQ(storedList(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecentFilesMerge,
+    ::testing::Values(
+        MergeCase{"both kept", {"/a1.tkr"}, {"/b1.tkr", "/b2.tkr"}, {"/b2.tkr", "/b1.tkr", "/before.tkr", "/a1.tkr"}},
+        MergeCase{"the last one's first up to five",
+                  {"/a1.tkr", "/a2.tkr", "/a3.tkr"},
+                  {"/b1.tkr", "/b2.tkr", "/b3.tkr"},
+                  {"/b3.tkr", "/b2.tkr", "/b1.tkr", "/before.tkr", "/a3.tkr"}},
+        MergeCase{"one document once, as the last one wrote it",
+                  {"/Shared.tkr", "/a1.tkr"},
+                  {"/shared.tkr"},
+                  {"/shared.tkr", "/before.tkr", "/a1.tkr"}},
+        MergeCase{"the last one opened nothing", {"/a1.tkr"}, {}, {"/before.tkr", "/a1.tkr"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ' || ch == '\'' || ch == ',')
+                ch = '_';
+        return name;
+    });
+
 } // namespace
