@@ -270,7 +270,7 @@ TEST_F(Store, AFailedWriteIsReported)
 // through it would overwrite another file of the user with the checklist.
 TEST_F(Store, ALinkInTheFolderIsReportedAndItsTargetNeverWritten)
 {
-    for (const QString suffix : {QStringLiteral(".tkr"), QStringLiteral(".path")}) {
+    for (const QString& suffix : {QStringLiteral(".tkr"), QStringLiteral(".path")}) {
         SCOPED_TRACE(suffix.toStdString());
         QTemporaryDir other;
         const QString target = other.filePath(QStringLiteral("precious.txt"));

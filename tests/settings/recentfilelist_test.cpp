@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/shared.tkr"},
                   {"/shared.tkr", "/before.tkr", "/a1.tkr"}},
         MergeCase{"the last one opened nothing", {"/a1.tkr"}, {}, {"/before.tkr", "/a1.tkr"}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& row) {
+        std::string name = row.param.name;
         for (char& ch : name)
             if (ch == ' ' || ch == '\'' || ch == ',')
                 ch = '_';

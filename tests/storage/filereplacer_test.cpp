@@ -130,8 +130,9 @@ TEST_P(FaultTable, AFailedStepLeavesTheOldFileAndSaysWhy)
     QTemporaryDir dir;
     const QString file = dir.filePath("doc.tkr");
     writeBytes(file, kOld);
-    if (c.inPlace)
+    if (c.inPlace) {
         ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("other name")).constData()), 0);
+    }
     const QStringList lines = newLines();
 
     std::string result;
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"in place truncate EIO", {Step::Truncate, EIO}, true, false},
                       FaultCase{"in place sync EIO", {Step::SyncInPlace, EIO}, true, false},
                       FaultCase{"in place sync ENOSPC", {Step::SyncInPlace, ENOSPC}, true, false}),
-    [](const auto& info) { return describedName(info.param.name); });
+    [](const auto& row) { return describedName(row.param.name); });
 
 class FileReplacerTest : public ::testing::Test {
 protected:
@@ -226,7 +227,7 @@ TEST_F(FileReplacerTest, TheNextSaveRemovesTheTemporaryFilesOfACrashedOne)
                            "doc.tkr.Dir123", "doc.tkr.Two123", "doc.tkr.Two123 too", "target"};
     writeBytes(path("doc.tkr.aB3xYz"), "crashed");
     writeBytes(path("doc.tkr.Zz9yy0"), "crashed too");
-    for (const QString& name : {"doc.tkr.backup", "doc.tkr.aB3xY", "other.tkr.aB3xYz", "doc.tkr.Held12", "target",
+    for (const char* name : {"doc.tkr.backup", "doc.tkr.aB3xY", "other.tkr.aB3xYz", "doc.tkr.Held12", "target",
                                 "doc.tkr.Two123"})
         writeBytes(path(name), "someone's");
     ASSERT_TRUE(QFile::link(path("target"), path("doc.tkr.Link12")));
