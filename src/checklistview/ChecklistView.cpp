@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <cstdint>
 
-ChecklistView::ChecklistView(QWidget* parent)
-    : QAbstractItemView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this)),
+ChecklistView::ChecklistView(QWidget* parent) : ChecklistView(nullptr, parent) {}
+
+ChecklistView::ChecklistView(ListItems* items, QWidget* parent)
+    : QAbstractItemView(parent), m_items(items ? items : new ListItems(this)), m_delegate(new ChecklistDelegate(this)),
       m_known(new KnownCaptions(m_items, this))
 {
     installAccessibility();
@@ -190,7 +192,14 @@ void ChecklistView::setViewStyle(TViewStyle style)
         Relayout();
 }
 
-ChecklistView::~ChecklistView() = default;
+ChecklistView::~ChecklistView()
+{
+    // Items that outlive the view no longer reach it.
+    m_items->OnBeforePublish = nullptr;
+    m_items->OnCaptionSet = nullptr;
+    m_items->OnAfterPublish = nullptr;
+    m_items->OnCanKeepRows = nullptr;
+}
 
 void ChecklistView::captionSet(const ListItem* item)
 {

@@ -23,6 +23,8 @@ class ChecklistView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit ChecklistView(QWidget* parent = nullptr);
+    // A view of `items`, which someone else owns and which outlive the view.
+    explicit ChecklistView(ListItems* items, QWidget* parent = nullptr);
     ~ChecklistView() override;
 
     ListItems* Items() const { return m_items; }

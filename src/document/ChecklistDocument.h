@@ -41,6 +41,10 @@ public:
     // The document is now called `path` without being written (recovered
     // changes of that file).
     void setFile(const QString& path);
+    // No state of the history is what the file holds any more: it was
+    // changed or removed elsewhere. Undo never reaches an unmodified
+    // document until the next save.
+    void setNoneSaved() { m_history.setNoneSaved(); }
     // While items are filled as a load fills them: changes of the items
     // are no changes of the document.
     bool isLoading() const { return m_loading; }
