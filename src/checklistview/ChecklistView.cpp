@@ -320,11 +320,7 @@ void ChecklistView::mousePressEvent(QMouseEvent* e)
             item->setChecked(!item->Checked());
     }
     QAbstractItemView::mousePressEvent(e);
-    if (OnMouseDown) {
-        const Qt::MouseButton button = e->button();
-        const Qt::KeyboardModifiers modifiers = e->modifiers();
-        runGuarded(this, [&] { OnMouseDown(button, modifiers, pos.x(), pos.y()); });
-    }
+    emit mouseDown(e->button(), e->modifiers(), pos.x(), pos.y());
 }
 
 void ChecklistView::mouseDoubleClickEvent(QMouseEvent* e)
@@ -365,8 +361,8 @@ void ChecklistView::keyPressEvent(QKeyEvent* e)
     const ListItem* selected = m_selected;
     const int checked = m_items->CheckedCount();
     QAbstractItemView::keyPressEvent(e);
-    if (OnKeyChange && (m_selected != selected || m_items->CheckedCount() != checked))
-        runGuarded(this, [&] { OnKeyChange(); });
+    if (m_selected != selected || m_items->CheckedCount() != checked)
+        emit keyChanged();
 }
 
 void ChecklistView::keyboardSearch(const QString& search)

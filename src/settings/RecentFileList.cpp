@@ -162,6 +162,5 @@ void RecentFileList::chosen(const QString& path)
 {
     if (RemoveOnClick)
         RemoveItem(path);
-    if (OnMRUItemClick)
-        OnMRUItemClick(path);
+    emit MRUItemClick(path);
 }

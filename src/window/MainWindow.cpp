@@ -60,8 +60,7 @@ MainWindow::~MainWindow()
     // reach the window (an open rename editor closes as the list goes and
     // would report the edit).
     lvMain->OnEdited = nullptr;
-    lvMain->OnMouseDown = nullptr;
-    lvMain->OnKeyChange = nullptr;
+    lvMain->disconnect(this);
     m_document->disconnect(this);
     // The keeper of recovery files and the view go before the document
     // whose items they follow.
@@ -305,8 +304,9 @@ void MainWindow::createComponents()
     m_listFontRecord.lfCharSet = ANSI_CHARSET;
     m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
     lvMain->PopupMenu = m_menus.PopupMenu1;
-    lvMain->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); };
-    lvMain->OnKeyChange = [this] { lvMainKeyChange(); };
+    connect(lvMain, &ChecklistView::mouseDown, this,
+            guarded(lvMain, [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); }));
+    connect(lvMain, &ChecklistView::keyChanged, this, guarded(lvMain, [this] { lvMainKeyChange(); }));
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
 
@@ -315,7 +315,7 @@ void MainWindow::createComponents()
     // What is sought is not a setting: the settings store passes the bar over.
     FindBar1->setProperty("Tag", -1);
     FindBar1->hide();
-    FindBar1->OnFound = [this] { lvMainKeyChange(); };
+    connect(FindBar1, &FindBar::found, this, guarded(FindBar1, [this] { lvMainKeyChange(); }));
     layout->addWidget(FindBar1);
 
     StatusBar1 = new StatusBar(this);
@@ -350,7 +350,8 @@ void MainWindow::createComponents()
     dfsMRUFileList1->RemoveOnClick = true;
     dfsMRUFileList1->UseRegistry = true;
     dfsMRUFileList1->AutoSave = true;
-    dfsMRUFileList1->OnMRUItemClick = [this](const QString& path) { dfsMRUFileList1MRUItemClick(path); };
+    connect(dfsMRUFileList1, &RecentFileList::MRUItemClick, this,
+            guarded(dfsMRUFileList1, [this](const QString& path) { dfsMRUFileList1MRUItemClick(path); }));
 
     tmrRefresh = new Timer(this);
     tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));

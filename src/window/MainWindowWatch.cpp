@@ -56,7 +56,8 @@ void MainWindow::createFileWatch()
     connect(ChangeBar->btnSaveAs, &QPushButton::clicked, this, guarded(ChangeBar->btnSaveAs, [this] { Saveas1Click(); }));
 
     FileWatch = new DocumentWatcher(this);
-    FileWatch->OnChange = [this](DiskState state) { FileWatchChange(state); };
+    connect(FileWatch, &DocumentWatcher::stateChanged, this,
+            guarded(FileWatch, [this](DiskState state) { FileWatchChange(state); }));
     // A reload under an open question would change the list the question is about.
     FileWatch->MayTell = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
 }
