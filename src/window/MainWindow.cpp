@@ -356,11 +356,11 @@ void MainWindow::createComponents()
     tmrRefresh = new Timer(this);
     tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
     tmrRefresh->setInterval(1);
-    tmrRefresh->OnTimer = [this] { tmrRefreshTimer(); };
+    connect(tmrRefresh, &Timer::timeout, this, guarded(tmrRefresh, [this] { tmrRefreshTimer(); }));
     fmrStayOnTopUpdate = new Timer(this);
     fmrStayOnTopUpdate->setObjectName(QStringLiteral("fmrStayOnTopUpdate"));
     fmrStayOnTopUpdate->setInterval(1);
-    fmrStayOnTopUpdate->OnTimer = [this] { fmrStayOnTopUpdateTimer(); };
+    connect(fmrStayOnTopUpdate, &Timer::timeout, this, guarded(fmrStayOnTopUpdate, [this] { fmrStayOnTopUpdateTimer(); }));
 
     ssImportDir = new StorageString(this);
     ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
