@@ -304,8 +304,9 @@ void MainWindow::createComponents()
     m_listFontRecord.lfCharSet = ANSI_CHARSET;
     m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
     lvMain->PopupMenu = m_menus.PopupMenu1;
-    connect(lvMain, &ChecklistView::mouseDown, this,
-            guarded(lvMain, [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); }));
+    connect(lvMain, &ChecklistView::mouseDown, this, guarded(lvMain, [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+        lvMainMouseDown(b, s, x, y);
+    }));
     connect(lvMain, &ChecklistView::keyChanged, this, guarded(lvMain, [this] { lvMainKeyChange(); }));
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);

@@ -209,13 +209,17 @@ void MainWindow::Font1Click()
 
 void MainWindow::LoadListFont()
 {
-    if (const std::optional<LogFont> record = readListFont(*m_fontRegistry.FFontReader, FormSettings1->RegistryPath(), listFontRecord())) {
+    Registry& reader = *m_fontRegistry.FFontReader;
+    if (const std::optional<LogFont> record = readListFont(reader, FormSettings1->RegistryPath(), listFontRecord())) {
         m_listFontRecord = *record;
         lvMain->setFont(record->toQFont(lvMain->logicalDpiY()));
     }
 }
 
-void MainWindow::SaveListFont() { writeListFont(*m_fontRegistry.FFontWriter, FormSettings1->RegistryPath(), listFontRecord()); }
+void MainWindow::SaveListFont()
+{
+    writeListFont(*m_fontRegistry.FFontWriter, FormSettings1->RegistryPath(), listFontRecord());
+}
 
 void MainWindow::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
 

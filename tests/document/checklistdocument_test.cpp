@@ -166,6 +166,53 @@ TEST_F(ChecklistDocumentTest, TheSortModeIsToldOnceAndGivesTheOrder)
     EXPECT_EQ(mode.count(), 3) << "setting the mode it has tells nothing";
 }
 
+// What changes the document: each command and a tick is one step and marks
+// it; items filled as a load fills them are neither.
+TEST_F(ChecklistDocumentTest, CommandsAndTicksMarkTheDocumentAndFillsDoNot)
+{
+    const struct {
+        const char* name;
+        std::function<void(ChecklistDocument&)> change;
+        bool marks;
+    } cases[] = {
+        {"tick", [](ChecklistDocument& d) { d.items()->Item(0)->setChecked(true); }, true},
+        {"insert", [](ChecklistDocument& d) { d.insertItem(QStringLiteral("New Item")); d.endNaming(); }, true},
+        {"remove", [](ChecklistDocument& d) { d.removeItem(d.items()->Item(0)); }, true},
+        {"rename", [](ChecklistDocument& d) {
+             ListItem* item = d.items()->Item(0);
+             d.renaming(item, QStringLiteral("z"));
+             item->setCaption(QStringLiteral("z"));
+         }, true},
+        {"uncheck all", [](ChecklistDocument& d) { d.uncheckAll(); }, true},
+        {"append", [](ChecklistDocument& d) { d.appendItems(1, [](int, ListItem* i) { i->setChecked(true); }); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(doc, {"a", "[x] b"});
+        doc.setModified(false);
+        ASSERT_EQ(doc.history().count(), 0);
+        QSignalSpy modified(&doc, &ChecklistDocument::modifiedChanged);
+        c.change(doc);
+        EXPECT_EQ(doc.isModified(), c.marks);
+        EXPECT_EQ(modified.count(), c.marks ? 1 : 0);
+        EXPECT_EQ(doc.history().count(), c.marks ? 1 : 0);
+    }
+}
+
+TEST_F(ChecklistDocumentTest, RecoveredItemsAreTheUnsavedChangesOfTheirDocument)
+{
+    const QString data = path("recovered.tkr");
+    writeBytes(data, "0tea\r\n1milk\r\n");
+    QSignalSpy replaced(&doc, &ChecklistDocument::itemsReplaced);
+    doc.recover(data, path("shop.tkr"));
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(doc.file(), path("shop.tkr"));
+    EXPECT_TRUE(doc.isModified());
+    doc.items()->Item(0)->setChecked(!doc.items()->Item(0)->Checked());
+    doc.undo();
+    EXPECT_TRUE(doc.isModified()) << "no state of the history is the file's";
+}
+
 TEST_F(ChecklistDocumentTest, UndoBackToTheSavedItemsClearsTheMark)
 {
     const QString file = path("list.tkr");
