@@ -1,5 +1,5 @@
 #include "BenchSupport.h"
-#include "MainWindowAccess.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
@@ -41,14 +41,14 @@ QString benchDocument(const QString& folder, int count)
 BenchWindow::BenchWindow(const QString& folder)
 {
     frmAbout = &about;
-    form.DebugLog1->setLogFile(QDir(folder).filePath(QStringLiteral("DebugLog.Txt")));
+    partOf<DebugLog>(form, "DebugLog1")->setLogFile(QDir(folder).filePath(QStringLiteral("DebugLog.Txt")));
     form.show();
     QApplication::processEvents();
 }
 
 BenchWindow::~BenchWindow()
 {
-    MainWindowAccess::modified(form) = false;
+    form.document().setModified(false);
     frmAbout = nullptr;
 }
 

@@ -2,7 +2,7 @@
 // presses, on large lists in each sort mode: every one should stay within a
 // frame however long the list.
 #include "BenchSupport.h"
-#include "MainWindowAccess.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "checklistview/KnownCaptions.h"
 #include "core/ProgramIdentity.h"
@@ -27,19 +27,11 @@ void fillList(MainWindow& form, int count)
     std::mt19937 rng(42);
     static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
                                   "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
-    ListItems* items = form.lvMain->Items();
-    MainWindowAccess::loading(form) = true;
-    BulkUpdate update(items);
-    items->Clear();
-    items->Reserve(count);
-    for (int i = 0; i < count; ++i) {
-        ListItem* item = items->Add();
+    form.document().replaceItems(count, [&rng](int, ListItem* item) {
         item->setCaption(QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ') + QString::fromLatin1(words[rng() % 19])
                          + QLatin1Char(' ') + QString::number(rng() % 100000));
         item->setChecked(rng() % 5 == 0);
-    }
-    update.end();
-    MainWindowAccess::loading(form) = false;
+    });
 }
 
 struct Window {
@@ -47,23 +39,23 @@ struct Window {
     AboutBox about;
     MainWindow form;
     ChecklistView* list;
-    Window(int count, int mode) : list(form.lvMain)
+    Window(int count, int mode) : list(listOf(form))
     {
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
         frmAbout = &about;
-        form.DebugLog1->setLogFile(dir.filePath(QStringLiteral("DebugLog.Txt")));
-        form.CheckMoveDelay = 0;
+        partOf<DebugLog>(form, "DebugLog1")->setLogFile(dir.filePath(QStringLiteral("DebugLog.Txt")));
+        form.setCheckMoveDelay(0);
         form.show();
         form.activateWindow();
         if (!QTest::qWaitForWindowActive(&form))
             std::abort();
         fillList(form, count);
         setMode(mode);
-        form.UpdateView(false);
+        refreshSorted(form);
         list->setFocus();
         list->setItemFocused(list->Items()->Item(list->Items()->Count() / 2));
         list->setSelected(list->ItemFocused());
-        form.UpdateView(true); // Delete item follows the selection
+        refreshShown(form); // Delete item follows the selection
         idle();
         // The known captions are gathered between events after a fill;
         // that work is not any command's.
@@ -72,12 +64,12 @@ struct Window {
     }
     ~Window()
     {
-        MainWindowAccess::modified(form) = false;
+        form.document().setModified(false);
         frmAbout = nullptr;
     }
     void setMode(int mode)
     {
-        QAction* items[] = {form.AlphaSort, form.SortByUnChecked, form.SortByChecked};
+        QAction* items[] = {actionOf(form, "AlphaSort"), actionOf(form, "SortByUnChecked"), actionOf(form, "SortByChecked")};
         items[mode]->trigger();
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -94,7 +86,7 @@ struct Window {
     {
         do
             QApplication::processEvents();
-        while (form.tmrRefresh->Enabled());
+        while (partOf<Timer>(form, "tmrRefresh")->Enabled());
     }
 };
 
@@ -137,16 +129,16 @@ void BM_Delete(benchmark::State& state)
         if (w.list->Items()->Count() < count / 2 + 1) {
             state.PauseTiming();
             fillList(w.form, count);
-            w.form.UpdateView(false);
+            refreshSorted(w.form);
             w.list->setSelected(w.list->Items()->Item(count / 2));
-            w.form.UpdateView(true);
+            refreshShown(w.form);
             w.idle();
             state.ResumeTiming();
         }
         if (!w.list->Selected()) {
             state.PauseTiming();
             w.list->setSelected(w.list->Items()->Item(w.list->Items()->Count() / 2));
-            w.form.UpdateView(true);
+            refreshShown(w.form);
             w.idle();
             state.ResumeTiming();
         }
@@ -175,11 +167,11 @@ void BM_UncheckAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         fillList(w.form, count);
-        w.form.UpdateView(false);
+        refreshSorted(w.form);
         w.idle();
         g_dialogs->answers.push_back(mrYes);
         state.ResumeTiming();
-        w.form.UncheckAll1->trigger();
+        actionOf(w.form, "UncheckAll1")->trigger();
         w.idle();
     }
     state.SetLabel(kModes[state.range(1)]);

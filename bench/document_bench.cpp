@@ -2,7 +2,7 @@
 // read, split and stable-sort the same lines: one decoding every line to a
 // string, one keeping the bytes and sorting by an 8-byte prefix key.
 #include "BenchSupport.h"
-#include "MainWindowAccess.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "checklist/SortOrder.h"
 #include "core/ProgramIdentity.h"
@@ -27,7 +27,7 @@ void BM_OpenDocument(benchmark::State& state)
     const QString path = documentOf(int(state.range(0)));
     BenchWindow w(g_dir->path());
     for (auto _ : state) {
-        w.form.LoadDocument(path);
+        w.form.document().load(path);
         QApplication::processEvents();
     }
 }
@@ -36,10 +36,11 @@ void BM_SaveDocument(benchmark::State& state)
 {
     const QString path = documentOf(int(state.range(0)));
     BenchWindow w(g_dir->path());
-    w.form.LoadDocument(path);
-    MainWindowAccess::currentFile(w.form) = g_dir->filePath(QStringLiteral("saved.tkr"));
+    w.form.document().load(path);
+    w.form.document().setFile(g_dir->filePath(QStringLiteral("saved.tkr")));
     for (auto _ : state)
-        w.form.SaveDocument();
+        w.form.document().save({}); // named: Save writes without a question
+
 }
 
 // The same work in plain C++: read, decode UTF-8, split at line ends, sort

@@ -4,6 +4,7 @@
 // when the size tells (a stat again), against a bare stat; and the hash each
 // open and save now adds.
 #include "BenchSupport.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "document/DocumentOnDisk.h"
 #include "core/ProgramIdentity.h"
@@ -43,10 +44,10 @@ void BM_EventFileUnchanged(benchmark::State& state)
 {
     const QString path = documentOf(int(state.range(0)));
     BenchWindow w(g_dir->path());
-    w.form.LoadDocument(path);
+    w.form.document().load(path);
     QApplication::processEvents();
     for (auto _ : state) {
-        if (w.form.FileWatch->check() != DiskState::Unchanged)
+        if (w.form.findChild<DocumentWatcher*>()->check() != DiskState::Unchanged)
             state.SkipWithError("the file counts as changed");
     }
 }

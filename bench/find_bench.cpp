@@ -2,6 +2,7 @@
 // count, selection and the window's refresh), the search and count alone,
 // and typing in the list against the item views' own search.
 #include "BenchSupport.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "checklist/ItemFinder.h"
 #include "core/ProgramIdentity.h"
@@ -22,7 +23,7 @@ struct LoadedWindow {
     explicit LoadedWindow(int count)
     {
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        window.form.LoadDocument(benchDocument(dir.path(), count));
+        window.form.document().load(benchDocument(dir.path(), count));
         QApplication::processEvents();
     }
 };
@@ -31,7 +32,7 @@ struct LoadedWindow {
 void BM_FindAndCount(benchmark::State& state)
 {
     LoadedWindow w(int(state.range(0)));
-    const ListItems& items = *w.window.form.lvMain->Items();
+    const ListItems& items = *listOf(w.window.form)->Items();
     const CaptionMatcher matcher(QStringView(kTexts[state.range(1)]), Qt::CaseInsensitive);
     for (auto _ : state) {
         const FindHit hit = findItem(items, matcher, 0, true);
@@ -48,7 +49,7 @@ void BM_FindAndCount(benchmark::State& state)
 void BM_FindBarKeystroke(benchmark::State& state)
 {
     LoadedWindow w(int(state.range(0)));
-    FindBar* bar = w.window.form.FindBar1;
+    FindBar* bar = partOf<FindBar>(w.window.form, "FindBar1");
     bar->Open();
     const QString text = QString::fromUtf16(kTexts[state.range(1)]);
     const bool untilCounted = state.range(2) == 1;
@@ -72,7 +73,7 @@ void BM_FindBarKeystroke(benchmark::State& state)
 void BM_TypeAhead(benchmark::State& state)
 {
     LoadedWindow w(int(state.range(0)));
-    ChecklistView* list = w.window.form.lvMain;
+    ChecklistView* list = listOf(w.window.form);
     for (auto _ : state) {
         if (state.range(1) == 0) {
             list->keyboardSearch(QString()); // a fresh search each time

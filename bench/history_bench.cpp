@@ -2,7 +2,7 @@
 // All, a delete and an insert in the shown main window, each with the
 // refresh and re-sort that follows it.
 #include "BenchSupport.h"
-#include "MainWindowAccess.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
@@ -29,7 +29,7 @@ void runCycle(benchmark::State& state, const std::function<void(MainWindow&)>& p
     const int count = int(state.range(0));
     const Phase timed = Phase(state.range(1));
     BenchWindow w(g_dir->path());
-    w.form.LoadDocument(benchDocument(g_dir->path(), count));
+    w.form.document().load(benchDocument(g_dir->path(), count));
     QApplication::processEvents();
     MainWindow& form = w.form;
     const auto step = [&](Phase phase, const std::function<void()>& run) {
@@ -45,11 +45,11 @@ void runCycle(benchmark::State& state, const std::function<void(MainWindow&)>& p
         step(Command, [&] { command(form); });
         if (settle)
             step(Untimed, [&] { settle(form); });
-        step(Undo, [&] { form.Undo1Click(); });
-        step(Redo, [&] { form.Redo1Click(); });
-        step(Untimed, [&] { form.Undo1Click(); });
+        step(Undo, [&] { actionOf(form, "Undo1")->trigger(); });
+        step(Redo, [&] { actionOf(form, "Redo1")->trigger(); });
+        step(Untimed, [&] { actionOf(form, "Undo1")->trigger(); });
     }
-    if (form.lvMain->Items()->Count() != count)
+    if (listOf(form)->Items()->Count() != count)
         state.SkipWithError("the undo did not give the list back");
 }
 
@@ -57,7 +57,7 @@ void BM_UncheckAll(benchmark::State& state)
 {
     runCycle(
         state, [](MainWindow&) { g_dialogs->answers.push_back(mrYes); },
-        [](MainWindow& form) { form.UncheckAll1Click(); });
+        [](MainWindow& form) { actionOf(form, "UncheckAll1")->trigger(); });
 }
 
 // The item in the middle of the list.
@@ -66,17 +66,18 @@ void BM_DeleteItem(benchmark::State& state)
     runCycle(
         state,
         [](MainWindow& form) {
-            ListItems* items = form.lvMain->Items();
-            form.lvMain->setSelected(items->Item(items->Count() / 2));
+            ListItems* items = listOf(form)->Items();
+            listOf(form)->setSelected(items->Item(items->Count() / 2));
+            refreshShown(form); // Delete item follows the selection
         },
-        [](MainWindow& form) { form.Deleteitem1Click(); });
+        [](MainWindow& form) { actionOf(form, "Deleteitem1")->trigger(); });
 }
 
 // Insert opens the new item's editor; Escape closes it before the undo.
 void BM_InsertItem(benchmark::State& state)
 {
     runCycle(
-        state, [](MainWindow&) {}, [](MainWindow& form) { form.Insertitem1Click(); },
+        state, [](MainWindow&) {}, [](MainWindow& form) { actionOf(form, "Insertitem1")->trigger(); },
         [](MainWindow&) {
             if (QWidget* editor = QApplication::focusWidget())
                 QTest::keyClick(editor, Qt::Key_Escape);

@@ -1,6 +1,7 @@
 // Importing a large plain text file: the whole command, from the chosen file
 // to the sorted list on screen, and the reading and clean-up alone.
 #include "BenchSupport.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "document/ImportCleanup.h"
 #include "core/ProgramIdentity.h"
@@ -62,10 +63,10 @@ void BM_Import(benchmark::State& state)
     BenchWindow w(g_dir->path());
     for (auto _ : state) {
         g_dialogs->files.push_back(path);
-        w.form.Import1Click();
+        actionOf(w.form, "Import1")->trigger();
         QApplication::processEvents();
     }
-    state.counters["items"] = w.form.lvMain->Items()->Count();
+    state.counters["items"] = listOf(w.form)->Items()->Count();
 }
 
 void BM_ReadAndCleanUp(benchmark::State& state)

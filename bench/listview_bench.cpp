@@ -1,6 +1,6 @@
 // Filling the list, refreshing the main window at large sizes, and painting the list.
 #include "BenchSupport.h"
-#include "MainWindowAccess.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
@@ -33,21 +33,13 @@ std::vector<std::pair<QString, bool>> makeItems(int count)
     return items;
 }
 
-// Fills the list as a document load does: with the window's refresh held off.
+// Fills the list as a document load does: in one step, the window's refresh after it.
 void fillList(MainWindow& form, const std::vector<std::pair<QString, bool>>& data)
 {
-    ListItems* items = form.lvMain->Items();
-    MainWindowAccess::loading(form) = true;
-    items->BeginUpdate();
-    items->Clear();
-    items->Reserve(int(data.size()));
-    for (const auto& [caption, checked] : data) {
-        ListItem* item = items->Add();
-        item->setCaption(caption);
-        item->setChecked(checked);
-    }
-    items->EndUpdate();
-    MainWindowAccess::loading(form) = false;
+    form.document().replaceItems(int(data.size()), [&data](int i, ListItem* item) {
+        item->setCaption(data[std::size_t(i)].first);
+        item->setChecked(data[std::size_t(i)].second);
+    });
 }
 
 struct Window {
@@ -58,19 +50,19 @@ struct Window {
     {
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
         frmAbout = &about;
-        form.DebugLog1->setLogFile(dir.filePath(QStringLiteral("DebugLog.Txt")));
-        form.CheckMoveDelay = 0;
+        partOf<DebugLog>(form, "DebugLog1")->setLogFile(dir.filePath(QStringLiteral("DebugLog.Txt")));
+        form.setCheckMoveDelay(0);
         form.show();
         QApplication::processEvents();
     }
     ~Window()
     {
-        MainWindowAccess::modified(form) = false;
+        form.document().setModified(false);
         frmAbout = nullptr;
     }
     void setMode(int mode)
     {
-        QAction* items[] = {form.AlphaSort, form.SortByUnChecked, form.SortByChecked};
+        QAction* items[] = {actionOf(form, "AlphaSort"), actionOf(form, "SortByUnChecked"), actionOf(form, "SortByChecked")};
         items[mode]->trigger();
     }
 };
@@ -94,7 +86,7 @@ void BM_UpdateViewResort(benchmark::State& state)
     Window w;
     fillList(w.form, makeItems(int(state.range(0))));
     w.setMode(int(state.range(1)));
-    ListItems* items = w.form.lvMain->Items();
+    ListItems* items = listOf(w.form)->Items();
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -102,7 +94,7 @@ void BM_UpdateViewResort(benchmark::State& state)
         item->setChecked(!item->Checked());
         next = (next + 7919) % items->Count();
         state.ResumeTiming();
-        w.form.UpdateView(false);
+        refreshSorted(w.form);
     }
 }
 
@@ -111,14 +103,14 @@ void BM_CheckBoxPress(benchmark::State& state)
 {
     Window w;
     fillList(w.form, makeItems(int(state.range(0))));
-    w.form.UpdateView(false);
+    refreshSorted(w.form);
     QApplication::processEvents();
-    ListItem* first = w.form.lvMain->Items()->Item(0);
-    const QPoint at = w.form.lvMain->CheckRect(first).center();
+    ListItem* first = listOf(w.form)->Items()->Item(0);
+    const QPoint at = listOf(w.form)->CheckRect(first).center();
     for (auto _ : state) {
-        QTest::mousePress(w.form.lvMain->viewport(), Qt::LeftButton, {}, at);
+        QTest::mousePress(listOf(w.form)->viewport(), Qt::LeftButton, {}, at);
         state.PauseTiming();
-        QTest::mouseRelease(w.form.lvMain->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(listOf(w.form)->viewport(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -130,9 +122,9 @@ void BM_SpaceTick(benchmark::State& state)
 {
     Window w;
     fillList(w.form, makeItems(int(state.range(0))));
-    w.form.UpdateView(false);
+    refreshSorted(w.form);
     QApplication::processEvents();
-    ChecklistView* list = w.form.lvMain;
+    ChecklistView* list = listOf(w.form);
     list->setFocus();
     list->setItemFocused(list->Items()->Item(0));
     for (auto _ : state) {
@@ -151,8 +143,8 @@ void BM_PaintList(benchmark::State& state)
 {
     Window w;
     fillList(w.form, makeItems(int(state.range(0))));
-    w.form.UpdateView(false);
-    ChecklistView* list = w.form.lvMain;
+    refreshSorted(w.form);
+    ChecklistView* list = listOf(w.form);
     list->setFocus();
     ListItem* focused = list->Items()->Item(1);
     list->setSelected(focused);

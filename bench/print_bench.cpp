@@ -2,7 +2,7 @@
 // (Qt's PDF output at the resolution the program gives it), and the layout
 // and drawing alone on a canvas that records nothing.
 #include "BenchSupport.h"
-#include "MainWindowAccess.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
@@ -29,29 +29,22 @@ struct Window {
     explicit Window(int count)
     {
         frmAbout = &about;
-        form.DebugLog1->setLogFile(g_dir->filePath(QStringLiteral("DebugLog.Txt")));
+        partOf<DebugLog>(form, "DebugLog1")->setLogFile(g_dir->filePath(QStringLiteral("DebugLog.Txt")));
         form.show();
         QApplication::processEvents();
         std::mt19937 rng(1);
         static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps",
                                       "fix", "bike", "Water", "plants", "email", "Anna", "book", "flights"};
-        ListItems* items = form.lvMain->Items();
         // Filled as a load fills it: one refresh at the end, not one per item.
-        MainWindowAccess::loading(form) = true;
-        items->BeginUpdate();
-        for (int i = 0; i < count; ++i) {
-            ListItem* item = items->Add();
+        form.document().appendItems(count, [&rng](int, ListItem* item) {
             item->setCaption(QStringLiteral("%1 %2 %3").arg(words[rng() % 17], words[rng() % 17]).arg(rng() % 100000));
             item->setChecked(rng() % 5 == 0);
-        }
-        items->EndUpdate();
-        MainWindowAccess::loading(form) = false;
-        form.UpdateView(false);
+        });
         QApplication::processEvents();
     }
     ~Window()
     {
-        MainWindowAccess::modified(form) = false;
+        form.document().setModified(false);
         frmAbout = nullptr;
     }
 };
@@ -67,7 +60,7 @@ void BM_PrintToPdf(benchmark::State& state)
     device->setPageSize(QPageSize(QPageSize::A4));
     for (auto _ : state) {
         g_dialogs->prints = {1};
-        w.form.Print1->trigger();
+        actionOf(w.form, "Print1")->trigger();
         if (!g_dialogs->questions.empty()) {
             state.SkipWithError(g_dialogs->questions.back().message.toStdString().c_str());
             break;

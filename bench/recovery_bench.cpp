@@ -2,7 +2,7 @@
 // thread spends when a recovery write is due (the copy of the list and the
 // start of the worker), against the write the worker does meanwhile.
 #include "BenchSupport.h"
-#include "MainWindowAccess.h"
+#include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "document/RecoveryStore.h"
 #include "core/ProgramIdentity.h"
@@ -32,9 +32,9 @@ qint64 threadCpuNs()
 void BM_RecoveryWriteOnWindowThread(benchmark::State& state)
 {
     BenchWindow w(g_dir->path());
-    w.form.LoadDocument(benchDocument(g_dir->path(), int(state.range(0))));
-    RecoveryStore& store = MainWindowAccess::recovery(w.form).store();
-    const ListItems& items = *w.form.lvMain->Items();
+    w.form.document().load(benchDocument(g_dir->path(), int(state.range(0))));
+    RecoveryStore& store = w.form.findChild<RecoveryKeeper*>()->store();
+    const ListItems& items = *listOf(w.form)->Items();
     const QString key = g_dir->filePath(QStringLiteral("list.tkr"));
     // On a busy machine the wall clock also counts time the thread was not
     // running at all; the thread's own processor time shows what it spent.
@@ -69,8 +69,8 @@ void BM_RecoveryWriteOnWindowThread(benchmark::State& state)
 void BM_RecoverySnapshot(benchmark::State& state)
 {
     BenchWindow w(g_dir->path());
-    w.form.LoadDocument(benchDocument(g_dir->path(), int(state.range(0))));
-    const ListItems& items = *w.form.lvMain->Items();
+    w.form.document().load(benchDocument(g_dir->path(), int(state.range(0))));
+    const ListItems& items = *listOf(w.form)->Items();
     for (auto _ : state) {
         DocumentTexts copy = snapshotItems(items);
         benchmark::DoNotOptimize(copy.captions.data());
@@ -81,11 +81,11 @@ void BM_RecoverySnapshot(benchmark::State& state)
 void BM_RecoveryWriteOnWorker(benchmark::State& state)
 {
     BenchWindow w(g_dir->path());
-    w.form.LoadDocument(benchDocument(g_dir->path(), int(state.range(0))));
-    RecoveryStore& store = MainWindowAccess::recovery(w.form).store();
+    w.form.document().load(benchDocument(g_dir->path(), int(state.range(0))));
+    RecoveryStore& store = w.form.findChild<RecoveryKeeper*>()->store();
     const QString key = g_dir->filePath(QStringLiteral("list.tkr"));
     for (auto _ : state) {
-        store.writeLater(key, snapshotItems(*w.form.lvMain->Items()));
+        store.writeLater(key, snapshotItems(*listOf(w.form)->Items()));
         store.wait();
     }
     store.discard();

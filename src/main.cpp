@@ -81,8 +81,10 @@ int main(int argc, char** argv)
     Form1 = &form;
     AboutBox about;
     frmAbout = &about;
-    if (qEnvironmentVariableIsSet("TICKORA_EXIT_AFTER_FIRST_PAINT"))
-        form.lvMain->viewport()->installEventFilter(new FirstPaintExit(form.lvMain->viewport()));
+    if (qEnvironmentVariableIsSet("TICKORA_EXIT_AFTER_FIRST_PAINT")) {
+        QWidget* list = form.findChild<ChecklistView*>(QStringLiteral("lvMain"))->viewport();
+        list->installEventFilter(new FirstPaintExit(list));
+    }
     form.show();
     const int code = app.exec();
     frmAbout = nullptr;

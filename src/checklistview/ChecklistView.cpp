@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <cstdint>
 
-ChecklistView::ChecklistView(QWidget* parent)
-    : QAbstractItemView(parent), m_items(new ListItems(this)), m_delegate(new ChecklistDelegate(this)),
+ChecklistView::ChecklistView(QWidget* parent) : ChecklistView(nullptr, parent) {}
+
+ChecklistView::ChecklistView(ListItems* items, QWidget* parent)
+    : QAbstractItemView(parent), m_items(items ? items : new ListItems(this)), m_delegate(new ChecklistDelegate(this)),
       m_known(new KnownCaptions(m_items, this))
 {
     installAccessibility();
@@ -190,7 +192,14 @@ void ChecklistView::setViewStyle(TViewStyle style)
         Relayout();
 }
 
-ChecklistView::~ChecklistView() = default;
+ChecklistView::~ChecklistView()
+{
+    // Items that outlive the view no longer reach it.
+    m_items->OnBeforePublish = nullptr;
+    m_items->OnCaptionSet = nullptr;
+    m_items->OnAfterPublish = nullptr;
+    m_items->OnCanKeepRows = nullptr;
+}
 
 void ChecklistView::captionSet(const ListItem* item)
 {
@@ -311,11 +320,7 @@ void ChecklistView::mousePressEvent(QMouseEvent* e)
             item->setChecked(!item->Checked());
     }
     QAbstractItemView::mousePressEvent(e);
-    if (OnMouseDown) {
-        const Qt::MouseButton button = e->button();
-        const Qt::KeyboardModifiers modifiers = e->modifiers();
-        runGuarded(this, [&] { OnMouseDown(button, modifiers, pos.x(), pos.y()); });
-    }
+    emit mouseDown(e->button(), e->modifiers(), pos.x(), pos.y());
 }
 
 void ChecklistView::mouseDoubleClickEvent(QMouseEvent* e)
@@ -356,8 +361,8 @@ void ChecklistView::keyPressEvent(QKeyEvent* e)
     const ListItem* selected = m_selected;
     const int checked = m_items->CheckedCount();
     QAbstractItemView::keyPressEvent(e);
-    if (OnKeyChange && (m_selected != selected || m_items->CheckedCount() != checked))
-        runGuarded(this, [&] { OnKeyChange(); });
+    if (m_selected != selected || m_items->CheckedCount() != checked)
+        emit keyChanged();
 }
 
 void ChecklistView::keyboardSearch(const QString& search)

@@ -23,6 +23,8 @@ class ChecklistView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit ChecklistView(QWidget* parent = nullptr);
+    // A view of `items`, which someone else owns and which outlive the view.
+    explicit ChecklistView(ListItems* items, QWidget* parent = nullptr);
     ~ChecklistView() override;
 
     ListItems* Items() const { return m_items; }
@@ -66,13 +68,17 @@ public:
 
     QMenu* PopupMenu = nullptr;
 
-    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown;
-    // Raised after the list has handled a key press that ticked or cleared an
-    // item or selected another one: what a key changes without a mouse press.
-    std::function<void()> OnKeyChange;
     // Accepted in-place edit: the handler may change the text to store.
     std::function<void(ListItem*, QString&)> OnEdited;
 
+signals:
+    // After the list has handled a mouse press at (x, y) of the viewport.
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    // After the list has handled a key press that ticked or cleared an item
+    // or selected another one: what a key changes without a mouse press.
+    void keyChanged();
+
+public:
     using QAbstractItemView::edit;
     QModelIndex indexOf(const ListItem* item) const;
     ListItem* itemAt(const QModelIndex& index) const;

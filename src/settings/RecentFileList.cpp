@@ -176,6 +176,5 @@ void RecentFileList::chosen(const QString& path)
 {
     if (RemoveOnClick)
         RemoveItem(path);
-    if (OnMRUItemClick)
-        OnMRUItemClick(path);
+    emit MRUItemClick(path);
 }

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QObject>
 #include <QStringList>
-#include <functional>
 
 class QMenu;
 class QAction;
@@ -40,9 +39,11 @@ public:
     // The menu entries, newest first.
     QList<QAction*> MenuItems() const { return m_actions; }
 
+signals:
     // A chosen entry (removed from the list first when RemoveOnClick).
-    std::function<void(const QString&)> OnMRUItemClick;
+    void MRUItemClick(const QString& path);
 
+public:
     // "&1 " and the path, shortened with an ellipsis to `width` pixels.
     static QString entryCaption(int number, const QString& path, const QFontMetrics& metrics, int width);
 

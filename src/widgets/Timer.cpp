@@ -1,14 +1,9 @@
 #include "widgets/Timer.h"
 
-#include "widgets/Application.h"
-
 Timer::Timer(QObject* owner)
     : QObject(owner)
 {
-    connect(&m_timer, &QTimer::timeout, this, guarded(this, [this] {
-        if (OnTimer)
-            OnTimer();
-    }));
+    connect(&m_timer, &QTimer::timeout, this, &Timer::timeout);
 }
 
 void Timer::setEnabled(bool enabled)

@@ -1,9 +1,9 @@
 #pragma once
-// A timer with Enabled, Interval and OnTimer. Its handler runs guarded;
-// one-shot use means the handler disables the timer first.
+// A timer with Enabled and Interval that announces each interval passed
+// (the OnTimer event). One-shot use means the handler disables the timer
+// first; connect the handler through the guard (widgets/Application.h).
 #include <QObject>
 #include <QTimer>
-#include <functional>
 
 class Timer : public QObject {
     Q_OBJECT
@@ -15,7 +15,8 @@ public:
     int Interval() const { return m_interval; }
     void setInterval(int ms);
 
-    std::function<void()> OnTimer;
+signals:
+    void timeout();
 
 private:
     void restart();

@@ -79,6 +79,5 @@ void DocumentWatcher::tell(DiskState state)
     if (state == m_told)
         return;
     m_told = state;
-    if (OnChange)
-        OnChange(state);
+    emit stateChanged(state);
 }

@@ -31,14 +31,16 @@ public:
     DiskState check();
     const QString& path() const { return m_doc.path(); }
 
-    // Each new state after a change event; Unchanged too when the document
-    // is read, written, accepted or let go after another state was told.
-    std::function<void(DiskState)> OnChange;
     // While this says no (a modal question is open), the look waits.
     std::function<bool()> MayTell;
     // The wait after the last event before the file is looked at (ms).
     void setSettleDelay(int ms) { m_settle.setInterval(ms); }
     QStringList watchedPaths() const { return m_watcher.files() + m_watcher.directories(); }
+
+signals:
+    // Each new state after a change event; Unchanged too when the document
+    // is read, written, accepted or let go after another state was told.
+    void stateChanged(DiskState state);
 
 private:
     void follow();

@@ -163,8 +163,7 @@ void FindBar::select(const FindHit& hit)
     m_list->setSelected(item);
     m_list->setItemFocused(item);
     m_list->MakeVisible(item);
-    if (OnFound)
-        OnFound();
+    emit found();
 }
 
 void FindBar::showOutcome(const QString& count, const QString& note, bool notFound)

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class FindBar : public QWidget {
     Q_OBJECT
@@ -33,12 +32,13 @@ public:
     void FindNext();
     void FindPrevious();
 
-    // An item was selected.
-    std::function<void()> OnFound;
-
     // The box's colours when nothing is found: the palette's own base tinted
     // red, the text kept readable on it, in light and dark palettes alike.
     static QPalette notFoundPalette(const QPalette& normal);
+
+signals:
+    // An item was selected.
+    void found();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

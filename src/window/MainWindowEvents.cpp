@@ -6,15 +6,20 @@
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopLauncher.h"
 #include "desktop/WindowStyle.h"
+#include "checklistview/ChecklistView.h"
 #include "diagnostics/DebugLog.h"
+#include "document/ChecklistDocument.h"
 #include "settings/FormSettings.h"
 #include "settings/ListFont.h"
 #include "settings/RecentFileList.h"
 #include "storage/Registry.h"
 #include "widgets/Application.h"
+#include "widgets/Timer.h"
 #include "window/AboutBox.h"
 #include "window/RecoveryKeeper.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -39,15 +44,13 @@ DocumentSession::Answer sessionAnswer(TModalResult answer)
 void MainWindow::FormCreate()
 {
     setWindowTitle(QStringLiteral("Tickora"));
-    FLoading = false;
     // Each sort button's hint is its menu item's caption without the "&".
     for (const SortModeControls& c : sortModes())
         setHint(c.button, ReplaceAll(QStringLiteral("&"), c.menuItem->text(), QString()));
-    FModified = false;
     AppDir = Application::instance().ExeDir();
     FRestyling = false;
-    FFontWriter = std::make_unique<Registry>();
-    FFontReader = std::make_unique<Registry>();
+    m_fontRegistry.FFontWriter = std::make_unique<Registry>();
+    m_fontRegistry.FFontReader = std::make_unique<Registry>();
 }
 
 void MainWindow::showEvent(QShowEvent* e)
@@ -61,9 +64,10 @@ void MainWindow::FormShow()
 {
     if (frmAbout)
         frmAbout->setCaption(QStringLiteral("Tickora"));
-    Import1->setVisible(false);
-    mnubar1Import->setVisible(Import1->isVisible());
-    mnubar2Import->setVisible(Import1->isVisible());
+    const Actions& a = m_actions;
+    a.Import1->setVisible(false);
+    a.mnubar1Import->setVisible(a.Import1->isVisible());
+    a.mnubar2Import->setVisible(a.Import1->isVisible());
     // The first-show sequence runs once per window: later shows (a restyle,
     // the error report lifting a stay-on-top window) must not reload the
     // settings, the recent files or the document over the user's edits.
@@ -79,14 +83,14 @@ void MainWindow::FormShow()
     dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
     dfsMRUFileList1->setAutoSaveKey(objectName() + kRecentFilesKeySuffix);
     LoadListFont();
-    SaveDialog1.filter = OpenDialog1.filter;
-    SaveDialog1.defaultExt = OpenDialog1.defaultExt;
-    FCurrentFile = DocumentSession::Untitled;
+    m_fileDialogs.SaveDialog1.filter = m_fileDialogs.OpenDialog1.filter;
+    m_fileDialogs.SaveDialog1.defaultExt = m_fileDialogs.OpenDialog1.defaultExt;
+    m_document->setFile(DocumentSession::Untitled);
 
     const QString argument = commandLineDocument(m_arguments);
     if (!argument.isEmpty()) {
         if (QFileInfo(argument).isFile())
-            LoadDocument(argument);
+            m_document->load(argument);
         tmrRefresh->setEnabled(true);
         fmrStayOnTopUpdate->setEnabled(true);
     }
@@ -115,7 +119,7 @@ void MainWindow::FormCloseQuery(bool& CanClose)
     // question below knows of it.
     lvMain->commitEdit();
     CanClose = false;
-    if (!FModified) {
+    if (!m_document->isModified()) {
         CanClose = true;
         return;
     }
@@ -134,8 +138,8 @@ void MainWindow::FormClose()
             DebugLog1->Log(QStringLiteral("The list font was not stored: ") + e.Message());
         }
     });
-    FFontReader.reset();
-    FFontWriter.reset();
+    m_fontRegistry.FFontReader.reset();
+    m_fontRegistry.FFontWriter.reset();
     // Closed: saved, or the changes were dropped on purpose.
     m_recovery->discard();
 }
@@ -156,16 +160,15 @@ DocumentSession::Ui MainWindow::sessionUi()
         return sessionAnswer(MessageDlg(question, dkWarning, dbYes | dbNo | dbCancel));
     };
     ui.chooseFileName = [this](const QString& proposed) -> std::optional<QString> {
-        FileDialogRequest request = SaveDialog1.request();
+        FileDialogRequest request = m_fileDialogs.SaveDialog1.request();
         request.fileName = proposed;
         if (!dialogs().saveFile(this, request))
             return std::nullopt;
-        return withDefaultExtension(request.fileName, SaveDialog1.defaultExt);
+        return withDefaultExtension(request.fileName, m_fileDialogs.SaveDialog1.defaultExt);
     };
     ui.askOverwrite = [](const QString& question) {
         return sessionAnswer(MessageDlg(question, dkConfirmation, dbYes | dbNo | dbCancel));
     };
-    ui.write = [this] { SaveDocument(); };
     ui.mayOverwrite = [this] { return MayOverwriteOnDisk(); };
     return ui;
 }
@@ -179,7 +182,7 @@ bool MainWindow::confirmDiscard()
         saving = answer == DocumentSession::Answer::Yes;
         return answer;
     };
-    const bool mayGoOn = m_session.mayDiscard(ui);
+    const bool mayGoOn = m_document->mayDiscard(ui);
     if (saving)
         UpdateView(true); // shows the outcome of the save
     return mayGoOn;
@@ -206,13 +209,17 @@ void MainWindow::Font1Click()
 
 void MainWindow::LoadListFont()
 {
-    if (const std::optional<LogFont> record = readListFont(*FFontReader, FormSettings1->RegistryPath(), listFontRecord())) {
+    Registry& reader = *m_fontRegistry.FFontReader;
+    if (const std::optional<LogFont> record = readListFont(reader, FormSettings1->RegistryPath(), listFontRecord())) {
         m_listFontRecord = *record;
         lvMain->setFont(record->toQFont(lvMain->logicalDpiY()));
     }
 }
 
-void MainWindow::SaveListFont() { writeListFont(*FFontWriter, FormSettings1->RegistryPath(), listFontRecord()); }
+void MainWindow::SaveListFont()
+{
+    writeListFont(*m_fontRegistry.FFontWriter, FormSettings1->RegistryPath(), listFontRecord());
+}
 
 void MainWindow::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
 
@@ -229,7 +236,7 @@ void MainWindow::ApplyStayOnTop()
         return;
     FRestyling = true;
     try {
-        setStayOnTop(this, chkStayOnTop->isChecked());
+        setStayOnTop(this, m_toolBar.chkStayOnTop->isChecked());
     } catch (...) {
         FRestyling = false;
         throw;

@@ -1,47 +1,46 @@
 // The main window: the items, the refresh of the view and the sort modes.
 #include "window/MainWindow.h"
 
-#include "checklist/ItemHistory.h"
+#include "checklistview/ChecklistView.h"
 #include "diagnostics/DebugLog.h"
+#include "document/ChecklistDocument.h"
 #include "widgets/Application.h"
+#include "widgets/Timer.h"
 #include "window/AboutBox.h"
+#include "window/FindBar.h"
 #include "window/StatusBar.h"
 
-#include <QScopeGuard>
+#include <QAction>
 #include <QThread>
+#include <QToolButton>
 
 void MainWindow::UpdateView(bool SkipSort)
 {
-    if (FLoading)
+    if (m_document->isLoading())
         return;
     DebugLog1->Log(QStringLiteral("E"));
-    setWindowTitle(FCurrentFile + QStringLiteral(" - ") + (frmAbout ? frmAbout->Caption() : QString()));
-    Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
-    Change1->setEnabled(Deleteitem1->isEnabled());
-    const int checked = lvMain->Items()->CheckedCount();
-    StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", checked, lvMain->Items()->Count()));
-    StatusBar1->setPanelText(0, FModified ? QStringLiteral("Modified") : QString());
-    StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
-    Save1->setEnabled(FModified);
-    const QList<QAction*> edit{Insertitem1, Deleteitem1, Change1};
-    const QList<QAction*> popup{One1, Two1, Three1};
-    for (int i = 0; i < edit.size(); ++i)
-        copyMenuItem(edit[i], popup[i]);
+    showFile();
+    const Actions& a = m_actions;
+    a.Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
+    a.Change1->setEnabled(a.Deleteitem1->isEnabled());
+    const ListItems* items = m_document->items();
+    StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", items->CheckedCount(), items->Count()));
+    showModified();
     if (!SkipSort)
-        resort();
+        m_document->putInOrder();
 }
 
-void MainWindow::copyMenuItem(QAction* from, QAction* to)
+void MainWindow::showFile()
 {
-    to->setText(from->text());
-    to->setCheckable(from->isCheckable());
-    to->setChecked(from->isChecked());
-    to->setEnabled(from->isEnabled());
-    to->setShortcut(from->shortcut());
-    to->setShortcutContext(Qt::WidgetShortcut); // shown, but the main menu's item owns the key
-    to->setProperty("Tag", from->property("Tag"));
-    to->setVisible(from->isVisible());
-    m_onClick[to] = m_onClick[from];
+    setWindowTitle(m_document->file() + QStringLiteral(" - ") + (frmAbout ? frmAbout->Caption() : QString()));
+}
+
+void MainWindow::showModified()
+{
+    const bool modified = m_document->isModified();
+    StatusBar1->setPanelText(0, modified ? QStringLiteral("Modified") : QString());
+    StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    m_actions.Save1->setEnabled(modified);
 }
 
 QString MainWindow::ItemCaptions(const ChecklistView* List)
@@ -59,39 +58,9 @@ QString MainWindow::ItemCaptions(const ChecklistView* List)
     return text;
 }
 
-void MainWindow::resort()
-{
-    DebugLog1->Log(QStringLiteral("S"));
-    ListItems* items = lvMain->Items();
-    const auto logEnd = qScopeGuard([this] { DebugLog1->Log(QStringLiteral("e")); });
-    BulkUpdate update(items);
-    // Known orders are kept up without sorting; the passes below give the
-    // same order from scratch.
-    if (items->Reorder(m_sortMode)) {
-        update.end();
-        return;
-    }
-    // Each pass sorts until the order stops changing. The sort is stable,
-    // so that is after the second sort at the latest; the sort itself tells
-    // whether it changed anything, which spares joining all captions twice
-    // per sort to find out.
-    auto sortUntilStable = [&] {
-        while (items->Sort()) {
-        }
-    };
-    {
-        FPresorting = true;
-        const auto presorted = qScopeGuard([this] { FPresorting = false; });
-        sortUntilStable();
-    }
-    sortUntilStable();
-    items->Ordered(m_sortMode);
-    update.end();
-}
-
 void MainWindow::RelayoutList()
 {
-    BulkUpdate update(lvMain->Items());
+    BulkUpdate update(m_document->items());
     lvMain->setViewStyle(vsReport);
     Application::instance().ProcessMessages();
     lvMain->setViewStyle(vsList);
@@ -106,13 +75,12 @@ void MainWindow::tmrRefreshTimer()
 
 void MainWindow::Insertitem1Click()
 {
-    ListItem* item = m_history->insert(QStringLiteral("New Item"));
+    ListItem* item = m_document->insertItem(QStringLiteral("New Item"));
     RelayoutList();
-    FModified = true;
     lvMain->MakeVisible(item);
     lvMain->EditCaption(item);
     if (!lvMain->IsEditing())
-        m_history->endNaming();
+        m_document->endNaming();
 }
 
 void MainWindow::Deleteitem1Click()
@@ -120,8 +88,7 @@ void MainWindow::Deleteitem1Click()
     ListItem* item = lvMain->Selected();
     if (!item)
         return;
-    m_history->remove(item);
-    FModified = true;
+    m_document->removeItem(item);
     UpdateView(false);
 }
 
@@ -136,8 +103,7 @@ void MainWindow::UncheckAll1Click()
     if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
                                  dbYes | dbNo) == mrNo)
         return;
-    m_history->uncheckAll();
-    FModified = true;
+    m_document->uncheckAll();
     UpdateView(false);
 }
 
@@ -150,17 +116,17 @@ void MainWindow::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, 
     }
     if (Button == Qt::RightButton) {
         lvMain->setSelected(item);
-        FModified = true;
+        m_document->setModified(true);
         Application::instance().ProcessMessages();
         UpdateView(true);
         return;
     }
     UpdateView(true);
     if (X < lvMain->LabelRect(item).left()) {
-        FModified = true;
-        if (!AlphaSort->isChecked()) {
+        m_document->setModified(true);
+        if (m_document->sortMode() != SortMode::Alphabetical) {
             Application::instance().ProcessMessages();
-            QThread::msleep(CheckMoveDelay);
+            QThread::msleep(m_checkMoveDelay);
             UpdateView(false);
             return;
         }
@@ -186,81 +152,62 @@ void MainWindow::lvMainEdited(ListItem* Item, QString& S)
         S = Item->Caption();
         return;
     }
-    m_history->renaming(Item, S);
-    FModified = true;
+    m_document->renaming(Item, S);
     UpdateView(false);
     tmrRefresh->setEnabled(true);
 }
 
-void MainWindow::lvMainChange(ListItem* Item, TItemChange Change)
+void MainWindow::lvMainChange(ListItem*, TItemChange Change)
 {
-    if (Change != ctState) {
+    // A tick has marked the document; lvMainKeyChange, or the press, shows it.
+    if (Change != ctState)
         UpdateView(false);
-        return;
-    }
-    // A tick from the keyboard changes the document too; without the mark,
-    // closing would drop it without asking. lvMainKeyChange shows it.
-    if (!FLoading) {
-        FModified = true;
-        m_history->ticked(Item);
-    }
 }
 
 void MainWindow::PopupMenu1Popup() { UpdateView(true); }
 
 // ---------------------------------------------------------------- sort modes
 
-SortMode MainWindow::sortMode() const { return m_sortMode; }
-
 std::array<MainWindow::SortModeControls, 3> MainWindow::sortModes() const
 {
+    const Actions& a = m_actions;
+    const ToolBar& t = m_toolBar;
     return {{
-        {SortMode::Alphabetical, AlphaSort, btnSortByAlpha, &MainWindow::btnSortByAlphaClick},
-        {SortMode::UncheckedFirst, SortByUnChecked, btnSortByUnChecked, &MainWindow::btnSortByUnCheckedClick},
-        {SortMode::CheckedFirst, SortByChecked, btnSortByChecked, &MainWindow::btnSortByCheckedClick},
+        {SortMode::Alphabetical, a.AlphaSort, t.btnSortByAlpha, &MainWindow::AlphaSortClick, &MainWindow::btnSortByAlphaClick},
+        {SortMode::UncheckedFirst, a.SortByUnChecked, t.btnSortByUnChecked, &MainWindow::SortByUnCheckedClick,
+         &MainWindow::btnSortByUnCheckedClick},
+        {SortMode::CheckedFirst, a.SortByChecked, t.btnSortByChecked, &MainWindow::SortByCheckedClick,
+         &MainWindow::btnSortByCheckedClick},
     }};
 }
 
-MainWindow::SortModeControls MainWindow::sortModeControls(SortMode mode) const
+void MainWindow::showSortMode(SortMode mode)
 {
-    for (const SortModeControls& c : sortModes())
-        if (c.mode == mode)
-            return c;
-    return sortModes()[0];
-}
-
-SortMode MainWindow::buttonSortMode() const
-{
-    // The comparison reads the mode from the toolbar buttons.
-    for (const SortModeControls& c : sortModes())
-        if (c.button->isChecked())
-            return c.mode;
-    return SortMode::Alphabetical;
-}
-
-int MainWindow::lvMainCompare(const ListItem* Item1, const ListItem* Item2) const
-{
-    return compareItems(sortMode(), FPresorting, Item1->Text(), Item1->Checked(), Item2->Text(), Item2->Checked());
+    for (const SortModeControls& c : sortModes()) {
+        if (c.mode == mode) {
+            c.menuItem->setChecked(true);
+            c.button->setChecked(true);
+        }
+    }
 }
 
 void MainWindow::sortModeChosen(SortMode mode)
 {
-    const SortModeControls c = sortModeControls(mode);
-    c.menuItem->setChecked(true);
-    c.button->setChecked(true);
-    UpdateView(false);
-}
-
-void MainWindow::sortButtonClicked(SortMode mode)
-{
-    const SortModeControls c = sortModeControls(mode);
-    c.menuItem->setChecked(c.button->isChecked());
+    m_document->setSortMode(mode);
+    // Chosen again, the mode's item and button still show it.
+    showSortMode(mode);
     UpdateView(false);
 }
 
 void MainWindow::AlphaSortClick() { sortModeChosen(SortMode::Alphabetical); }
 void MainWindow::SortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
 void MainWindow::SortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
-void MainWindow::btnSortByAlphaClick() { sortButtonClicked(SortMode::Alphabetical); }
-void MainWindow::btnSortByUnCheckedClick() { sortButtonClicked(SortMode::UncheckedFirst); }
-void MainWindow::btnSortByCheckedClick() { sortButtonClicked(SortMode::CheckedFirst); }
+void MainWindow::btnSortByAlphaClick() { sortModeChosen(SortMode::Alphabetical); }
+void MainWindow::btnSortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
+void MainWindow::btnSortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
+
+// -------------------------------------------------------------------- finding
+
+void MainWindow::Find1Click() { FindBar1->Open(); }
+void MainWindow::FindNext1Click() { FindBar1->FindNext(); }
+void MainWindow::FindPrevious1Click() { FindBar1->FindPrevious(); }

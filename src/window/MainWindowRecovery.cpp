@@ -2,9 +2,8 @@
 // offer to recover them at start, and the end of the desktop session.
 #include "window/MainWindow.h"
 
-#include "document/DocumentFormat.h"
-#include "checklist/ItemHistory.h"
 #include "diagnostics/DebugLog.h"
+#include "document/ChecklistDocument.h"
 #include "widgets/Application.h"
 #include "window/RecoveryKeeper.h"
 
@@ -16,9 +15,9 @@ void MainWindow::createRecovery()
 {
     RecoveryKeeper::Document document;
     document.key = [this] { return recoveryKey(); };
-    document.modified = [this] { return FModified; };
+    document.modified = [this] { return m_document->isModified(); };
     document.log = [this](const QString& message) { DebugLog1->Log(message); };
-    m_recovery = std::make_unique<RecoveryKeeper>(lvMain->Items(), std::move(document));
+    m_recovery = new RecoveryKeeper(m_document->items(), std::move(document), this);
 #ifndef QT_NO_SESSIONMANAGER
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(
@@ -35,7 +34,7 @@ void MainWindow::createRecovery()
 
 QString MainWindow::recoveryKey() const
 {
-    return recoveryDocumentKey(FCurrentFile, FCurrentFile == DocumentSession::Untitled);
+    return recoveryDocumentKey(m_document->file(), m_document->isUntitled());
 }
 
 void MainWindow::OfferRecovery(const QString& Argument)
@@ -56,25 +55,15 @@ void MainWindow::OfferRecovery(const QString& Argument)
         store.setAside(*plan.offer);
         return;
     }
-    DocumentTexts document = readDocumentTexts(store.dataPath(*plan.offer));
-    replaceItems(
-        int(document.captions.size()),
-        [&document](int i, ListItem* item) {
-            item->setStoredCaption(document.captions[std::size_t(i)]);
-            item->setChecked(document.checked[std::size_t(i)]);
-        },
-        [&document] { document = {}; }, std::move(document.texts));
     // The recovered changes are this window's unsaved changes of the document.
-    FCurrentFile = shown;
-    m_history->setNoneSaved();
-    FModified = true;
+    m_document->recover(store.dataPath(*plan.offer), shown);
     store.adopt(*plan.offer, key);
-    UpdateView(false);
 }
 
 void MainWindow::FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel)
 {
-    switch (sessionEndStep(FModified, FModified && AllowsInteraction())) {
+    const bool modified = m_document->isModified();
+    switch (sessionEndStep(modified, modified && AllowsInteraction())) {
     case SessionEndStep::Nothing:
         return;
     case SessionEndStep::Ask:
@@ -83,7 +72,7 @@ void MainWindow::FormCommitData(const std::function<bool()>& AllowsInteraction, 
             return;
         }
         // Saved, or dropped by the user: nothing is left to ask about or to recover.
-        FModified = false;
+        m_document->setModified(false);
         m_recovery->discard();
         return;
     case SessionEndStep::KeepRecovery:

@@ -2,11 +2,13 @@
 // program while it is open here.
 #include "window/MainWindow.h"
 
-#include "checklist/ItemHistory.h"
+#include "checklistview/ChecklistView.h"
 #include "diagnostics/DebugLog.h"
+#include "document/ChecklistDocument.h"
 #include "widgets/Application.h"
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
+#include "window/StatusBar.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -54,7 +56,8 @@ void MainWindow::createFileWatch()
     connect(ChangeBar->btnSaveAs, &QPushButton::clicked, this, guarded(ChangeBar->btnSaveAs, [this] { Saveas1Click(); }));
 
     FileWatch = new DocumentWatcher(this);
-    FileWatch->OnChange = [this](DiskState state) { FileWatchChange(state); };
+    connect(FileWatch, &DocumentWatcher::stateChanged, this,
+            guarded(FileWatch, [this](DiskState state) { FileWatchChange(state); }));
     // A reload under an open question would change the list the question is about.
     FileWatch->MayTell = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
 }
@@ -67,23 +70,23 @@ void MainWindow::FileWatchChange(DiskState State)
         break;
     case DiskState::Changed:
         // Nothing of the user's to lose: show what the file holds now.
-        if (!FModified && !lvMain->IsEditing()) {
+        if (!m_document->isModified() && !lvMain->IsEditing()) {
             ChangeBar->hide();
             ReloadFromDisk();
             StatusBar1->showNote(kReloadedNote, kNoteMs);
         } else {
-            m_history->setNoneSaved();
-            DebugLog1->Log(
-                QStringLiteral("%1 was changed by another program; the list here has unsaved changes").arg(FCurrentFile));
+            m_document->setNoneSaved();
+            DebugLog1->Log(QStringLiteral("%1 was changed by another program; the list here has unsaved changes")
+                               .arg(m_document->file()));
             ChangeBar->showFor(ChangedFileBar::Kind::Changed);
         }
         break;
     case DiskState::Gone:
-        DebugLog1->Log(QStringLiteral("%1 was deleted or moved by another program").arg(FCurrentFile));
+        DebugLog1->Log(QStringLiteral("%1 was deleted or moved by another program").arg(m_document->file()));
         ChangeBar->showFor(ChangedFileBar::Kind::Gone);
         // The list is now the only copy: closing asks, and Save writes it back.
-        m_history->setNoneSaved();
-        FModified = true;
+        m_document->setNoneSaved();
+        m_document->setModified(true);
         UpdateView(true);
         break;
     }
@@ -96,10 +99,11 @@ void MainWindow::ReloadFromDisk()
     const int row = selected ? selected->Index() : -1;
     const int across = lvMain->horizontalScrollBar()->value();
     const int down = lvMain->verticalScrollBar()->value();
-    DebugLog1->Log(QStringLiteral("%1 was changed by another program and is read again").arg(FCurrentFile));
-    LoadDocument(FCurrentFile);
+    DebugLog1->Log(QStringLiteral("%1 was changed by another program and is read again").arg(m_document->file()));
+    const QString file = m_document->file(); // the load names the document anew
+    m_document->load(file);
     if (row >= 0) {
-        if (ListItem* item = nearestCalled(lvMain->Items(), caption, row)) {
+        if (ListItem* item = nearestCalled(m_document->items(), caption, row)) {
             lvMain->setSelected(item);
             lvMain->setItemFocused(item);
         }
@@ -111,7 +115,8 @@ void MainWindow::ReloadFromDisk()
 
 bool MainWindow::MayOverwriteOnDisk()
 {
-    if (FileWatch->path() != FCurrentFile || FileWatch->check() != DiskState::Changed)
+    const QString& file = m_document->file();
+    if (FileWatch->path() != file || FileWatch->check() != DiskState::Changed)
         return true;
-    return DebugLog1->LogMessageDlg(overwriteTheirsQuestion(FCurrentFile), dkConfirmation, dbYes | dbNo) == mrYes;
+    return DebugLog1->LogMessageDlg(overwriteTheirsQuestion(file), dkConfirmation, dbYes | dbNo) == mrYes;
 }

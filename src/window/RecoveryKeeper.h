@@ -15,6 +15,7 @@
 class ListItems;
 
 class RecoveryKeeper : public QObject {
+    Q_OBJECT
 public:
     struct Document {
         std::function<QString()> key;        // recoveryDocumentKey of the window's document

@@ -23,7 +23,7 @@ void WindowFixture::SetUp()
 void WindowFixture::TearDown()
 {
     if (form) {
-        MainWindowAccess::modified(*form) = false; // no close question at the end of a test
+        document().setModified(false); // no close question at the end of a test
         form.reset();
     }
     frmAbout = nullptr;
@@ -35,8 +35,8 @@ void WindowFixture::start(const QStringList& arguments)
 {
     form = std::make_unique<MainWindow>(arguments);
     Form1 = form.get();
-    form->DebugLog1->setLogFile(logPath);
-    form->CheckMoveDelay = 0;
+    part<DebugLog>("DebugLog1")->setLogFile(logPath);
+    form->setCheckMoveDelay(0);
     form->show();
     QApplication::processEvents();
 }
@@ -44,7 +44,7 @@ void WindowFixture::start(const QStringList& arguments)
 QStringList WindowFixture::shown() const
 {
     QStringList out;
-    ListItems* items = form->lvMain->Items();
+    const ListItems* items = document().items();
     for (int i = 0; i < items->Count(); ++i)
         out << (items->Item(i)->Checked() ? QStringLiteral("[x] ") : QString()) + items->Item(i)->Caption();
     return out;
@@ -53,7 +53,7 @@ QStringList WindowFixture::shown() const
 QStringList WindowFixture::captions() const
 {
     QStringList out;
-    ListItems* items = form->lvMain->Items();
+    const ListItems* items = document().items();
     for (int i = 0; i < items->Count(); ++i)
         out << items->Item(i)->Caption();
     return out;
@@ -61,25 +61,20 @@ QStringList WindowFixture::captions() const
 
 void WindowFixture::fill(const QStringList& entries)
 {
-    ListItems* items = form->lvMain->Items();
-    // Filled as a load fills the list: not a change of the document.
-    MainWindowAccess::loading(*form) = true;
-    items->BeginUpdate();
-    for (const QString& e : entries) {
-        ListItem* item = items->Add();
+    // Filled as a load fills the list: not a change of the document; the
+    // window refreshes with a sort.
+    document().appendItems(int(entries.size()), [&entries](int i, ListItem* item) {
+        const QString& e = entries[i];
         const bool checked = e.startsWith(QLatin1String("[x] "));
         item->setCaption(checked ? e.mid(4) : e);
         item->setChecked(checked);
-    }
-    items->EndUpdate();
-    MainWindowAccess::loading(*form) = false;
-    form->UpdateView(false);
+    });
     QApplication::processEvents();
 }
 
 ListItem* WindowFixture::itemCalled(const QString& caption) const
 {
-    ListItems* items = form->lvMain->Items();
+    const ListItems* items = document().items();
     for (int i = 0; i < items->Count(); ++i)
         if (items->Item(i)->Caption() == caption)
             return items->Item(i);

@@ -2,13 +2,26 @@
 // A main window on the offscreen platform with a scripted dialog double, a
 // registry and a log of its own in a temporary folder.
 #include "QtPrinters.h"
-#include "MainWindowAccess.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "diagnostics/DebugLog.h"
 #include "window/AboutBox.h"
+#include "settings/FormSettings.h"
+#include "settings/RecentFileList.h"
+#include "widgets/Timer.h"
+#include "window/ChangedFileBar.h"
+#include "window/DocumentWatcher.h"
+#include "window/FindBar.h"
 #include "window/MainWindow.h"
+#include "window/RecoveryKeeper.h"
+#include "window/StatusBar.h"
 
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -22,8 +35,25 @@ protected:
     // Items in display order as "caption" or "[x] caption".
     QStringList shown() const;
     QStringList captions() const;
-    // Adds items directly (outside any command) and refreshes with a sort.
+    // Adds items as a load does (outside any command) and refreshes with a sort.
     void fill(const QStringList& entries);
+    // The window's document and its parts, found by their object names.
+    ChecklistDocument& document() const { return form->document(); }
+    ChecklistView* list() const { return listOf(*form); }
+    QAction* action(const char* name) const { return actionOf(*form, name); }
+    QToolButton* button(const char* name) const { return partOf<QToolButton>(*form, name); }
+    StatusBar* statusBar() const { return partOf<StatusBar>(*form, "StatusBar1"); }
+    // The bar for a file changed elsewhere, which has no stored name.
+    ChangedFileBar* changeBar() const { return form->findChild<ChangedFileBar*>(); }
+    template <class T = QWidget>
+    T* part(const char* name) const
+    {
+        return partOf<T>(*form, name);
+    }
+    // The refreshes of the user's input: the context menu opened (no sort),
+    // the sort mode shown chosen again (with a sort).
+    void refresh() const { refreshShown(*form); }
+    void refreshSorted() const { ::refreshSorted(*form); }
     ListItem* itemCalled(const QString& caption) const;
     // The messages of the log's lines (time stamp cut off).
     QStringList logMessages() const;

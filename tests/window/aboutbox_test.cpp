@@ -86,7 +86,7 @@ TEST_F(AboutTest, AboutFromTheHelpMenuShowsItCentredAndEnterClosesIt)
         press(d, Qt::Key_Return);
     });
     clearLog();
-    form->About1->trigger();
+    action("About1")->trigger();
     EXPECT_EQ(dlg->aboutShown, 1);
     const QRect main = form->frameGeometry();
     EXPECT_EQ(placed.topLeft(), QPoint(main.left() + (main.width() - placed.width()) / 2,
@@ -106,13 +106,13 @@ TEST_F(AboutTest, EscapeClosesItWithTheSameResultAndItIsCentredAgainEachTime)
     });
     form->setGeometry(100, 100, 600, 400);
     QApplication::processEvents();
-    form->About1Click();
+    action("About1")->trigger();
     EXPECT_EQ(about->result(), int(mrOk)) << "Escape presses OK, whose result is 1";
     EXPECT_FALSE(about->isVisible());
 
     form->move(form->pos() + QPoint(250, 130));
     QApplication::processEvents();
-    form->About1Click();
+    action("About1")->trigger();
     ASSERT_EQ(places.size(), 2u);
     EXPECT_EQ(places[1] - places[0], QPoint(250, 130));
     EXPECT_EQ(about->result(), int(mrOk));

@@ -23,7 +23,7 @@ protected:
         keeper().setDelays(quietMs, 60000);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    RecoveryKeeper& keeper() { return MainWindowAccess::recovery(*form); }
+    RecoveryKeeper& keeper() { return *form->findChild<RecoveryKeeper*>(); }
     void press(Qt::Key key)
     {
         QTest::keyClick(form->windowHandle(), key);
@@ -34,7 +34,7 @@ protected:
     {
         press(Qt::Key_Down);
         press(Qt::Key_Space);
-        ASSERT_TRUE(MainWindowAccess::modified(*form));
+        ASSERT_TRUE(document().isModified());
     }
     bool recoveryWritten()
     {
@@ -96,16 +96,16 @@ TEST_F(CrashRecovery, SavedOrDroppedChangesLeaveNoRecoveryFile)
         bool kept;
     };
     const Case cases[] = {
-        {"Save", {}, [this] { form->Save1Click(); }, false},
-        {"New, not saving", {mrNo}, [this] { form->New1Click(); }, false},
+        {"Save", {}, [this] { action("Save1")->trigger(); }, false},
+        {"New, not saving", {mrNo}, [this] { action("New1")->trigger(); }, false},
         {"Open, not saving", {mrNo}, [this] {
              dlg->files = {writeFile("other.tkr", "0c\r\n")};
-             form->Open1Click();
+             action("Open1")->trigger();
          }, false},
         {"Close, not saving", {mrNo}, [this] { EXPECT_TRUE(closeWindow()); }, false},
         {"Close, saving", {mrYes}, [this] { EXPECT_TRUE(closeWindow()); }, false},
         {"Close cancelled", {mrCancel}, [this] { EXPECT_FALSE(closeWindow()); }, true},
-        {"New cancelled", {mrCancel}, [this] { form->New1Click(); }, true},
+        {"New cancelled", {mrCancel}, [this] { action("New1")->trigger(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +117,7 @@ TEST_F(CrashRecovery, SavedOrDroppedChangesLeaveNoRecoveryFile)
         EXPECT_TRUE(dlg->answers.empty());
         EXPECT_EQ(recoveryFiles().size(), c.kept ? 1 : 0);
         EXPECT_EQ(recoveryFiles(QStringLiteral(".path")).size(), c.kept ? 1 : 0);
-        MainWindowAccess::modified(*form) = false;
+        document().setModified(false);
         form.reset();
         QDir(path("state")).removeRecursively();
     }
@@ -132,20 +132,20 @@ TEST_F(CrashRecovery, YesRestoresTheChangesAsUnsavedChangesOfTheDocument)
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(dlg->questions[0].message, question(doc));
     EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
-    EXPECT_EQ(form->StatusBar1->PanelText(0), QStringLiteral("Modified"));
-    EXPECT_TRUE(form->Save1->isEnabled());
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(document().file(), doc);
+    EXPECT_EQ(statusBar()->PanelText(0), QStringLiteral("Modified"));
+    EXPECT_TRUE(action("Save1")->isEnabled());
     // Undoing a later change leaves the recovered ones unsaved.
     QTest::keyClick(form->windowHandle(), Qt::Key_Down);
     QTest::keyClick(form->windowHandle(), Qt::Key_Space);
     QTest::keySequence(form->windowHandle(), QKeySequence::Undo);
     EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_TRUE(document().isModified());
     // Still kept for recovery, now as this window's; a save puts the changes
     // into the document and ends it.
     EXPECT_EQ(recoveryFiles().size(), 1);
-    form->Save1Click();
+    action("Save1")->trigger();
     EXPECT_EQ(readFile(doc), QByteArray("1a\r\n0b\r\n"));
     EXPECT_EQ(recoveryFiles(), QStringList());
 }
@@ -158,7 +158,7 @@ TEST_F(CrashRecovery, NoKeepsTheChangesAsideUntilTheDocumentIsSaved)
     startActive({doc});
     EXPECT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(shown(), (QStringList{"a", "b"}));
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_FALSE(document().isModified());
     const QStringList aside = recoveryFiles(QStringLiteral(".declined.tkr"));
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(recoveryFiles(), aside); // renamed, nothing else
@@ -169,7 +169,7 @@ TEST_F(CrashRecovery, NoKeepsTheChangesAsideUntilTheDocumentIsSaved)
     EXPECT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(recoveryFiles(), aside);
     tickFirst();
-    form->Save1Click();
+    action("Save1")->trigger();
     EXPECT_EQ(recoveryFiles(), QStringList());
 }
 
@@ -184,7 +184,7 @@ TEST_F(CrashRecovery, ChangesOfAWindowStillOpenAreNotOffered)
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(shown(), (QStringList{"a", "b"}));
     EXPECT_EQ(recoveryFiles().size(), 1);
-    MainWindowAccess::modified(*first) = false;
+    first->document().setModified(false);
 }
 
 TEST_F(CrashRecovery, ChangesOlderThanTheDocumentAreNotOffered)
@@ -201,7 +201,7 @@ TEST_F(CrashRecovery, AnUntitledDocumentIsOfferedWhenStartedWithoutOne)
 {
     startActive();
     fill({"[x] first"});
-    form->Insertitem1Click(); // "New Item", its rename open
+    action("Insertitem1")->trigger(); // "New Item", its rename open
     ASSERT_TRUE(recoveryWritten());
     crash();
     dlg->answers = {mrYes};
@@ -209,8 +209,8 @@ TEST_F(CrashRecovery, AnUntitledDocumentIsOfferedWhenStartedWithoutOne)
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(dlg->questions[0].message, question("Untitled.tkr"));
     EXPECT_EQ(shown(), (QStringList{"[x] first", "New Item"}));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), QStringLiteral("Untitled.tkr"));
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(document().file(), QStringLiteral("Untitled.tkr"));
+    EXPECT_TRUE(document().isModified());
 }
 
 TEST_F(CrashRecovery, LogoutAsksTheCloseQuestionWhenAllowed)
@@ -239,11 +239,11 @@ TEST_F(CrashRecovery, LogoutAsksTheCloseQuestionWhenAllowed)
         EXPECT_EQ(dlg->questions[0].message,
                   "The contents of " + doc + " have changed. Do you want to save the changes?");
         EXPECT_EQ(cancelled, c.cancelled);
-        EXPECT_EQ(MainWindowAccess::modified(*form), c.modifiedAfter);
+        EXPECT_EQ(document().isModified(), c.modifiedAfter);
         EXPECT_EQ(recoveryFiles().size(), c.recoveryFilesAfter);
         EXPECT_EQ(readFile(doc), c.document);
         dlg->questions.clear();
-        MainWindowAccess::modified(*form) = false;
+        document().setModified(false);
         form.reset();
         QDir(path("state")).removeRecursively();
     }

@@ -42,17 +42,17 @@ protected:
                 return it->message;
         return {};
     }
-    QStringList recent() const { return form->dfsMRUFileList1->Items(); }
+    QStringList recent() const { return part<RecentFileList>("dfsMRUFileList1")->Items(); }
     void restart(const QStringList& arguments = {})
     {
-        MainWindowAccess::modified(*form) = false;
+        document().setModified(false);
         form.reset();
         start(arguments);
     }
     void modify()
     {
-        MainWindowAccess::modified(*form) = true;
-        form->UpdateView(true);
+        document().setModified(true);
+        refresh();
     }
     const QString closeQuestion(const QString& name) const
     {
@@ -65,10 +65,10 @@ TEST_F(Documents, LoadReadsEveryLineAndShowsThemSorted)
     const QString file = writeFile("mixed.tkr", QByteArray("1Milk\r\n0Bread\n1\r0\n\r") + "Apple\r\n12 cups");
     start({file});
     EXPECT_EQ(shown(), (QStringList{"", "", "", "[x] 2 cups", "Bread", "[x] Milk", "pple"}));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), file);
+    EXPECT_EQ(document().file(), file);
     EXPECT_EQ(form->windowTitle(), file + " - Tickora");
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "2 checked of 7");
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(statusBar()->PanelText(1), "2 checked of 7");
+    EXPECT_FALSE(document().isModified());
     EXPECT_EQ(recent(), QStringList{file});
 }
 
@@ -76,20 +76,20 @@ TEST_F(Documents, SaveWritesTheShownOrder)
 {
     start();
     fill({"[x] Milk", "Bread", "[x] 2 cups", "Ünïcödé"});
-    form->SortByChecked->trigger();
-    MainWindowAccess::currentFile(*form) = path("shop.tkr");
+    action("SortByChecked")->trigger();
+    document().setFile(path("shop.tkr"));
     modify();
-    form->Save1->trigger();
+    action("Save1")->trigger();
     EXPECT_EQ(readFile(path("shop.tkr")), QByteArray("12 cups\r\n1Milk\r\n0Bread\r\n0\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9\r\n"));
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_FALSE(document().isModified());
     EXPECT_EQ(recent(), QStringList{path("shop.tkr")});
 
     // Reading it back gives the same items; an empty list saves zero bytes.
     restart({path("shop.tkr")});
     EXPECT_EQ(shown(), (QStringList{"[x] 2 cups", "Bread", "[x] Milk", "Ünïcödé"}));
-    form->lvMain->Items()->Clear();
+    list()->Items()->Clear();
     modify();
-    form->Save1->trigger();
+    action("Save1")->trigger();
     EXPECT_EQ(readFile(path("shop.tkr")), QByteArray());
     restart({path("shop.tkr")});
     EXPECT_EQ(shown(), QStringList{});
@@ -110,19 +110,19 @@ TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
     fill({"a"});
     modify();
     dlg->files = {std::nullopt};
-    form->Save1->trigger();
+    action("Save1")->trigger();
     ASSERT_EQ(dlg->fileRequests.size(), 1u);
     EXPECT_EQ(dlg->fileRequests[0].fileName, "Untitled.tkr");
     EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
     EXPECT_EQ(dlg->fileRequests[0].defaultExt, ".tkr");
-    EXPECT_TRUE(MainWindowAccess::modified(*form)) << "a cancelled Save as keeps the mark";
+    EXPECT_TRUE(document().isModified()) << "a cancelled Save as keeps the mark";
     EXPECT_FALSE(QFile::exists(path("Untitled.tkr")));
 
     dlg->files = {path("named")}; // typed without extension
-    form->Save1->trigger();
+    action("Save1")->trigger();
     EXPECT_EQ(readFile(path("named.tkr")), "0a\r\n");
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), path("named.tkr"));
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(document().file(), path("named.tkr"));
+    EXPECT_FALSE(document().isModified());
 }
 
 TEST_F(Documents, SaveAsOntoAnExistingFileAsks)
@@ -133,13 +133,13 @@ TEST_F(Documents, SaveAsOntoAnExistingFileAsks)
     for (TModalResult answer : {mrNo, mrCancel}) {
         dlg->files = {existing};
         dlg->answers = {answer};
-        form->Saveas1->trigger();
+        action("Saveas1")->trigger();
         EXPECT_EQ(readFile(existing), "0old\r\n");
-        EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
+        EXPECT_EQ(document().file(), "Untitled.tkr");
     }
     dlg->files = {existing};
     dlg->answers = {mrYes};
-    form->Saveas1->trigger();
+    action("Saveas1")->trigger();
     EXPECT_EQ(readFile(existing), "0new\r\n");
     ASSERT_EQ(dlg->questions.size(), 3u);
     EXPECT_EQ(dlg->questions[0].message, "OK to overwrite " + existing);
@@ -156,13 +156,13 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileAndTheMark)
     fill({"more"});
     modify();
     // The folder is replaced by a file, so nothing can be created there.
-    MainWindowAccess::currentFile(*form) = path("gone/keep.tkr");
+    document().setFile(path("gone/keep.tkr"));
     writeFile("gone", "not a folder");
     dlg->answers = {mrOk};
-    form->Save1->trigger();
+    action("Save1")->trigger();
     EXPECT_EQ(lastError(), "Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1 in Tickora");
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
     EXPECT_EQ(readFile(target), "1precious\r\n");
     EXPECT_TRUE(logMessages().contains("Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1"));
 }
@@ -175,25 +175,25 @@ TEST_F(Documents, OpenAsksAboutChangesAndCancelLeavesTheDocument)
     modify();
 
     dlg->answers = {mrCancel}; // the changes question
-    form->Open1->trigger();
+    action("Open1")->trigger();
     EXPECT_TRUE(dlg->fileRequests.empty());
     EXPECT_EQ(captions(), QStringList{"mine"});
 
     dlg->answers = {mrNo};
     dlg->files = {std::nullopt}; // the dialog cancelled
-    form->Open1->trigger();
+    action("Open1")->trigger();
     EXPECT_EQ(captions(), QStringList{"mine"});
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_TRUE(document().isModified());
     ASSERT_EQ(dlg->questions.size(), 2u);
     EXPECT_EQ(dlg->questions[0].message, closeQuestion("Untitled.tkr"));
     EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
 
     dlg->answers = {mrNo};
     dlg->files = {other};
-    form->Open1->trigger();
+    action("Open1")->trigger();
     EXPECT_EQ(captions(), QStringList{"x"});
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), other);
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(document().file(), other);
+    EXPECT_FALSE(document().isModified());
 }
 
 TEST_F(Documents, NewAsksAndYesSavesFirst)
@@ -202,12 +202,12 @@ TEST_F(Documents, NewAsksAndYesSavesFirst)
     fill({"two"});
     modify();
     dlg->answers = {mrYes};
-    form->New1->trigger();
+    action("New1")->trigger();
     EXPECT_EQ(readFile(path("a.tkr")), "0one\r\n0two\r\n");
     EXPECT_EQ(captions(), QStringList{});
     EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
-    form->New1->trigger(); // unmodified: no question
+    EXPECT_FALSE(document().isModified());
+    action("New1")->trigger(); // unmodified: no question
     EXPECT_EQ(dlg->questions.size(), 1u);
 }
 
@@ -221,20 +221,20 @@ TEST_F(Documents, RecentFilesKeepFiveNewestFirstWithoutDuplicates)
     for (int i = 1; i <= 6; ++i)
         files << writeFile(folder + QStringLiteral("/d%1.tkr").arg(i), "0x\r\n");
     for (const QString& f : files)
-        form->LoadDocument(f);
+        document().load(f);
     EXPECT_EQ(recent(), (QStringList{files[5], files[4], files[3], files[2], files[1]}));
-    form->LoadDocument(files[3]); // again: to the top
+    document().load(files[3]); // again: to the top
     EXPECT_EQ(recent().first(), files[3]);
     EXPECT_EQ(recent().size(), 5);
-    form->dfsMRUFileList1->AddItem(files[2].toUpper());
+    part<RecentFileList>("dfsMRUFileList1")->AddItem(files[2].toUpper());
     EXPECT_EQ(recent().size(), 5) << "letter case does not make another entry";
 
     // The entries stand at the end of the File menu, numbered.
-    const QStringList menu = menuCaptions(form->File1);
+    const QStringList menu = menuCaptions(part<QMenu>("File1"));
     const qsizetype exit = menu.indexOf("E&xit");
     ASSERT_GE(exit, 0);
     EXPECT_EQ(menu.mid(exit + 1, 1), QStringList{"-"});
-    const QFontMetrics metrics(form->File1->font());
+    const QFontMetrics metrics(part<QMenu>("File1")->font());
     for (int i = 0; i < 5; ++i) {
         const QString caption = menu.value(exit + 2 + i);
         const QString prefix = QStringLiteral("&%1 ").arg(i + 1);
@@ -257,8 +257,8 @@ TEST_F(Documents, ChoosingARecentFileLoadsIt)
     const QString a = writeFile("a.tkr", "0from a\r\n");
     const QString b = writeFile("b.tkr", "0from b\r\n");
     start({a});
-    form->LoadDocument(b);
-    QAction* entryA = form->dfsMRUFileList1->MenuItems().at(2); // separator, b, a
+    document().load(b);
+    QAction* entryA = part<RecentFileList>("dfsMRUFileList1")->MenuItems().at(2); // separator, b, a
     ASSERT_TRUE(entryA->text().endsWith("a.tkr"));
     entryA->trigger();
     QApplication::processEvents();
@@ -268,12 +268,12 @@ TEST_F(Documents, ChoosingARecentFileLoadsIt)
     // A vanished file: the error, the entry back on top, the items kept.
     QFile::remove(b);
     dlg->answers = {mrOk};
-    form->dfsMRUFileList1->MenuItems().at(2)->trigger();
+    part<RecentFileList>("dfsMRUFileList1")->MenuItems().at(2)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(lastError().left(QString("Cannot open file " + b).size()), "Cannot open file " + b);
     EXPECT_EQ(recent(), (QStringList{b, a}));
     EXPECT_EQ(captions(), QStringList{"from a"});
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), a);
+    EXPECT_EQ(document().file(), a);
 }
 
 TEST_F(Documents, ChoosingARecentFileAsksAboutChanges)
@@ -281,10 +281,10 @@ TEST_F(Documents, ChoosingARecentFileAsksAboutChanges)
     const QString a = writeFile("a.tkr", "0from a\r\n");
     const QString b = writeFile("b.tkr", "0from b\r\n");
     start({a});
-    form->LoadDocument(b);
+    document().load(b);
     modify();
     dlg->answers = {mrCancel};
-    form->dfsMRUFileList1->MenuItems().at(2)->trigger();
+    part<RecentFileList>("dfsMRUFileList1")->MenuItems().at(2)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(captions(), QStringList{"from b"});
     EXPECT_EQ(recent().size(), 2) << "a cancelled choice keeps its entry";
@@ -308,13 +308,13 @@ TEST_F(Documents, CommandLineArgument)
     for (const auto& c : cases) {
         form.reset();
         form = std::make_unique<MainWindow>(c.arguments);
-        form->DebugLog1->setLogFile(logPath);
+        part<DebugLog>("DebugLog1")->setLogFile(logPath);
         form->show(); // the timers are started by the first show and run later
-        EXPECT_TRUE(form->tmrRefresh->Enabled());
-        EXPECT_TRUE(form->fmrStayOnTopUpdate->Enabled());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->tmrRefresh->Enabled(); }, 2000)) << "one-shot";
+        EXPECT_TRUE(part<Timer>("tmrRefresh")->Enabled());
+        EXPECT_TRUE(part<Timer>("fmrStayOnTopUpdate")->Enabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !part<Timer>("tmrRefresh")->Enabled(); }, 2000)) << "one-shot";
         EXPECT_EQ(captions(), c.items);
-        EXPECT_EQ(MainWindowAccess::currentFile(*form), c.current);
+        EXPECT_EQ(document().file(), c.current);
         EXPECT_TRUE(dlg->questions.empty());
     }
 }
@@ -365,10 +365,10 @@ TEST_F(Documents, BinaryFilesLoadByTheReadingRules)
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form->LoadDocument(writeFile("binary.bin", c.bytes));
+        document().load(writeFile("binary.bin", c.bytes));
         EXPECT_EQ(shown(), c.shown);
-        EXPECT_EQ(form->StatusBar1->PanelText(1), c.status);
-        EXPECT_FALSE(MainWindowAccess::modified(*form));
+        EXPECT_EQ(statusBar()->PanelText(1), c.status);
+        EXPECT_FALSE(document().isModified());
         EXPECT_TRUE(dlg->questions.empty());
     }
 }
@@ -382,17 +382,17 @@ TEST_F(Documents, SlowHugeFileLoadsEveryLine)
     big.reserve(line.size() * 4'000'000);
     for (int i = 0; i < 4'000'000; ++i)
         big += line;
-    form->LoadDocument(writeFile("big.tkr", big));
-    EXPECT_EQ(form->lvMain->Items()->Count(), 4'000'000);
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 4000000");
+    document().load(writeFile("big.tkr", big));
+    EXPECT_EQ(list()->Items()->Count(), 4'000'000);
+    EXPECT_EQ(statusBar()->PanelText(1), "0 checked of 4000000");
 }
 
 TEST_F(Documents, SettingsLandInTheWindowsKeys)
 {
     start();
     form->setGeometry(120, 90, 640, 420);
-    form->ssImportDir->setTheString(QStringLiteral("/home/x/imports"));
-    form->chkStayOnTop->setChecked(true);
+    part<StorageString>("ssImportDir")->setTheString(QStringLiteral("/home/x/imports"));
+    part<QCheckBox>("chkStayOnTop")->setChecked(true);
     EXPECT_TRUE(closeWindow());
     const QString hive = hiveText();
     const QString key = "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]";
@@ -404,13 +404,13 @@ TEST_F(Documents, SettingsLandInTheWindowsKeys)
         EXPECT_TRUE(hive.contains(QStringLiteral("\"%1\"=").arg(v))) << v;
     // No other section holds values.
     EXPECT_EQ(hive.count("[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\"), 2) << hive.toStdString();
-    EXPECT_EQ(form->FormSettings1->RegistryPath(), "Software\\Quarvel Works\\Tickora_Manager");
+    EXPECT_EQ(part<FormSettings>("FormSettings1")->RegistryPath(), "Software\\Quarvel Works\\Tickora_Manager");
 
     const QRect placed = form->geometry();
     restart();
     EXPECT_EQ(form->geometry().size(), placed.size());
-    EXPECT_TRUE(form->chkStayOnTop->isChecked());
-    EXPECT_EQ(form->ssImportDir->TheString(), "/home/x/imports");
+    EXPECT_TRUE(part<QCheckBox>("chkStayOnTop")->isChecked());
+    EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), "/home/x/imports");
 }
 
 TEST_F(Documents, UnwritableSettingsAreReportedAndTheWindowStillCloses)
@@ -441,10 +441,10 @@ TEST_F(Documents, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError)
     modify();
     // A two-item document is far below any write buffer; the disk is full all the same.
     const std::string result = onFullDisk(8, [&] {
-        form->DebugLog1->setEnabled(false); // the log lives on the same full disk
+        part<DebugLog>("DebugLog1")->setEnabled(false); // the log lives on the same full disk
         dlg->answers = {mrOk};
-        form->Save1->trigger();
-        return (lastError() + (MainWindowAccess::modified(*form) ? " | modified | " : " | clean | ") + form->StatusBar1->PanelText(0)
+        action("Save1")->trigger();
+        return (lastError() + (document().isModified() ? " | modified | " : " | clean | ") + statusBar()->PanelText(0)
                 + " | " + shown().join(","))
             .toStdString();
     });
@@ -464,10 +464,10 @@ TEST_F(Documents, WritableDocumentInAReadOnlyFolderIsSavedInPlace)
     modify();
     QFile::setPermissions(path("shared"), QFile::Permissions(0x5555));
     const std::string result = inChild([&] {
-        form->DebugLog1->setEnabled(false);
+        part<DebugLog>("DebugLog1")->setEnabled(false);
         dlg->answers = {mrOk};
-        form->Save1->trigger();
-        return (lastError() + (MainWindowAccess::modified(*form) ? "modified" : "clean")).toStdString();
+        action("Save1")->trigger();
+        return (lastError() + (document().isModified() ? "modified" : "clean")).toStdString();
     });
     QFile::setPermissions(path("shared"), QFile::Permissions(0x7755));
     EXPECT_EQ(result, "clean");
@@ -481,7 +481,7 @@ TEST_F(Documents, RecentFilesThatCannotBeStoredAreLogged)
     // A file where the maker's folder should be: the list cannot be stored at exit.
     QDir(dir.filePath("config/Quarvel Works")).removeRecursively();
     writeFile("config/Quarvel Works", "in the way");
-    MainWindowAccess::modified(*form) = false;
+    document().setModified(false);
     form.reset();
     QStringList stored;
     for (const QString& m : logMessages())

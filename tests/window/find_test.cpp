@@ -39,30 +39,30 @@ protected:
     }
     QString selected() const
     {
-        const ListItem* item = form->lvMain->Selected();
+        const ListItem* item = list()->Selected();
         return item ? item->Caption() : QStringLiteral("(none)");
     }
-    QString count() const { return form->FindBar1->lblFindCount->text(); }
-    QString note() const { return form->FindBar1->lblFindNote->text(); }
+    QString count() const { return part<FindBar>("FindBar1")->lblFindCount->text(); }
+    QString note() const { return part<FindBar>("FindBar1")->lblFindNote->text(); }
 };
 
 TEST_F(Find, CtrlFTypingEnterAndF3WalkTheMatchesAndWrap)
 {
     startWith({"a pass", "b milk", "c PASSPORT", "d bypass", "e eggs"});
-    EXPECT_FALSE(form->FindBar1->isVisible());
-    EXPECT_FALSE(form->Deleteitem1->isEnabled());
+    EXPECT_FALSE(part<FindBar>("FindBar1")->isVisible());
+    EXPECT_FALSE(action("Deleteitem1")->isEnabled());
     press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(form->FindBar1->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), form->FindBar1->edtFind);
+    ASSERT_TRUE(part<FindBar>("FindBar1")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), part<FindBar>("FindBar1")->edtFind);
     // The bar stands between the list and the status bar.
-    EXPECT_GT(form->FindBar1->y(), form->lvMain->geometry().bottom());
-    EXPECT_LT(form->FindBar1->geometry().bottom(), form->StatusBar1->y());
+    EXPECT_GT(part<FindBar>("FindBar1")->y(), list()->geometry().bottom());
+    EXPECT_LT(part<FindBar>("FindBar1")->geometry().bottom(), statusBar()->y());
 
     type("Pas");
     EXPECT_EQ(selected(), "a pass");
     EXPECT_EQ(count(), "1 of 3");
-    EXPECT_TRUE(form->Deleteitem1->isEnabled()); // the window shows the selection at once
-    EXPECT_EQ(form->FindBar1->lblFindCount->accessibleName(), "1 of 3");
+    EXPECT_TRUE(action("Deleteitem1")->isEnabled()); // the window shows the selection at once
+    EXPECT_EQ(part<FindBar>("FindBar1")->lblFindCount->accessibleName(), "1 of 3");
 
     struct Step {
         Qt::Key key;
@@ -83,7 +83,7 @@ TEST_F(Find, CtrlFTypingEnterAndF3WalkTheMatchesAndWrap)
         EXPECT_EQ(selected(), s.selected);
         EXPECT_EQ(count(), s.count);
         EXPECT_EQ(note(), s.note);
-        EXPECT_EQ(QApplication::focusWidget(), form->FindBar1->edtFind);
+        EXPECT_EQ(QApplication::focusWidget(), part<FindBar>("FindBar1")->edtFind);
     }
     // A longer text stays on the item found while it still holds it.
     type("sp");
@@ -95,18 +95,18 @@ TEST_F(Find, F3FromTheListGoesOnWithTheLastText)
 {
     startWith({"a pass", "b milk", "c pass"});
     press(Qt::Key_F3); // nothing sought yet: the bar asks
-    ASSERT_TRUE(form->FindBar1->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), form->FindBar1->edtFind);
+    ASSERT_TRUE(part<FindBar>("FindBar1")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), part<FindBar>("FindBar1")->edtFind);
     type("pass");
     press(Qt::Key_Escape);
-    EXPECT_FALSE(form->FindBar1->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), form->lvMain);
+    EXPECT_FALSE(part<FindBar>("FindBar1")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), list());
     press(Qt::Key_F3);
     EXPECT_EQ(selected(), "c pass");
-    EXPECT_EQ(QApplication::focusWidget(), form->lvMain);
+    EXPECT_EQ(QApplication::focusWidget(), list());
     // Ctrl+F again: the box has the old text, selected, so typing replaces it.
     press(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(form->FindBar1->edtFind->selectedText(), "pass");
+    EXPECT_EQ(part<FindBar>("FindBar1")->edtFind->selectedText(), "pass");
     type("milk");
     EXPECT_EQ(selected(), "b milk");
 }
@@ -118,7 +118,7 @@ TEST_F(Find, MatchCaseAndAccentsCountAsTyped)
     type("café");
     EXPECT_EQ(selected(), "Café");
     EXPECT_EQ(count(), "1 of 2"); // "cafe" has no accent
-    QTest::mouseClick(form->FindBar1->chkMatchCase, Qt::LeftButton);
+    QTest::mouseClick(part<FindBar>("FindBar1")->chkMatchCase, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(selected(), "un café noir");
     EXPECT_EQ(count(), "1 of 1");
@@ -128,14 +128,14 @@ TEST_F(Find, NotFoundTurnsTheBoxRedAndSaysSo)
 {
     startWith({"a pass", "b milk"});
     press(Qt::Key_F, Qt::ControlModifier);
-    QLineEdit* box = form->FindBar1->edtFind;
+    QLineEdit* box = part<FindBar>("FindBar1")->edtFind;
     const QColor normal = box->palette().color(QPalette::Base);
     type("visa");
     EXPECT_EQ(count(), "Not found");
     const QColor error = box->palette().color(QPalette::Base);
     EXPECT_NE(error, normal);
     EXPECT_GT(error.red(), error.green() + 20);
-    EXPECT_EQ(form->FindBar1->lblFindCount->accessibleName(), "Not found");
+    EXPECT_EQ(part<FindBar>("FindBar1")->lblFindCount->accessibleName(), "Not found");
     for (int i = 0; i < 4; ++i)
         press(Qt::Key_Backspace);
     type("mil");
@@ -192,42 +192,42 @@ TEST_F(Find, StandardKeysTriggerTheirCommands)
 {
     startWith({"a pass"});
     struct Case {
-        QAction* MainWindow::*action;
+        const char* action;
         QKeySequence::StandardKey key;
         QKeySequence also;
     } cases[] = {
-        {&MainWindow::New1, QKeySequence::New, {}},
-        {&MainWindow::Open1, QKeySequence::Open, {}},
-        {&MainWindow::Save1, QKeySequence::Save, {}},
-        {&MainWindow::Saveas1, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {&MainWindow::Print1, QKeySequence::Print, {}},
-        {&MainWindow::Find1, QKeySequence::Find, {}},
-        {&MainWindow::FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
-        {&MainWindow::FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
-        {&MainWindow::Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"New1", QKeySequence::New, {}},
+        {"Open1", QKeySequence::Open, {}},
+        {"Save1", QKeySequence::Save, {}},
+        {"Saveas1", QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"Print1", QKeySequence::Print, {}},
+        {"Find1", QKeySequence::Find, {}},
+        {"FindNext1", QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
+        {"FindPrevious1", QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {"Exit2", QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     // Open, Save (a new list asks for a name), Save as and Print ask, and are cancelled.
     dlg->files.assign(6, std::nullopt);
     dlg->prints.assign(2, std::nullopt);
     for (bool fromFindBox : {false, true}) {
         for (const Case& c : cases) {
-            QAction* action = form.get()->*c.action;
+            QAction* action = this->action(c.action);
             SCOPED_TRACE(action->objectName().toStdString() + (fromFindBox ? " from the find box" : " from the list"));
             QList<QKeySequence> expected = QKeySequence::keyBindings(c.key);
             if (!c.also.isEmpty() && !expected.contains(c.also))
                 expected << c.also;
             ASSERT_FALSE(expected.isEmpty());
             EXPECT_EQ(action->shortcuts(), expected);
-            if (action == form->Exit2 && !fromFindBox)
+            if (action == this->action("Exit2") && !fromFindBox)
                 continue; // closes the window: last
             if (fromFindBox)
-                form->FindBar1->Open();
+                part<FindBar>("FindBar1")->Open();
             else
-                form->lvMain->setFocus();
+                list()->setFocus();
             QApplication::processEvents();
-            if (action == form->Save1) { // enabled with changes to save
-                MainWindowAccess::modified(*form) = true;
-                form->UpdateView(true);
+            if (action == this->action("Save1")) { // enabled with changes to save
+                document().setModified(true);
+                refresh();
             }
             QSignalSpy triggered(action, &QAction::triggered);
             for (const QKeySequence& key : expected) {
@@ -235,8 +235,8 @@ TEST_F(Find, StandardKeysTriggerTheirCommands)
                 QApplication::processEvents();
             }
             EXPECT_EQ(triggered.count(), expected.size());
-            MainWindowAccess::modified(*form) = false;
-            form->UpdateView(true);
+            document().setModified(false);
+            refresh();
         }
     }
     EXPECT_FALSE(form->isVisible()); // Quit closed it
@@ -249,7 +249,7 @@ TEST_F(Find, NoKeyServesTwoCommands)
 {
     start();
     std::map<QString, QString> owner;
-    for (QAction* menu : form->MainMenu1->actions()) {
+    for (QAction* menu : part<QMenuBar>("MainMenu1")->actions()) {
         for (QAction* a : menu->menu()->actions()) {
             for (const QKeySequence& key : a->shortcuts()) {
                 const auto [it, fresh] = owner.emplace(key.toString(), a->objectName());
@@ -263,8 +263,8 @@ TEST_F(Find, NoKeyServesTwoCommands)
     EXPECT_EQ(owner["F1"], "Viewhelp1");
     EXPECT_EQ(owner["F3"], "FindNext1");
     // The context menu copies the first three Edit items: Find stays out of it.
-    QList<QAction*> edit = form->Edit1->actions();
-    EXPECT_EQ(edit.indexOf(form->Find1), 4);
+    QList<QAction*> edit = part<QMenu>("Edit1")->actions();
+    EXPECT_EQ(edit.indexOf(action("Find1")), 4);
     EXPECT_TRUE(edit.at(3)->isSeparator());
 }
 
@@ -272,12 +272,12 @@ TEST_F(Find, NoKeyServesTwoCommands)
 TEST_F(Find, TypingInTheListJumpsToTheCaptionThatStartsWithIt)
 {
     startWith({"apple", "Banana", "blueberry", "cherry", "passport"});
-    ChecklistView* list = form->lvMain;
+    ChecklistView* list = this->list();
     list->setFocus();
     QTest::keyClicks(list, "bl");
     QApplication::processEvents();
     EXPECT_EQ(selected(), "blueberry");
-    EXPECT_TRUE(form->Deleteitem1->isEnabled());
+    EXPECT_TRUE(action("Deleteitem1")->isEnabled());
     QTest::qWait(QApplication::keyboardInputInterval() + 50);
     QTest::keyClicks(list, "b"); // a new search goes on past the current item
     EXPECT_EQ(selected(), "Banana");

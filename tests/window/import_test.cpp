@@ -44,7 +44,7 @@ protected:
     void runImport(const std::optional<QString>& file)
     {
         dlg->files.push_back(file);
-        runGuarded(form->Import1, [this] { form->Import1Click(); });
+        runGuarded(action("Import1"), [this] { action("Import1")->trigger(); });
     }
     // A named document on disk, shown with a change not yet saved.
     QString openModified()
@@ -52,15 +52,15 @@ protected:
         const QString doc = writeFile("mine.tkr", "0mine\r\n");
         start({doc});
         fill({"unsaved"});
-        MainWindowAccess::modified(*form) = true;
-        form->UpdateView(true);
+        document().setModified(true);
+        refresh();
         return doc;
     }
     void expectEmptyUntitled()
     {
         EXPECT_EQ(captions(), QStringList{});
-        EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
-        EXPECT_FALSE(MainWindowAccess::modified(*form));
+        EXPECT_EQ(document().file(), "Untitled.tkr");
+        EXPECT_FALSE(document().isModified());
         EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
     }
     QString changesQuestion(const QString& name) const
@@ -86,12 +86,12 @@ TEST_F(Import, KeptLinesBecomeUncheckedItemsOfAnUntitledList)
 
     // Shown in the order of the sort mode, as after opening a document.
     EXPECT_EQ(shown(), (QStringList{"Bread\teggs", "Café", "Milk", "Milk"}));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(document().file(), "Untitled.tkr");
+    EXPECT_FALSE(document().isModified());
     EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "");
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 4");
-    EXPECT_EQ(form->ssImportDir->TheString(), dir.path() + "/in");
+    EXPECT_EQ(statusBar()->PanelText(0), "");
+    EXPECT_EQ(statusBar()->PanelText(1), "0 checked of 4");
+    EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), dir.path() + "/in");
     EXPECT_EQ(readFile(doc), "1old item\r\n");
     EXPECT_EQ(snapshot(dir.path() + "/in"), before);
 }
@@ -99,13 +99,13 @@ TEST_F(Import, KeptLinesBecomeUncheckedItemsOfAnUntitledList)
 TEST_F(Import, CancelledDialogChangesNothing)
 {
     const QString doc = openModified();
-    form->ssImportDir->setTheString("/somewhere");
+    part<StorageString>("ssImportDir")->setTheString("/somewhere");
     runImport(std::nullopt);
     EXPECT_EQ(dlg->fileRequests.at(0).initialDir, "/somewhere");
     EXPECT_TRUE(dlg->questions.empty()) << "no question before the file is chosen";
     EXPECT_EQ(captions(), (QStringList{"mine", "unsaved"}));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_EQ(document().file(), doc);
+    EXPECT_TRUE(document().isModified());
 }
 
 TEST_F(Import, RefusalsLeaveAnEmptyUntitledListAndTheFolder)
@@ -126,7 +126,7 @@ TEST_F(Import, RefusalsLeaveAnEmptyUntitledListAndTheFolder)
         SCOPED_TRACE(c.name);
         const QString doc = writeFile("mine.tkr", "0mine\r\n");
         start({doc});
-        form->ssImportDir->setTheString("/previous");
+        part<StorageString>("ssImportDir")->setTheString("/previous");
         clearLog();
         dlg->questions.clear();
         const QString file = importFile("refused.txt", c.bytes);
@@ -140,7 +140,7 @@ TEST_F(Import, RefusalsLeaveAnEmptyUntitledListAndTheFolder)
         EXPECT_EQ(dlg->questions[0].buttons, dbAbort);
         EXPECT_TRUE(logMessages().contains("Error=\"" + message + "\"")) << logMessages().join('\n').toStdString();
         expectEmptyUntitled();
-        EXPECT_EQ(form->ssImportDir->TheString(), "/previous");
+        EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), "/previous");
         EXPECT_EQ(readFile(doc), "0mine\r\n");
         EXPECT_EQ(readFile(file), c.bytes);
     }
@@ -152,7 +152,7 @@ TEST_F(Import, EveryLineDroppedGivesAnEmptyListAndStoresTheFolder)
     runImport(importFile("blank.txt", "\r\n \t\r\n"));
     EXPECT_TRUE(dlg->questions.empty());
     expectEmptyUntitled();
-    EXPECT_EQ(form->ssImportDir->TheString(), dir.path() + "/in");
+    EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), dir.path() + "/in");
 }
 
 TEST_F(Import, FolderOfTheLastImportSurvivesARestart)
@@ -160,7 +160,7 @@ TEST_F(Import, FolderOfTheLastImportSurvivesARestart)
     start();
     ASSERT_TRUE(QDir(dir.path()).mkpath("in/deeper"));
     runImport(importFile("deeper/a.txt", "aa\r\nbb\r\n"));
-    EXPECT_EQ(form->ssImportDir->TheString(), dir.path() + "/in/deeper");
+    EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), dir.path() + "/in/deeper");
 
     // A refused import does not move it.
     dlg->answers = {mrAbort};
@@ -176,11 +176,11 @@ TEST_F(Import, FolderOfTheLastImportSurvivesARestart)
 TEST_F(Import, MenuItemIsHiddenButWired)
 {
     start();
-    for (QAction* a : {form->mnubar2Import, form->Import1, form->mnubar1Import})
+    for (QAction* a : {action("mnubar2Import"), action("Import1"), action("mnubar1Import")})
         EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
-    form->Import1->setVisible(true);
+    action("Import1")->setVisible(true);
     dlg->files = {importFile("a.txt", "aa\r\nbb\r\n")};
-    form->Import1->trigger();
+    action("Import1")->trigger();
     EXPECT_EQ(captions(), (QStringList{"aa", "bb"}));
 }
 
@@ -196,16 +196,16 @@ TEST_F(Import, AsksAboutUnsavedChangesFirst)
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(dlg->questions[0].message, changesQuestion(doc));
     EXPECT_EQ(captions(), (QStringList{"mine", "unsaved"}));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
-    EXPECT_EQ(form->ssImportDir->TheString(), "");
+    EXPECT_EQ(document().file(), doc);
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), "");
 
     // No: the changes are dropped, the file on disk stays as it was.
     dlg->answers = {mrNo};
     runImport(file);
     EXPECT_EQ(captions(), (QStringList{"aa", "bb"}));
     EXPECT_EQ(readFile(doc), "0mine\r\n");
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
+    EXPECT_EQ(document().file(), "Untitled.tkr");
 
     // Yes: saved first, then imported.
     form.reset();
@@ -214,30 +214,30 @@ TEST_F(Import, AsksAboutUnsavedChangesFirst)
     runImport(file);
     EXPECT_EQ(readFile(doc), "0mine\r\n0unsaved\r\n");
     EXPECT_EQ(captions(), (QStringList{"aa", "bb"}));
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_FALSE(document().isModified());
 }
 
 TEST_F(Import, YesGoesOnOnlyWhenTheSaveWrote)
 {
     start();
     fill({"unsaved"});
-    MainWindowAccess::modified(*form) = true;
+    document().setModified(true);
     const QString file = importFile("a.txt", "aa\r\nbb\r\n");
     // Untitled: Yes opens Save as; cancelling it stops the import.
     dlg->answers = {mrYes};
     dlg->files = {std::nullopt};
     runImport(file);
     EXPECT_EQ(captions(), QStringList{"unsaved"});
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_TRUE(document().isModified());
 
     // A save that fails stops it too, after its error.
-    MainWindowAccess::currentFile(*form) = path("nowhere/x.tkr");
+    document().setFile(path("nowhere/x.tkr"));
     dlg->answers = {mrYes, mrOk};
     runImport(file);
     EXPECT_EQ(captions(), QStringList{"unsaved"});
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_TRUE(document().isModified());
     EXPECT_EQ(dlg->questions.back().message.left(17), "Cannot create fil");
-    EXPECT_EQ(form->ssImportDir->TheString(), "");
+    EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), "");
 }
 
 TEST_F(Import, FilesThatCannotBeReadEndInTheOpenError)
@@ -247,7 +247,7 @@ TEST_F(Import, FilesThatCannotBeReadEndInTheOpenError)
     for (const QString& file : {missing, folder}) {
         SCOPED_TRACE(file.toStdString());
         start({writeFile("mine.tkr", "0mine\r\n")});
-        form->ssImportDir->setTheString("/previous");
+        part<StorageString>("ssImportDir")->setTheString("/previous");
         dlg->questions.clear();
         const auto before = snapshot(dir.path() + "/in");
         dlg->answers = {mrOk};
@@ -255,7 +255,7 @@ TEST_F(Import, FilesThatCannotBeReadEndInTheOpenError)
         ASSERT_EQ(dlg->questions.size(), 1u);
         EXPECT_EQ(dlg->questions[0].message, "Cannot open file " + file + " EFOpenError in Import1 in Tickora");
         expectEmptyUntitled();
-        EXPECT_EQ(form->ssImportDir->TheString(), "/previous");
+        EXPECT_EQ(part<StorageString>("ssImportDir")->TheString(), "/previous");
         EXPECT_EQ(snapshot(dir.path() + "/in"), before);
         EXPECT_EQ(readFile(path("mine.tkr")), "0mine\r\n");
     }
@@ -271,15 +271,15 @@ TEST_F(Import, UnreadableFileEndsInTheOpenError)
     // The child must still be able to log.
     ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
     QFile::setPermissions(path("shared"), QFile::Permissions(0x7777));
-    form->DebugLog1->setLogFile(path("shared/DebugLog.Txt"));
+    part<DebugLog>("DebugLog1")->setLogFile(path("shared/DebugLog.Txt"));
     // As an ordinary user (root reads everything): the window's state is
     // reported back from the child.
     const std::string result = inChild([&]() -> std::string {
         dlg->answers = {mrOk};
         runImport(file);
         return (dlg->questions.empty() ? QString("no message") : dlg->questions.back().message).toStdString() + "|"
-               + captions().join(',').toStdString() + "|" + MainWindowAccess::currentFile(*form).toStdString() + "|"
-               + form->ssImportDir->TheString().toStdString();
+               + captions().join(',').toStdString() + "|" + document().file().toStdString() + "|"
+               + part<StorageString>("ssImportDir")->TheString().toStdString();
     });
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(result, ("Cannot open file " + file + " EFOpenError in Import1 in Tickora||Untitled.tkr|").toStdString());

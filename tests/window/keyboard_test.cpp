@@ -27,7 +27,7 @@ protected:
 TEST_F(Keyboard, DownAndSpaceRightAfterStartTickTheFirstItem)
 {
     startActive({writeFile("list.tkr", "0b\r\n0a\r\n")});
-    EXPECT_EQ(QApplication::focusWidget(), form->lvMain);
+    EXPECT_EQ(QApplication::focusWidget(), list());
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
@@ -55,22 +55,22 @@ TEST_F(Keyboard, ATickOrANewSelectionFromTheKeyboardShowsAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startActive({writeFile("list.tkr", "0a\r\n1b\r\n0c\r\n")});
-        ASSERT_FALSE(form->Deleteitem1->isEnabled()); // nothing selected after the load
+        ASSERT_FALSE(action("Deleteitem1")->isEnabled()); // nothing selected after the load
         clearLog();
         for (Qt::Key key : c.keys)
             press(key);
         const bool selected = c.refreshes > 0;
-        EXPECT_EQ(form->StatusBar1->PanelText(1), c.count);
-        EXPECT_EQ(form->StatusBar1->PanelText(0), c.modified ? QStringLiteral("Modified") : QString());
-        EXPECT_EQ(form->Save1->isEnabled(), c.modified);
-        EXPECT_EQ(form->btnSave->isEnabled(), c.modified);
-        for (QAction* a : {form->Deleteitem1, form->Change1, form->Two1, form->Three1})
+        EXPECT_EQ(statusBar()->PanelText(1), c.count);
+        EXPECT_EQ(statusBar()->PanelText(0), c.modified ? QStringLiteral("Modified") : QString());
+        EXPECT_EQ(action("Save1")->isEnabled(), c.modified);
+        EXPECT_EQ(button("btnSave")->isEnabled(), c.modified);
+        for (QAction* a : {action("Deleteitem1"), action("Change1"), action("Two1"), action("Three1")})
             EXPECT_EQ(a->isEnabled(), selected) << a->objectName().toStdString();
-        EXPECT_EQ(form->btnDelete->isEnabled(), selected);
-        EXPECT_EQ(form->btnEdit->isEnabled(), selected);
+        EXPECT_EQ(button("btnDelete")->isEnabled(), selected);
+        EXPECT_EQ(button("btnEdit")->isEnabled(), selected);
         EXPECT_EQ(logMessages().count("E"), c.refreshes);
         EXPECT_EQ(captions(), (QStringList{"a", "b", "c"})); // no re-sort
-        MainWindowAccess::modified(*form) = false;
+        document().setModified(false);
         form.reset();
     }
 }
@@ -82,8 +82,8 @@ TEST_F(Keyboard, ShiftDelDeletesTheItemTheKeyboardSelected)
     press(Qt::Key_Down);
     press(Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(captions(), (QStringList{"a", "c"}));
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 2");
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+    EXPECT_EQ(statusBar()->PanelText(1), "0 checked of 2");
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
 }
 
 // A tick from the keyboard never re-sorts: in checked-first order the item
@@ -92,16 +92,16 @@ TEST_F(Keyboard, ShiftDelDeletesTheItemTheKeyboardSelected)
 TEST_F(Keyboard, AKeyboardTickInCheckedFirstOrderStaysUnderTheFocus)
 {
     startActive({writeFile("list.tkr", "0a\r\n0b\r\n0c\r\n")});
-    form->SortByChecked->trigger();
+    action("SortByChecked")->trigger();
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     EXPECT_EQ(shown(), (QStringList{"a", "[x] b", "c"}));
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "1 checked of 3");
-    EXPECT_EQ(form->lvMain->ItemFocused(), itemCalled("b"));
+    EXPECT_EQ(statusBar()->PanelText(1), "1 checked of 3");
+    EXPECT_EQ(list()->ItemFocused(), itemCalled("b"));
     press(Qt::Key_Down);
-    EXPECT_EQ(form->lvMain->Selected(), itemCalled("c"));
-    form->UpdateView(false);
+    EXPECT_EQ(list()->Selected(), itemCalled("c"));
+    refreshSorted();
     EXPECT_EQ(shown(), (QStringList{"[x] b", "a", "c"}));
 }
 
@@ -109,12 +109,12 @@ TEST_F(Keyboard, ToolBarClicksLeaveTheFocusOnTheList)
 {
     startActive();
     fill({"a", "b"});
-    for (QToolButton* b : {form->btnSortByChecked, form->btnSortByAlpha, form->btnInsert}) {
+    for (QToolButton* b : {button("btnSortByChecked"), button("btnSortByAlpha"), button("btnInsert")}) {
         QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
-        if (b == form->btnInsert) // the new item's editor has the focus; Escape closes it
+        if (b == button("btnInsert")) // the new item's editor has the focus; Escape closes it
             press(Qt::Key_Escape);
-        EXPECT_EQ(QApplication::focusWidget(), form->lvMain) << b->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), list()) << b->objectName().toStdString();
     }
 }
 
@@ -122,11 +122,11 @@ TEST_F(Keyboard, TabGoesBetweenTheListAndStayOnTopOnly)
 {
     startActive();
     press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->chkStayOnTop);
+    EXPECT_EQ(QApplication::focusWidget(), part<QCheckBox>("chkStayOnTop"));
     press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->lvMain);
+    EXPECT_EQ(QApplication::focusWidget(), list());
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), form->chkStayOnTop);
+    EXPECT_EQ(QApplication::focusWidget(), part<QCheckBox>("chkStayOnTop"));
 }
 
 TEST_F(Keyboard, FocusComesBackToTheListAfterAQuestion)
@@ -141,9 +141,9 @@ TEST_F(Keyboard, FocusComesBackToTheListAfterAQuestion)
         ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
         QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
     });
-    form->UncheckAll1->trigger();
+    action("UncheckAll1")->trigger();
     EXPECT_EQ(shown(), QStringList{"a"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->lvMain; }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list(); }, 1000))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     dlg = std::make_unique<ScriptedDialogs>();
 }
@@ -152,11 +152,11 @@ TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
 {
     startActive({writeFile("list.tkr", "0b\r\n1a\r\n")});
     struct { QToolButton* button; const char* name; } buttons[] = {
-        {form->btnNew, "New checklist"}, {form->btnOpen, "Open checklist file"}, {form->btnSave, "Save checklist file"},
-        {form->btnPrint, "Print"}, {form->btnExit, "Exit"}, {form->btnInsert, "Insert checklist item"},
-        {form->btnDelete, "Deleted currect item"}, {form->btnEdit, "Edit current item"},
-        {form->btnSortByAlpha, "Alpha sort"}, {form->btnSortByUnChecked, "Sort by unchecked"},
-        {form->btnSortByChecked, "Sort by checked"},
+        {button("btnNew"), "New checklist"}, {button("btnOpen"), "Open checklist file"}, {button("btnSave"), "Save checklist file"},
+        {button("btnPrint"), "Print"}, {button("btnExit"), "Exit"}, {button("btnInsert"), "Insert checklist item"},
+        {button("btnDelete"), "Deleted currect item"}, {button("btnEdit"), "Edit current item"},
+        {button("btnSortByAlpha"), "Alpha sort"}, {button("btnSortByUnChecked"), "Sort by unchecked"},
+        {button("btnSortByChecked"), "Sort by checked"},
     };
     for (const auto& b : buttons) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b.button);
@@ -164,9 +164,9 @@ TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
         EXPECT_EQ(iface->text(QAccessible::Name), QString::fromLatin1(b.name));
         EXPECT_EQ(bool(iface->state().disabled), !b.button->isEnabled()) << b.name;
     }
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(form->btnSave)->state().disabled); // nothing to save yet
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(button("btnSave"))->state().disabled); // nothing to save yet
 
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->lvMain);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this->list());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->childCount(), 2);
     EXPECT_EQ(list->child(0)->text(QAccessible::Name), "a");
@@ -178,11 +178,11 @@ TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Space);
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(form->lvMain)->child(1)->state().checked);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(this->list())->child(1)->state().checked);
 
-    MainWindowAccess::modified(*form) = true;
-    form->UpdateView(true);
-    const QList<QLabel*> panels = form->StatusBar1->findChildren<QLabel*>();
+    document().setModified(true);
+    refresh();
+    const QList<QLabel*> panels = statusBar()->findChildren<QLabel*>();
     QStringList names;
     for (QLabel* panel : panels)
         names << QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name);
@@ -197,7 +197,7 @@ TEST_F(Keyboard, ScreenReadersFindCheckBoxesInANamedListInAFrame)
 {
     startActive({writeFile("list.tkr", "0b\r\n1a\r\n0c\r\n")});
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->lvMain);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this->list());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::List);
     EXPECT_EQ(list->text(QAccessible::Name), "Checklist items");
@@ -219,9 +219,9 @@ TEST_F(Keyboard, ScreenReadersFindCheckBoxesInANamedListInAFrame)
         EXPECT_EQ(item->tableCellInterface()->rowIndex(), row);
         EXPECT_EQ(list->tableInterface()->cellAt(row, 0), item);
         // Where a reader's pointer goes to press it.
-        const ListItem* shownItem = form->lvMain->Items()->Item(row);
-        const QRect rect = form->lvMain->visualRect(form->lvMain->indexOf(shownItem));
-        EXPECT_EQ(item->rect(), rect.translated(form->lvMain->viewport()->mapToGlobal(QPoint(0, 0))));
+        const ListItem* shownItem = this->list()->Items()->Item(row);
+        const QRect rect = this->list()->visualRect(this->list()->indexOf(shownItem));
+        EXPECT_EQ(item->rect(), rect.translated(this->list()->viewport()->mapToGlobal(QPoint(0, 0))));
         EXPECT_EQ(list->childAt(item->rect().center().x(), item->rect().center().y()), item);
     }
 
@@ -235,15 +235,15 @@ TEST_F(Keyboard, ScreenReadersFindCheckBoxesInANamedListInAFrame)
 
     // Unchecked first: b, c, a. Each interface still names its own item.
     QAccessibleInterface* c = list->child(2);
-    form->SortByUnChecked->trigger();
+    action("SortByUnChecked")->trigger();
     EXPECT_EQ(list->child(0), b);
     EXPECT_EQ(list->child(1), c);
     EXPECT_EQ(list->indexOfChild(c), 1);
     EXPECT_EQ(c->text(QAccessible::Name), "c");
 
     const QAccessible::Id cId = QAccessible::uniqueId(c);
-    form->lvMain->setSelected(itemCalled("c"));
-    form->Deleteitem1Click();
+    this->list()->setSelected(itemCalled("c"));
+    action("Deleteitem1")->trigger();
     EXPECT_EQ(QAccessible::accessibleInterface(cId), nullptr);
     EXPECT_EQ(list->childCount(), 2);
     EXPECT_EQ(list->child(1)->text(QAccessible::Name), "a");
@@ -257,10 +257,10 @@ namespace {
 TEST_F(Keyboard, AKeyboardTickMarksTheDocumentModified)
 {
     startActive({writeFile("list.tkr", "0b\r\n0a\r\n")});
-    ASSERT_FALSE(MainWindowAccess::modified(*form));
+    ASSERT_FALSE(document().isModified());
     press(Qt::Key_Down);
     press(Qt::Key_Space);
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_TRUE(document().isModified());
     dlg->answers = {mrCancel};
     EXPECT_FALSE(closeWindow());
     ASSERT_EQ(dlg->questions.size(), 1u);

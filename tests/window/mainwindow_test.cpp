@@ -36,30 +36,30 @@ class MainWindowTest : public WindowFixture {
 protected:
     void clickCheckBox(ListItem* item, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QRect r = form->lvMain->CheckRect(item);
+        const QRect r = list()->CheckRect(item);
         ASSERT_TRUE(r.isValid());
-        QTest::mouseClick(form->lvMain->viewport(), button, {}, r.center());
+        QTest::mouseClick(list()->viewport(), button, {}, r.center());
         QApplication::processEvents();
     }
     void clickLabel(ListItem* item, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QRect r = form->lvMain->LabelRect(item);
-        QTest::mouseClick(form->lvMain->viewport(), button, {}, QPoint(r.left() + 4, r.center().y()));
+        const QRect r = list()->LabelRect(item);
+        QTest::mouseClick(list()->viewport(), button, {}, QPoint(r.left() + 4, r.center().y()));
         QApplication::processEvents();
     }
     // A right click as the window system delivers it, so that the toolkit
     // makes the context-menu event from it as it does for a user.
     void rightClickInWindow(const QPoint& viewportPos)
     {
-        const QPoint at = form->lvMain->viewport()->mapTo(form.get(), viewportPos);
+        const QPoint at = list()->viewport()->mapTo(form.get(), viewportPos);
         QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, at);
         QApplication::processEvents();
     }
     // Selects an item as a press on it would, with the refresh that follows.
     void select(ListItem* item)
     {
-        form->lvMain->setSelected(item);
-        form->UpdateView(true);
+        list()->setSelected(item);
+        refresh();
     }
     // Types into the open in-place editor and confirms it. An editor closed
     // before is hidden and only goes once the event loop deletes it, which
@@ -67,7 +67,7 @@ protected:
     void typeIntoEditor(const QString& text)
     {
         QLineEdit* editor = nullptr;
-        for (QLineEdit* open : form->lvMain->findChildren<QLineEdit*>())
+        for (QLineEdit* open : list()->findChildren<QLineEdit*>())
             if (open->isVisible())
                 editor = open;
         ASSERT_NE(editor, nullptr) << "no editor open";
@@ -81,18 +81,18 @@ TEST_F(MainWindowTest, StartsEmptyInAlphabeticalModeWithImportHidden)
 {
     start();
     EXPECT_EQ(form->windowTitle(), "Tickora");
-    EXPECT_EQ(form->lvMain->Items()->Count(), 0);
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "");
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "");
-    EXPECT_TRUE(form->btnSortByAlpha->isChecked());
-    EXPECT_FALSE(form->btnSortByChecked->isChecked());
-    EXPECT_TRUE(form->AlphaSort->isChecked());
-    EXPECT_FALSE(form->Import1->isVisible());
-    EXPECT_FALSE(form->mnubar1Import->isVisible());
-    EXPECT_FALSE(form->mnubar2Import->isVisible());
+    EXPECT_EQ(list()->Items()->Count(), 0);
+    EXPECT_EQ(statusBar()->PanelText(0), "");
+    EXPECT_EQ(statusBar()->PanelText(1), "");
+    EXPECT_TRUE(button("btnSortByAlpha")->isChecked());
+    EXPECT_FALSE(button("btnSortByChecked")->isChecked());
+    EXPECT_TRUE(action("AlphaSort")->isChecked());
+    EXPECT_FALSE(action("Import1")->isVisible());
+    EXPECT_FALSE(action("mnubar1Import")->isVisible());
+    EXPECT_FALSE(action("mnubar2Import")->isVisible());
     EXPECT_EQ(frmAbout->Caption(), "Tickora");
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), "Untitled.tkr");
-    EXPECT_FALSE(form->tmrRefresh->Enabled());
+    EXPECT_EQ(document().file(), "Untitled.tkr");
+    EXPECT_FALSE(part<Timer>("tmrRefresh")->Enabled());
     EXPECT_TRUE(logMessages().isEmpty()) << "nothing is refreshed before the first command";
 }
 
@@ -100,47 +100,47 @@ TEST_F(MainWindowTest, LayoutHasEveryMenuButtonAndPanelInOrder)
 {
     start();
     // The chain the settings store relies on.
-    EXPECT_EQ(form->chkStayOnTop->parentWidget(), form->Toolbar971);
-    EXPECT_EQ(form->Toolbar971->parentWidget(), form->Dock971);
-    EXPECT_EQ(form->Dock971->parentWidget(), form.get());
+    EXPECT_EQ(part<QCheckBox>("chkStayOnTop")->parentWidget(), part<QToolBar>("Toolbar971"));
+    EXPECT_EQ(part<QToolBar>("Toolbar971")->parentWidget(), part("Dock971"));
+    EXPECT_EQ(part("Dock971")->parentWidget(), form.get());
 
-    EXPECT_EQ(namesIn(form->Toolbar971),
+    EXPECT_EQ(namesIn(part<QToolBar>("Toolbar971")),
               (QStringList{"btnNew", "btnOpen", "btnSave", "btnPrint", "btnExit", "btnInsert", "btnDelete", "btnEdit",
                            "btnSortByAlpha", "btnSortByUnChecked", "btnSortByChecked", "ToolbarSep977", "chkStayOnTop"}));
     const struct { QToolButton* button; const char* hint; } hints[] = {
-        {form->btnNew, "New checklist"}, {form->btnOpen, "Open checklist file"}, {form->btnSave, "Save checklist file"},
-        {form->btnPrint, "Print"}, {form->btnExit, "Exit"}, {form->btnInsert, "Insert checklist item"},
-        {form->btnDelete, "Deleted currect item"}, {form->btnEdit, "Edit current item"},
-        {form->btnSortByAlpha, "Alpha sort"}, {form->btnSortByUnChecked, "Sort by unchecked"},
-        {form->btnSortByChecked, "Sort by checked"},
+        {button("btnNew"), "New checklist"}, {button("btnOpen"), "Open checklist file"}, {button("btnSave"), "Save checklist file"},
+        {button("btnPrint"), "Print"}, {button("btnExit"), "Exit"}, {button("btnInsert"), "Insert checklist item"},
+        {button("btnDelete"), "Deleted currect item"}, {button("btnEdit"), "Edit current item"},
+        {button("btnSortByAlpha"), "Alpha sort"}, {button("btnSortByUnChecked"), "Sort by unchecked"},
+        {button("btnSortByChecked"), "Sort by checked"},
     };
     for (const auto& h : hints) {
         EXPECT_EQ(h.button->toolTip(), h.hint) << h.button->objectName().toStdString();
         EXPECT_FALSE(h.button->icon().isNull());
     }
-    EXPECT_EQ(form->chkStayOnTop->text(), "Stay on top");
+    EXPECT_EQ(part<QCheckBox>("chkStayOnTop")->text(), "Stay on top");
 
-    EXPECT_EQ(actionNames(form->File1), (QStringList{"New1", "Open1", "Save1", "Saveas1", "mnubar2Import", "Import1",
+    EXPECT_EQ(actionNames(part<QMenu>("File1")), (QStringList{"New1", "Open1", "Save1", "Saveas1", "mnubar2Import", "Import1",
                                                      "mnubar1Import", "Print1", "N2", "Exit2"}));
     const struct { QAction* item; const char* caption; QKeySequence key; } items[] = {
-        {form->New1, "&New", QKeySequence(Qt::CTRL | Qt::Key_N)}, {form->Open1, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {form->Save1, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {form->Saveas1, "Save &as", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, {form->Import1, "&Import", {}},
-        {form->Print1, "&Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {form->Exit2, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}, {form->Insertitem1, "Insert item", QKeySequence(Qt::Key_Insert)},
-        {form->Deleteitem1, "Delete item", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-        {form->Change1, "&Change item", {}}, {form->Find1, "&Find…", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {form->FindNext1, "Find &Next", QKeySequence(Qt::Key_F3)},
-        {form->FindPrevious1, "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)}, {form->AlphaSort, "&Alpha sort", {}},
-        {form->SortByUnChecked, "Sort by &unchecked", {}}, {form->SortByChecked, "Sort by &checked", {}},
-        {form->Font1, "&Font", {}}, {form->UncheckAll1, "&Uncheck All", {}},
-        {form->Viewhelp1, "&View help", QKeySequence(Qt::Key_F1)}, {form->About1, "&About", {}},
+        {action("New1"), "&New", QKeySequence(Qt::CTRL | Qt::Key_N)}, {action("Open1"), "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {action("Save1"), "&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {action("Saveas1"), "Save &as", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, {action("Import1"), "&Import", {}},
+        {action("Print1"), "&Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {action("Exit2"), "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}, {action("Insertitem1"), "Insert item", QKeySequence(Qt::Key_Insert)},
+        {action("Deleteitem1"), "Delete item", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {action("Change1"), "&Change item", {}}, {action("Find1"), "&Find…", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {action("FindNext1"), "Find &Next", QKeySequence(Qt::Key_F3)},
+        {action("FindPrevious1"), "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)}, {action("AlphaSort"), "&Alpha sort", {}},
+        {action("SortByUnChecked"), "Sort by &unchecked", {}}, {action("SortByChecked"), "Sort by &checked", {}},
+        {action("Font1"), "&Font", {}}, {action("UncheckAll1"), "&Uncheck All", {}},
+        {action("Viewhelp1"), "&View help", QKeySequence(Qt::Key_F1)}, {action("About1"), "&About", {}},
     };
     for (const auto& i : items) {
         EXPECT_EQ(i.item->text(), i.caption);
         EXPECT_EQ(i.item->shortcut(), i.key) << i.caption;
     }
-    EXPECT_EQ(actionNames(form->PopupMenu1), (QStringList{"One1", "Two1", "Three1"}));
+    EXPECT_EQ(actionNames(part<QMenu>("PopupMenu1")), (QStringList{"One1", "Two1", "Three1"}));
 }
 
 TEST_F(MainWindowTest, RefreshShowsCaptionCountsAndEnabledStates)
@@ -148,66 +148,66 @@ TEST_F(MainWindowTest, RefreshShowsCaptionCountsAndEnabledStates)
     start();
     fill({"[x] a", "b", "[x] c", "d", "e", "f", "g", "[x] h", "i", "j"});
     EXPECT_EQ(form->windowTitle(), "Untitled.tkr - Tickora");
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "3 checked of 10");
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "");
-    EXPECT_FALSE(form->Save1->isEnabled());
-    EXPECT_FALSE(form->btnSave->isEnabled());
-    EXPECT_FALSE(form->Deleteitem1->isEnabled());
-    EXPECT_FALSE(form->btnDelete->isEnabled());
-    EXPECT_EQ(form->StatusBar1->PanelWidth(0),
-              form->StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    EXPECT_EQ(statusBar()->PanelText(1), "3 checked of 10");
+    EXPECT_EQ(statusBar()->PanelText(0), "");
+    EXPECT_FALSE(action("Save1")->isEnabled());
+    EXPECT_FALSE(button("btnSave")->isEnabled());
+    EXPECT_FALSE(action("Deleteitem1")->isEnabled());
+    EXPECT_FALSE(button("btnDelete")->isEnabled());
+    EXPECT_EQ(statusBar()->PanelWidth(0),
+              statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
     // The context menu holds copies of the Edit items.
-    EXPECT_EQ(form->One1->text(), "Insert item");
-    EXPECT_EQ(form->Two1->text(), "Delete item");
-    EXPECT_EQ(form->Three1->text(), "&Change item");
-    EXPECT_EQ(form->Two1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    EXPECT_FALSE(form->Two1->isEnabled());
+    EXPECT_EQ(action("One1")->text(), "Insert item");
+    EXPECT_EQ(action("Two1")->text(), "Delete item");
+    EXPECT_EQ(action("Three1")->text(), "&Change item");
+    EXPECT_EQ(action("Two1")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EXPECT_FALSE(action("Two1")->isEnabled());
 
-    MainWindowAccess::modified(*form) = true;
-    form->lvMain->setSelected(itemCalled("c"));
-    form->UpdateView(true);
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
-    EXPECT_TRUE(form->btnSave->isEnabled());
-    EXPECT_TRUE(form->btnDelete->isEnabled());
-    EXPECT_TRUE(form->Three1->isEnabled());
+    document().setModified(true);
+    list()->setSelected(itemCalled("c"));
+    refresh();
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
+    EXPECT_TRUE(button("btnSave")->isEnabled());
+    EXPECT_TRUE(button("btnDelete")->isEnabled());
+    EXPECT_TRUE(action("Three1")->isEnabled());
     EXPECT_EQ(logMessages().mid(logMessages().size() - 1), QStringList{"E"});
 
-    form->lvMain->Items()->Clear();
-    form->UpdateView(true);
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 0");
+    list()->Items()->Clear();
+    refresh();
+    EXPECT_EQ(statusBar()->PanelText(1), "0 checked of 0");
 }
 
 TEST_F(MainWindowTest, InsertAddsNewItemAtItsPlaceAndOpensTheEditor)
 {
     start();
     fill({"Apple", "Zebra"});
-    form->Insertitem1->trigger();
+    action("Insertitem1")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(shown(), (QStringList{"Apple", "New Item", "Zebra"}));
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
-    EXPECT_TRUE(form->lvMain->IsEditing());
+    EXPECT_TRUE(document().isModified());
+    EXPECT_TRUE(list()->IsEditing());
     typeIntoEditor("Mango");
     EXPECT_EQ(shown(), (QStringList{"Apple", "Mango", "Zebra"}));
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
 }
 
 TEST_F(MainWindowTest, RenameToAnotherItemsCaptionIsRefused)
 {
     start();
     fill({"Apple", "Bread", "Milk"});
-    MainWindowAccess::modified(*form) = false;
+    document().setModified(false);
     clearLog();
     dlg->answers = {mrOk};
     clickLabel(itemCalled("Bread"));
-    form->Change1->trigger();
+    action("Change1")->trigger();
     typeIntoEditor("MILK");
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(dlg->questions[0].message, "An item called MILK already exists");
     EXPECT_EQ(dlg->questions[0].kind, dkError);
     EXPECT_EQ(dlg->questions[0].buttons, dbOK);
     EXPECT_EQ(shown(), (QStringList{"Apple", "Bread", "Milk"}));
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
-    EXPECT_EQ(form->lvMain->ItemFocused(), itemCalled("Milk"));
+    EXPECT_FALSE(document().isModified());
+    EXPECT_EQ(list()->ItemFocused(), itemCalled("Milk"));
     EXPECT_TRUE(logMessages().contains("Error=\"An item called MILK already exists\""));
     EXPECT_TRUE(logMessages().contains("OK"));
 }
@@ -224,12 +224,12 @@ TEST_F(MainWindowTest, RenameComparesWithTheOtherItemsOnly)
     };
     for (const auto& c : cases) {
         select(itemCalled(c.from));
-        form->Change1->trigger();
+        action("Change1")->trigger();
         typeIntoEditor(c.to);
         QApplication::processEvents();
         EXPECT_TRUE(dlg->questions.empty()) << c.to;
         EXPECT_EQ(captions(), c.after) << c.to;
-        EXPECT_TRUE(MainWindowAccess::modified(*form));
+        EXPECT_TRUE(document().isModified());
     }
 }
 
@@ -237,15 +237,15 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedItemOnly)
 {
     start();
     fill({"a", "b", "c"});
-    form->Deleteitem1Click(); // nothing selected
+    action("Deleteitem1")->trigger(); // nothing selected
     EXPECT_EQ(captions(), (QStringList{"a", "b", "c"}));
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_FALSE(document().isModified());
     clickLabel(itemCalled("b"));
-    QTest::keyClick(form->lvMain, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(list(), Qt::Key_Delete, Qt::ShiftModifier);
     QApplication::processEvents();
     EXPECT_EQ(captions(), (QStringList{"a", "c"}));
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 2");
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(statusBar()->PanelText(1), "0 checked of 2");
 }
 
 TEST_F(MainWindowTest, UncheckAllAsksAndLogsTheAnswer)
@@ -254,12 +254,12 @@ TEST_F(MainWindowTest, UncheckAllAsksAndLogsTheAnswer)
     fill({"[x] a", "[x] b", "c"});
     clearLog();
     dlg->answers = {mrNo, mrYes};
-    form->UncheckAll1->trigger();
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "2 checked of 3");
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
-    form->UncheckAll1->trigger();
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "0 checked of 3");
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    action("UncheckAll1")->trigger();
+    EXPECT_EQ(statusBar()->PanelText(1), "2 checked of 3");
+    EXPECT_FALSE(document().isModified());
+    action("UncheckAll1")->trigger();
+    EXPECT_EQ(statusBar()->PanelText(1), "0 checked of 3");
+    EXPECT_TRUE(document().isModified());
     ASSERT_EQ(dlg->questions.size(), 2u);
     EXPECT_EQ(dlg->questions[0].message, "Are you sure you want to clear all the checkboxes?");
     EXPECT_EQ(dlg->questions[0].kind, dkConfirmation);
@@ -277,15 +277,15 @@ TEST_F(MainWindowTest, CheckBoxPressInAlphabeticalModeCountsAtOnceWithoutMoving)
     fill({"Apple", "Kiwi", "Zebra"});
     clickCheckBox(itemCalled("Zebra"));
     EXPECT_EQ(shown(), (QStringList{"Apple", "Kiwi", "[x] Zebra"}));
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "1 checked of 3");
-    EXPECT_EQ(form->StatusBar1->PanelText(0), "Modified");
+    EXPECT_EQ(statusBar()->PanelText(1), "1 checked of 3");
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
 }
 
 TEST_F(MainWindowTest, CheckBoxPressInCheckedFirstModeMovesTheItem)
 {
     start();
     fill({"Apple", "Kiwi", "Zebra"});
-    form->SortByChecked->trigger();
+    action("SortByChecked")->trigger();
     clearLog();
     clickCheckBox(itemCalled("Zebra"));
     EXPECT_EQ(shown(), (QStringList{"[x] Zebra", "Apple", "Kiwi"}));
@@ -298,10 +298,10 @@ TEST_F(MainWindowTest, PressesOnTextAndEmptySpaceOnlyRefresh)
     fill({"Apple", "Kiwi"});
     clearLog();
     clickLabel(itemCalled("Kiwi"));
-    QTest::mouseClick(form->lvMain->viewport(), Qt::LeftButton, {}, QPoint(form->lvMain->viewport()->width() - 5,
-                                                                            form->lvMain->viewport()->height() - 5));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(list()->viewport()->width() - 5,
+                                                                            list()->viewport()->height() - 5));
     QApplication::processEvents();
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    EXPECT_FALSE(document().isModified());
     EXPECT_EQ(shown(), (QStringList{"Apple", "Kiwi"}));
     EXPECT_EQ(logMessages(), (QStringList{"E", "E", "E"}));
 }
@@ -312,13 +312,13 @@ TEST_F(MainWindowTest, RightPressSelectsAndOpensTheContextMenuWithEditCopies)
     fill({"Apple", "Kiwi"});
     ListItem* kiwi = itemCalled("Kiwi");
     dlg->menuChoices = {"Two1"};
-    const QRect r = form->lvMain->LabelRect(kiwi);
+    const QRect r = list()->LabelRect(kiwi);
     rightClickInWindow(QPoint(r.left() + 4, r.center().y()));
     // The press selected the item before the menu opened, and the menu's
     // copies of the Edit items showed that.
     ASSERT_EQ(dlg->menusShown.size(), 1u);
     EXPECT_EQ(dlg->menusShown[0], (QStringList{"Insert item", "Delete item", "&Change item"}));
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_TRUE(document().isModified());
     // Choosing the copy ran the Edit menu's handler on the selected item.
     EXPECT_EQ(captions(), QStringList{"Apple"});
 }
@@ -328,19 +328,19 @@ TEST_F(MainWindowTest, RightPressOnNothingOffersOnlyInsert)
     start();
     fill({"Apple"});
     dlg->menuChoices = {"One1"};
-    rightClickInWindow(form->lvMain->viewport()->rect().bottomRight() - QPoint(5, 5));
+    rightClickInWindow(list()->viewport()->rect().bottomRight() - QPoint(5, 5));
     ASSERT_EQ(dlg->menusShown.size(), 1u);
     EXPECT_EQ(dlg->menusShown[0], (QStringList{"Insert item", "[Delete item]", "[&Change item]"}));
     EXPECT_EQ(captions(), (QStringList{"Apple", "New Item"}));
-    EXPECT_NE(form->lvMain->findChild<QLineEdit*>(), nullptr) << "the new item is being renamed";
+    EXPECT_NE(list()->findChild<QLineEdit*>(), nullptr) << "the new item is being renamed";
 }
 
 TEST_F(MainWindowTest, WindowGoesSafelyWhileAnItemIsBeingRenamed)
 {
     start();
     fill({"Apple"});
-    form->Insertitem1->trigger();
-    auto* editor = form->lvMain->findChild<QLineEdit*>();
+    action("Insertitem1")->trigger();
+    auto* editor = list()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->setText("Half typed");
     clearLog();
@@ -355,12 +355,12 @@ TEST_F(MainWindowTest, MenuKeyAndShiftF10OpenTheContextMenuAtTheFocusedItem)
 {
     start();
     fill({"Apple", "Kiwi", "Mango"});
-    form->lvMain->setFocus();
+    list()->setFocus();
     QTest::keyClick(form->windowHandle(), Qt::Key_Down);
     QTest::keyClick(form->windowHandle(), Qt::Key_Down);
     ListItem* kiwi = itemCalled("Kiwi");
-    ASSERT_EQ(form->lvMain->Selected(), kiwi);
-    const QRect label = form->lvMain->LabelRect(kiwi);
+    ASSERT_EQ(list()->Selected(), kiwi);
+    const QRect label = list()->LabelRect(kiwi);
 
     dlg->menuChoices = {"", "Three1"};
     QTest::keyClick(form->windowHandle(), Qt::Key_Menu);
@@ -370,12 +370,12 @@ TEST_F(MainWindowTest, MenuKeyAndShiftF10OpenTheContextMenuAtTheFocusedItem)
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(dlg->menusShown[i], (QStringList{"Insert item", "Delete item", "&Change item"}));
-        const QPoint at = form->lvMain->viewport()->mapFromGlobal(dlg->menuPositions[i]);
+        const QPoint at = list()->viewport()->mapFromGlobal(dlg->menuPositions[i]);
         EXPECT_TRUE(at.y() >= label.top() && at.y() <= label.bottom() + 1)
             << at.y() << " outside " << label.top() << ".." << label.bottom();
     }
     // "Change item" opened the editor on Kiwi.
-    auto* editor = form->lvMain->findChild<QLineEdit*>();
+    auto* editor = list()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "Kiwi");
 }
@@ -385,19 +385,19 @@ TEST_F(MainWindowTest, SortModesKeepMenuAndToolbarInStep)
     start();
     fill({"[x] Zebra", "Apple", "[x] Mango", "Kiwi"});
     EXPECT_EQ(captions(), (QStringList{"Apple", "Kiwi", "Mango", "Zebra"}));
-    form->SortByChecked->trigger();
-    EXPECT_TRUE(form->btnSortByChecked->isChecked());
-    EXPECT_FALSE(form->btnSortByAlpha->isChecked());
+    action("SortByChecked")->trigger();
+    EXPECT_TRUE(button("btnSortByChecked")->isChecked());
+    EXPECT_FALSE(button("btnSortByAlpha")->isChecked());
     EXPECT_EQ(captions(), (QStringList{"Mango", "Zebra", "Apple", "Kiwi"}));
-    form->btnSortByUnChecked->click();
-    EXPECT_TRUE(form->SortByUnChecked->isChecked());
-    EXPECT_FALSE(form->SortByChecked->isChecked());
-    EXPECT_FALSE(form->AlphaSort->isChecked());
+    button("btnSortByUnChecked")->click();
+    EXPECT_TRUE(action("SortByUnChecked")->isChecked());
+    EXPECT_FALSE(action("SortByChecked")->isChecked());
+    EXPECT_FALSE(action("AlphaSort")->isChecked());
     EXPECT_EQ(captions(), (QStringList{"Apple", "Kiwi", "Mango", "Zebra"}));
-    form->btnSortByUnChecked->click(); // stays down
-    EXPECT_TRUE(form->btnSortByUnChecked->isChecked());
-    form->btnSortByAlpha->click();
-    EXPECT_TRUE(form->AlphaSort->isChecked());
+    button("btnSortByUnChecked")->click(); // stays down
+    EXPECT_TRUE(button("btnSortByUnChecked")->isChecked());
+    button("btnSortByAlpha")->click();
+    EXPECT_TRUE(action("AlphaSort")->isChecked());
     EXPECT_EQ(captions(), (QStringList{"Apple", "Kiwi", "Mango", "Zebra"}));
 }
 
@@ -406,10 +406,10 @@ TEST_F(MainWindowTest, ResortIsStableForCaptionsThatDifferInCaseOnly)
     start();
     fill({"b", "[x] APPLE", "apple", "[x] Apple"});
     EXPECT_EQ(shown(), (QStringList{"[x] APPLE", "apple", "[x] Apple", "b"}));
-    form->SortByChecked->trigger();
+    action("SortByChecked")->trigger();
     EXPECT_EQ(shown(), (QStringList{"[x] APPLE", "[x] Apple", "apple", "b"}));
     for (int i = 0; i < 3; ++i)
-        form->UpdateView(false);
+        refreshSorted();
     EXPECT_EQ(shown(), (QStringList{"[x] APPLE", "[x] Apple", "apple", "b"}));
 }
 
@@ -424,8 +424,8 @@ TEST_F(MainWindowTest, CloseQuestionCancelNoAndYes)
 {
     start();
     fill({"a"});
-    MainWindowAccess::modified(*form) = true;
-    MainWindowAccess::currentFile(*form) = QStringLiteral("Untitled.tkr");
+    document().setModified(true);
+    document().setFile(QStringLiteral("Untitled.tkr"));
     const QString question = "The contents of Untitled.tkr have changed. Do you want to save the changes?";
 
     dlg->answers = {mrCancel};
@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, CloseQuestionCancelNoAndYes)
     dlg->answers = {mrYes};
     dlg->files = {std::nullopt};
     EXPECT_FALSE(closeWindow());
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
+    EXPECT_TRUE(document().isModified());
 
     const QString target = path("list.tkr");
     dlg->answers = {mrYes};
@@ -453,7 +453,7 @@ TEST_F(MainWindowTest, CloseQuestionNoClosesWithoutWriting)
 {
     start();
     fill({"a"});
-    MainWindowAccess::modified(*form) = true;
+    document().setModified(true);
     dlg->answers = {mrNo};
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(dlg->files.empty());
@@ -463,7 +463,7 @@ TEST_F(MainWindowTest, ExceptionsInHandlersAreLoggedAndShown)
 {
     start();
     dlg->answers = {mrOk};
-    auto handler = guarded(form->Print1, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+    auto handler = guarded(action("Print1"), [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
     handler();
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(dlg->questions[0].message, "'x' is not a valid integer value EConvertError in Print1 in Tickora");
@@ -477,21 +477,21 @@ TEST_F(MainWindowTest, ExceptionsInHandlersAreLoggedAndShown)
 TEST_F(MainWindowTest, ItemCaptionsJoinsCaptionsInDisplayOrder)
 {
     start();
-    EXPECT_EQ(MainWindow::ItemCaptions(form->lvMain), "");
+    EXPECT_EQ(MainWindow::ItemCaptions(list()), "");
     fill({"b", "[x] a", ""});
-    EXPECT_EQ(MainWindow::ItemCaptions(form->lvMain), "\r\na\r\nb\r\n");
+    EXPECT_EQ(MainWindow::ItemCaptions(list()), "\r\na\r\nb\r\n");
 }
 
 TEST_F(MainWindowTest, ErrorReportOverAStayOnTopWindowKeepsTheSession)
 {
     const QString doc = writeFile("list.tkr", "0b\r\n1a\r\n");
     start({doc});
-    form->Insertitem1Click();
+    action("Insertitem1")->trigger();
     typeIntoEditor(QStringLiteral("c"));
     const QStringList before = shown();
     const QString title = form->windowTitle();
-    ASSERT_TRUE(MainWindowAccess::modified(*form));
-    const QStringList recentBefore = form->dfsMRUFileList1->Items();
+    ASSERT_TRUE(document().isModified());
+    const QStringList recentBefore = part<RecentFileList>("dfsMRUFileList1")->Items();
     // Something outside changes the stored document and settings meanwhile.
     writeFile("list.tkr", "0other\r\n");
     form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -499,15 +499,15 @@ TEST_F(MainWindowTest, ErrorReportOverAStayOnTopWindowKeepsTheSession)
     QApplication::processEvents();
 
     dlg->answers = {mrOk};
-    guarded(form->Print1, [] { throw EConvertError(QStringLiteral("boom")); })();
+    guarded(action("Print1"), [] { throw EConvertError(QStringLiteral("boom")); })();
     QApplication::processEvents();
 
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(shown(), before);
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(document().file(), doc);
     EXPECT_EQ(form->windowTitle(), title);
-    EXPECT_EQ(form->dfsMRUFileList1->Items(), recentBefore);
+    EXPECT_EQ(part<RecentFileList>("dfsMRUFileList1")->Items(), recentBefore);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
@@ -561,7 +561,7 @@ protected:
         fill({"Milk", "[x] Bread", "Eggs"});
         // Every button enabled: a change to save, an item to delete or edit.
         clickCheckBox(itemCalled("Eggs"));
-        ASSERT_TRUE(form->btnSave->isEnabled() && form->btnDelete->isEnabled() && form->btnEdit->isEnabled());
+        ASSERT_TRUE(button("btnSave")->isEnabled() && button("btnDelete")->isEnabled() && button("btnEdit")->isEnabled());
     }
     void TearDown() override
     {
@@ -574,8 +574,8 @@ protected:
 
 TEST_F(PaletteSwitch, PicturesAreDrawnInTheInkOfTheCurrentPalette)
 {
-    QToolButton* inked[] = {form->btnNew, form->btnOpen, form->btnSave, form->btnPrint, form->btnExit, form->btnInsert,
-                            form->btnEdit, form->btnSortByAlpha, form->btnSortByUnChecked, form->btnSortByChecked};
+    QToolButton* inked[] = {button("btnNew"), button("btnOpen"), button("btnSave"), button("btnPrint"), button("btnExit"), button("btnInsert"),
+                            button("btnEdit"), button("btnSortByAlpha"), button("btnSortByUnChecked"), button("btnSortByChecked")};
     for (const QPalette& palette : palettes) {
         QApplication::setPalette(palette);
         QApplication::processEvents();
@@ -590,7 +590,7 @@ TEST_F(PaletteSwitch, PicturesAreDrawnInTheInkOfTheCurrentPalette)
             EXPECT_EQ(pixelsOf(picture, otherInk), 0) << button->objectName().toStdString() << ": drawn for the other palette";
         }
         // The cross has no ink: its red is lighter on dark, darker on light.
-        const QImage cross = form->btnDelete->grab().toImage();
+        const QImage cross = button("btnDelete")->grab().toImage();
         const QColor centre = cross.pixelColor(cross.rect().center());
         EXPECT_GE(contrastRatio(centre, palette.color(QPalette::Window)), kTextContrast) << centre.name().toStdString();
     }
@@ -602,17 +602,17 @@ TEST_F(PaletteSwitch, BoxOutlinesStandOutInEveryPalette)
         QApplication::setPalette(palette);
         QApplication::processEvents();
         SCOPED_TRACE("window " + palette.color(QPalette::Window).name().toStdString());
-        ChecklistView* list = form->lvMain;
+        ChecklistView* list = this->list();
         const QImage rows = list->viewport()->grab().toImage();
         EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Milk"))), kGraphicsContrast) << "unticked";
         EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Bread"))), kGraphicsContrast) << "ticked";
         EXPECT_GE(boxOutlineContrast(rows, list->CheckRect(itemCalled("Eggs"))), kGraphicsContrast) << "selected";
 
-        QCheckBox* stay = form->chkStayOnTop;
+        QCheckBox* stay = part<QCheckBox>("chkStayOnTop");
         QStyleOptionButton option;
         option.initFrom(stay);
         const QRect box = stay->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, stay);
-        EXPECT_GE(boxOutlineContrast(form->Toolbar971->grab().toImage(), box.translated(stay->pos())), kGraphicsContrast)
+        EXPECT_GE(boxOutlineContrast(part<QToolBar>("Toolbar971")->grab().toImage(), box.translated(stay->pos())), kGraphicsContrast)
             << "Stay on top";
     }
 }

@@ -37,13 +37,13 @@ protected:
     void startTyping(const QString& typed, bool modifiedBefore = false)
     {
         start({writeFile("doc.tkr", kDocument)});
-        MainWindowAccess::modified(*form) = modifiedBefore;
-        form->UpdateView(true);
-        const QRect label = form->lvMain->LabelRect(itemCalled("Bread"));
-        QTest::mouseClick(form->lvMain->viewport(), Qt::LeftButton, {}, QPoint(label.left() + 4, label.center().y()));
-        form->Change1->trigger();
+        document().setModified(modifiedBefore);
+        refresh();
+        const QRect label = list()->LabelRect(itemCalled("Bread"));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(label.left() + 4, label.center().y()));
+        action("Change1")->trigger();
         QApplication::processEvents();
-        auto* editor = form->lvMain->findChild<QLineEdit*>();
+        auto* editor = list()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr) << "no editor open";
         editor->selectAll();
         QTest::keyClicks(editor, typed);
@@ -66,7 +66,7 @@ TEST_P(OpenEditor, TheTypedNameIsStoredFirst)
     c.run(*form);
     QApplication::processEvents();
 
-    EXPECT_FALSE(form->lvMain->IsEditing());
+    EXPECT_FALSE(list()->IsEditing());
     EXPECT_TRUE(dlg->answers.empty()) << "every expected question was asked";
     if (*c.saved) {
         EXPECT_EQ(readFile(path(QString::fromLatin1(c.saved))), kTyped);
@@ -83,25 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, OpenEditor,
     ::testing::Values(
         Command{"close box", [](MainWindow& w) { w.close(); }, {mrYes}, "", false, "doc.tkr"},
-        Command{"File Exit", [](MainWindow& w) { w.Exit2->trigger(); }, {mrYes}, "", false, "doc.tkr"},
-        Command{"New", [](MainWindow& w) { w.New1->trigger(); }, {mrYes}, "", false, "doc.tkr"},
-        Command{"Open", [](MainWindow& w) { w.Open1->trigger(); }, {mrYes}, "list.txt", false, "doc.tkr"},
-        Command{"recent file", [](MainWindow& w) { w.dfsMRUFileList1->MenuItems().at(1)->trigger(); }, {mrYes}, "",
+        Command{"File Exit", [](MainWindow& w) { actionOf(w, "Exit2")->trigger(); }, {mrYes}, "", false, "doc.tkr"},
+        Command{"New", [](MainWindow& w) { actionOf(w, "New1")->trigger(); }, {mrYes}, "", false, "doc.tkr"},
+        Command{"Open", [](MainWindow& w) { actionOf(w, "Open1")->trigger(); }, {mrYes}, "list.txt", false, "doc.tkr"},
+        Command{"recent file", [](MainWindow& w) { partOf<RecentFileList>(w, "dfsMRUFileList1")->MenuItems().at(1)->trigger(); }, {mrYes}, "",
                 false, "doc.tkr"},
         Command{"Import",
                 [](MainWindow& w) {
-                    w.Import1->setVisible(true); // hidden, but wired
-                    w.Import1->trigger();
+                    actionOf(w, "Import1")->setVisible(true); // hidden, but wired
+                    actionOf(w, "Import1")->trigger();
                 }, {mrYes}, "list.txt", false, "doc.tkr"},
         Command{"Save",
                 [](MainWindow& w) {
-                    MainWindowAccess::modified(w) = true; // an earlier change: Save is enabled
-                    w.UpdateView(true);
-                    w.Save1->trigger();
+                    w.document().setModified(true); // an earlier change: Save is enabled
+                    refreshShown(w);
+                    actionOf(w, "Save1")->trigger();
                 },
                 {}, "", false, "doc.tkr"},
-        Command{"Save as", [](MainWindow& w) { w.Saveas1->trigger(); }, {}, "copy.tkr", false, "copy.tkr"},
-        Command{"Print", [](MainWindow& w) { w.Print1->trigger(); }, {}, "", true, ""}),
+        Command{"Save as", [](MainWindow& w) { actionOf(w, "Saveas1")->trigger(); }, {}, "copy.tkr", false, "copy.tkr"},
+        Command{"Print", [](MainWindow& w) { actionOf(w, "Print1")->trigger(); }, {}, "", true, ""}),
     [](const auto& row) { return describedName(row.param.name); });
 
 // The refusal comes before the close question, while the window is still

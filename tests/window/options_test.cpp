@@ -62,17 +62,17 @@ protected:
     }
     void waitForTimers()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !form->fmrStayOnTopUpdate->Enabled() && !form->tmrRefresh->Enabled(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !part<Timer>("fmrStayOnTopUpdate")->Enabled() && !part<Timer>("tmrRefresh")->Enabled(); }, 2000));
         QApplication::processEvents();
     }
     bool onTop() const { return form->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
-    int dpi() const { return form->lvMain->logicalDpiY(); }
+    int dpi() const { return list()->logicalDpiY(); }
 };
 
 TEST_F(Options, ChosenFontIsStoredAtCloseAndRestoredAtTheNextStart)
 {
     start();
-    const QFont layoutFont = form->lvMain->font();
+    const QFont layoutFont = list()->font();
     EXPECT_EQ(layoutFont.family(), "Arial Narrow");
     QFont chosen(QStringLiteral("DejaVu Serif"));
     chosen.setPointSize(15);
@@ -80,11 +80,11 @@ TEST_F(Options, ChosenFontIsStoredAtCloseAndRestoredAtTheNextStart)
     chosen.setItalic(true);
     dlg->fonts = {chosen};
     dlg->fontScripts = {QFontDatabase::Greek};
-    form->Font1->trigger();
+    action("Font1")->trigger();
     ASSERT_EQ(dlg->fontRequests.size(), 1u);
     EXPECT_EQ(dlg->fontRequests[0], layoutFont) << "the dialog starts from the list's font";
-    EXPECT_EQ(form->lvMain->font(), chosen);
-    EXPECT_FALSE(MainWindowAccess::modified(*form)) << "the font is no part of the document";
+    EXPECT_EQ(list()->font(), chosen);
+    EXPECT_FALSE(document().isModified()) << "the font is no part of the document";
     EXPECT_EQ(storedFont(), std::nullopt) << "stored at close, not before";
 
     closeAndRestart();
@@ -98,7 +98,7 @@ TEST_F(Options, ChosenFontIsStoredAtCloseAndRestoredAtTheNextStart)
     EXPECT_EQ(r.lfItalic, 1);
     EXPECT_EQ(r.lfCharSet, GREEK_CHARSET);
 
-    const QFont restored = form->lvMain->font();
+    const QFont restored = list()->font();
     EXPECT_EQ(restored.family(), "DejaVu Serif");
     EXPECT_DOUBLE_EQ(restored.pointSizeF(), 15.0);
     EXPECT_EQ(restored.weight(), QFont::Bold);
@@ -113,11 +113,11 @@ TEST_F(Options, ChosenFontIsStoredAtCloseAndRestoredAtTheNextStart)
 TEST_F(Options, CancelledFontDialogChangesNothing)
 {
     start();
-    const QFont before = form->lvMain->font();
+    const QFont before = list()->font();
     dlg->fonts = {std::nullopt};
-    form->Font1->trigger();
-    EXPECT_EQ(form->lvMain->font(), before);
-    EXPECT_FALSE(MainWindowAccess::modified(*form));
+    action("Font1")->trigger();
+    EXPECT_EQ(list()->font(), before);
+    EXPECT_FALSE(document().isModified());
 }
 
 TEST_F(Options, StoredValuesThatAreShortOrBadAtStart)
@@ -148,7 +148,7 @@ TEST_F(Options, StoredValuesThatAreShortOrBadAtStart)
         SCOPED_TRACE(c.name);
         storeValue(kListFontValue, c.type, c.data);
         start();
-        const QFont font = form->lvMain->font();
+        const QFont font = list()->font();
         EXPECT_EQ(font.family(), c.family);
         EXPECT_DOUBLE_EQ(font.pointSizeF(), c.pointSize);
         EXPECT_EQ(font.weight(), c.weight);
@@ -166,7 +166,7 @@ TEST_F(Options, ShortValueKeepsTheRestOfTheCurrentRecord)
     chosen.setPointSize(10);
     dlg->fonts = {chosen};
     dlg->fontScripts = {QFontDatabase::Cyrillic};
-    form->Font1->trigger();
+    action("Font1")->trigger();
     ASSERT_TRUE(closeWindow());
     form.reset();
     // Cut to the height alone: a restart keeps the layout's face, takes the height.
@@ -187,7 +187,7 @@ TEST_F(Options, SettingsKeyThatCannotBeReadKeepsTheLayoutFont)
     ASSERT_TRUE(QDir(dir.path()).mkpath("config"));
     writeFile("config/Quarvel Works", "in the way");
     start();
-    EXPECT_EQ(form->lvMain->font().family(), "Arial Narrow");
+    EXPECT_EQ(list()->font().family(), "Arial Narrow");
     EXPECT_TRUE(dlg->questions.empty());
     form.reset();
 }
@@ -216,7 +216,7 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     // The window of this test, built by hand to count its shows from the first.
     form = std::make_unique<MainWindow>(QStringList{doc});
     Form1 = form.get();
-    form->DebugLog1->setLogFile(logPath);
+    part<DebugLog>("DebugLog1")->setLogFile(logPath);
     EventCounter counter(QEvent::Show, true); // the shows the program makes
     form->installEventFilter(&counter);
     form->show();
@@ -225,44 +225,43 @@ TEST_F(Options, StayOnTopSwitchesOncePerTimerWithoutASecondFirstShow)
     EXPECT_EQ(counter.count, 1) << "a box that matches the style leaves the window as it is";
 
     // The user's edits since the start, which a second first show would lose.
-    form->lvMain->Items()->Add()->setCaption(QStringLiteral("Tea"));
-    MainWindowAccess::modified(*form) = true;
-    form->UpdateView(false);
-    form->lvMain->setSelected(itemCalled("Eggs"));
+    list()->Items()->Add()->setCaption(QStringLiteral("Tea"));
+    document().setModified(true);
+    refreshSorted();
+    list()->setSelected(itemCalled("Eggs"));
     QFont chosen(QStringLiteral("DejaVu Sans"));
     chosen.setPointSize(9);
     dlg->fonts = {chosen};
-    form->Font1->trigger();
-    form->FormSettings1->SaveSettings();
+    action("Font1")->trigger();
+    part<FormSettings>("FormSettings1")->SaveSettings();
     storeValue(kListFontValue, REG_BINARY, QByteArray::fromHex("e0ffffff"));
     const QRect geometry = form->geometry();
 
     // Two clicks before the timer: no switch.
-    QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
-    EXPECT_TRUE(form->fmrStayOnTopUpdate->Enabled());
+    QTest::mouseClick(part<QCheckBox>("chkStayOnTop"), Qt::LeftButton);
+    EXPECT_TRUE(part<Timer>("fmrStayOnTopUpdate")->Enabled());
     EXPECT_FALSE(onTop()) << "never inside the click";
-    QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
+    QTest::mouseClick(part<QCheckBox>("chkStayOnTop"), Qt::LeftButton);
     waitForTimers();
     EXPECT_FALSE(onTop());
     EXPECT_EQ(counter.count, 1);
 
-    QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
+    QTest::mouseClick(part<QCheckBox>("chkStayOnTop"), Qt::LeftButton);
     waitForTimers();
     EXPECT_TRUE(onTop());
-    EXPECT_FALSE(form->fmrStayOnTopUpdate->Enabled());
-    EXPECT_FALSE(MainWindowAccess::restyling(*form));
+    EXPECT_FALSE(part<Timer>("fmrStayOnTopUpdate")->Enabled());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(counter.count, 2) << "shown again once";
     EXPECT_EQ(form->geometry(), geometry);
 
     EXPECT_EQ(shown(), QStringList({"Bread", "Eggs", "[x] Milk", "Tea"}));
-    EXPECT_EQ(MainWindowAccess::currentFile(*form), doc);
-    EXPECT_TRUE(MainWindowAccess::modified(*form));
-    EXPECT_EQ(form->lvMain->Selected(), itemCalled("Eggs"));
-    EXPECT_EQ(form->lvMain->font(), chosen) << "the font is not loaded again";
+    EXPECT_EQ(document().file(), doc);
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(list()->Selected(), itemCalled("Eggs"));
+    EXPECT_EQ(list()->font(), chosen) << "the font is not loaded again";
     EXPECT_EQ(frmAbout->Caption(), "Tickora") << "the every-show steps ran";
 
-    QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
+    QTest::mouseClick(part<QCheckBox>("chkStayOnTop"), Qt::LeftButton);
     waitForTimers();
     EXPECT_FALSE(onTop());
     EXPECT_EQ(counter.count, 3);
@@ -276,18 +275,19 @@ TEST_F(Options, OpenRenameEditorKeepsItsTextThroughTheSwitch)
     fill({"Alpha", "Beta"});
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->lvMain->setSelected(itemCalled("Beta"));
-    form->Change1Click();
-    auto* editor = form->lvMain->findChild<QLineEdit*>();
+    list()->setSelected(itemCalled("Beta"));
+    refresh(); // Change item follows the selection
+    action("Change1")->trigger();
+    auto* editor = list()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Gamma"));
     const QString typed = editor->text();
 
-    form->chkStayOnTop->setChecked(true);
+    part<QCheckBox>("chkStayOnTop")->setChecked(true);
     waitForTimers();
     ASSERT_TRUE(onTop());
     (void)QTest::qWaitForWindowActive(form.get()); // the re-shown window may or may not take the focus back
-    editor = form->lvMain->findChild<QLineEdit*>();
+    editor = list()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "the editor is still open";
     EXPECT_EQ(editor->text(), typed);
     EXPECT_EQ(captions(), QStringList({"Alpha", "Beta"})) << "nothing stored yet";
@@ -309,13 +309,13 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
     // The window of this test, built by hand to count its shows from the first.
     form = std::make_unique<MainWindow>();
     Form1 = form.get();
-    form->DebugLog1->setLogFile(logPath);
+    part<DebugLog>("DebugLog1")->setLogFile(logPath);
     EventCounter counter(QEvent::Show, true); // the shows the program makes
     form->installEventFilter(&counter);
     form->show();
-    ASSERT_TRUE(form->chkStayOnTop->isChecked()) << "restored by the first show";
+    ASSERT_TRUE(part<QCheckBox>("chkStayOnTop")->isChecked()) << "restored by the first show";
     EXPECT_FALSE(onTop()) << "not inside the first show";
-    form->lvMain->Items()->Add()->setCaption(QStringLiteral("Made after the first show"));
+    list()->Items()->Add()->setCaption(QStringLiteral("Made after the first show"));
     waitForTimers();
     EXPECT_TRUE(onTop());
     EXPECT_EQ(counter.count, 2);
@@ -330,32 +330,32 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
 TEST_F(Options, StayOnTopWhereThePlatformCannotKeepAWindowAbove)
 {
     start();
-    EXPECT_EQ(form->chkStayOnTop->toolTip(), QString()) << "here the box works";
+    EXPECT_EQ(part<QCheckBox>("chkStayOnTop")->toolTip(), QString()) << "here the box works";
     EXPECT_EQ(stayOnTopNotes(), 0);
     ASSERT_TRUE(closeWindow());
     form.reset();
 
     setWindowPlatform(QStringLiteral("wayland"));
     start();
-    EXPECT_EQ(form->chkStayOnTop->toolTip(),
+    EXPECT_EQ(part<QCheckBox>("chkStayOnTop")->toolTip(),
               "Has no effect on this desktop: Wayland does not let a program keep its window above others");
-    EXPECT_TRUE(form->chkStayOnTop->isEnabled());
+    EXPECT_TRUE(part<QCheckBox>("chkStayOnTop")->isEnabled());
     EXPECT_EQ(logMessages().filter(QStringLiteral("Stay on top")),
               QStringList{"Stay on top has no effect here: the wayland platform cannot keep a window above others"});
     EventCounter shows(QEvent::Show, true);
     form->installEventFilter(&shows);
     for (int click = 0; click < 3; ++click) {
-        QTest::mouseClick(form->chkStayOnTop, Qt::LeftButton);
+        QTest::mouseClick(part<QCheckBox>("chkStayOnTop"), Qt::LeftButton);
         waitForTimers();
     }
     form->removeEventFilter(&shows);
-    EXPECT_TRUE(form->chkStayOnTop->isChecked());
+    EXPECT_TRUE(part<QCheckBox>("chkStayOnTop")->isChecked());
     EXPECT_FALSE(onTop());
     EXPECT_EQ(shows.count, 0) << "the window is not made anew";
     EXPECT_EQ(stayOnTopNotes(), 1) << "once per run, not per click";
 
     closeAndRestart();
-    EXPECT_TRUE(form->chkStayOnTop->isChecked()) << "the ticked box is stored and restored";
+    EXPECT_TRUE(part<QCheckBox>("chkStayOnTop")->isChecked()) << "the ticked box is stored and restored";
     EXPECT_EQ(stayOnTopNotes(), 2);
 }
 
@@ -363,7 +363,7 @@ TEST_F(Options, QuestionsOpenAboveAWindowThatStaysOnTop)
 {
     start();
     fill({"[x] Milk"});
-    form->chkStayOnTop->setChecked(true);
+    part<QCheckBox>("chkStayOnTop")->setChecked(true);
     waitForTimers();
     ASSERT_TRUE(onTop());
     setDialogs(nullptr); // the real question, answered below
@@ -380,7 +380,7 @@ TEST_F(Options, QuestionsOpenAboveAWindowThatStaysOnTop)
         }
     });
     answer.start();
-    form->UncheckAll1Click();
+    action("UncheckAll1")->trigger();
     setDialogs(dlg.get());
     EXPECT_TRUE(above);
     EXPECT_EQ(owner, form.get());
@@ -402,10 +402,10 @@ TEST_F(Options, F1HandsTheHelpDocumentToTheDesktop)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
-    QTest::keyClick(form->lvMain, Qt::Key_F1);
+    QTest::keyClick(list(), Qt::Key_F1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(appDir + "Help/Help.pdf"));
-    form->Viewhelp1->trigger();
+    action("Viewhelp1")->trigger();
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_TRUE(logMessages().isEmpty());
 }
@@ -420,7 +420,7 @@ TEST_F(Options, HelpThatCannotOpenIsLoggedNotShown)
     });
     start();
     AppDir = dir.filePath(QStringLiteral("nowhere")) + QLatin1Char('/');
-    form->Viewhelp1->trigger();
+    action("Viewhelp1")->trigger();
     EXPECT_EQ(calls, 0) << "a missing document is not handed on";
     ASSERT_EQ(logMessages().size(), 1);
     EXPECT_TRUE(logMessages()[0].contains("Help.pdf")) << logMessages()[0].toStdString();
@@ -430,7 +430,7 @@ TEST_F(Options, HelpThatCannotOpenIsLoggedNotShown)
     ASSERT_TRUE(QDir(dir.path()).mkpath("Help"));
     writeFile("Help/Help.pdf", "%PDF-1.4\n");
     desktopTakes = false;
-    form->Viewhelp1->trigger();
+    action("Viewhelp1")->trigger();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(logMessages().size(), 1);
     EXPECT_TRUE(dlg->questions.empty()) << "nothing is shown";

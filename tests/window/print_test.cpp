@@ -41,9 +41,9 @@ protected:
     {
         WindowFixture::SetUp();
         start();
-        form->lvMain->setFont(testFont(10));
+        list()->setFont(testFont(10));
     }
-    void print() { form->Print1->trigger(); QApplication::processEvents(); }
+    void print() { action("Print1")->trigger(); QApplication::processEvents(); }
     QString lastError() const
     {
         for (auto it = dlg->questions.rbegin(); it != dlg->questions.rend(); ++it)
@@ -125,7 +125,7 @@ TEST_F(Printing, ToolbarButtonPrintsAsTheMenuDoes)
 {
     fill({"Milk"});
     dlg->prints = {1};
-    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(button("btnPrint"), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(dlg->printDialogsShown, 1);
     EXPECT_EQ(paper.jobs, 1);
@@ -135,7 +135,7 @@ TEST_F(Printing, ToolbarButtonPrintsAsTheMenuDoes)
 TEST_F(Printing, HeadingTakesTheWindowCaptionAsThePrintStarts)
 {
     const QString doc = writeFile(QStringLiteral("shop list.tkr"), "0Tea\r\n1Jam\r\n");
-    form->LoadDocument(doc);
+    document().load(doc);
     dlg->prints = {1};
     print();
     EXPECT_TRUE(paper.page.record.contains("text 0,0 " + doc + " - Tickora Page 1/1")) << paper.page.record.join('\n').toStdString();
@@ -148,7 +148,7 @@ TEST_F(Printing, ItemsPrintInTheOrderShown)
     dlg->prints = {1, 1};
     print();
     EXPECT_EQ(captionsPrinted(), (QStringList{"a", "b", "c"}));
-    form->SortByCheckedClick();
+    action("SortByChecked")->trigger();
     paper.page.record.clear();
     print();
     EXPECT_EQ(captionsPrinted(), (QStringList{"c", "a", "b"}));
@@ -174,7 +174,7 @@ TEST_F(Printing, CheckedItemsAreCrossedAndEveryItemHasItsBox)
 TEST_F(Printing, ListFontSetsTheRowsAndBoxes)
 {
     fill({"Milk"});
-    form->lvMain->setFont(testFont(20));
+    list()->setFont(testFont(20));
     dlg->prints = {1};
     print();
     const QStringList r = paper.page.record;
@@ -275,7 +275,7 @@ TEST_F(Printing, PdfThroughQPrinterHoldsHeadingsAndCaptionsPageByPage)
     for (int i = 1; i <= 40; ++i)
         items << QStringLiteral("%1Entry %2").arg(i % 3 ? "" : "[x] ").arg(i, 2, 10, QLatin1Char('0'));
     fill(items);
-    form->lvMain->setFont(testFont(24));
+    list()->setFont(testFont(24));
     dlg->prints = {1};
     print();
     ASSERT_TRUE(dlg->questions.empty()) << lastError().toStdString();

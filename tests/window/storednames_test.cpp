@@ -45,10 +45,11 @@ TEST_F(StoredNames, EveryNameOfTheAboutBoxIsInItsPlace)
 TEST_F(StoredNames, ARenamedObjectIsMissed)
 {
     start();
-    form->chkStayOnTop->setObjectName(QStringLiteral("StayOnTop"));
+    QCheckBox* box = part<QCheckBox>("chkStayOnTop");
+    box->setObjectName(QStringLiteral("StayOnTop"));
     EXPECT_EQ(objectAt(form.get(), QStringLiteral("Form1/Dock971/Toolbar971/chkStayOnTop")), nullptr);
-    form->chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
-    form->chkStayOnTop->setParent(form.get()); // out of its container: a different settings key
+    box->setObjectName(QStringLiteral("chkStayOnTop"));
+    box->setParent(form.get()); // out of its container: a different settings key
     EXPECT_EQ(objectAt(form.get(), QStringLiteral("Form1/Dock971/Toolbar971/chkStayOnTop")), nullptr);
 }
 

@@ -28,9 +28,9 @@ protected:
     // The keyboard's focus and selection on the item, as Down and Up leave them.
     void focus(const QString& caption)
     {
-        form->lvMain->setSelected(itemCalled(caption));
-        form->lvMain->setItemFocused(itemCalled(caption));
-        form->UpdateView(true); // as the keys that move there refresh
+        list()->setSelected(itemCalled(caption));
+        list()->setItemFocused(itemCalled(caption));
+        refresh(); // as the keys that move there refresh
     }
     // Replaces the open editor's text by typing and confirms with Enter.
     void type(const QString& text)
@@ -44,10 +44,10 @@ protected:
     }
     QString selected() const
     {
-        const ListItem* item = form->lvMain->Selected();
+        const ListItem* item = list()->Selected();
         return item ? item->Caption() : QString();
     }
-    bool modifiedShown() const { return form->StatusBar1->PanelText(0) == QLatin1String("Modified"); }
+    bool modifiedShown() const { return statusBar()->PanelText(0) == QLatin1String("Modified"); }
 };
 
 // The entries as each sort mode orders them: by caption, unchecked or
@@ -81,8 +81,8 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
          {"a", "[x] b", "[x] c", "[x] d", "e"}, "c"},
         {"a check box press clears",
          [this] {
-             const QRect box = form->lvMain->CheckRect(itemCalled("b"));
-             QTest::mouseClick(form->lvMain->viewport(), Qt::LeftButton, {}, box.center());
+             const QRect box = list()->CheckRect(itemCalled("b"));
+             QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box.center());
              QApplication::processEvents();
          },
          "Untick", {"a", "b", "c", "[x] d", "e"}, "b"},
@@ -95,7 +95,7 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
         {"Uncheck All",
          [this] {
              dlg->answers.push_back(mrYes);
-             form->UncheckAll1->trigger();
+             action("UncheckAll1")->trigger();
          },
          "Uncheck All", {"a", "b", "c", "d", "e"}, "b"},
     };
@@ -104,7 +104,7 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
             SCOPED_TRACE(std::string(c.name) + " in sort mode " + std::to_string(mode));
             startActive();
             fill(start);
-            QAction* const modes[] = {form->AlphaSort, form->SortByUnChecked, form->SortByChecked};
+            QAction* const modes[] = {action("AlphaSort"), action("SortByUnChecked"), action("SortByChecked")};
             modes[mode]->trigger();
             ASSERT_EQ(shown(), inOrder(mode, start));
 
@@ -114,23 +114,23 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
             QStringList after = c.after;
             after.sort();
             ASSERT_EQ(changed, after);
-            EXPECT_EQ(form->Undo1->text(), "&Undo " + c.step);
-            EXPECT_EQ(form->Redo1->text(), "&Redo");
-            EXPECT_FALSE(form->Redo1->isEnabled());
+            EXPECT_EQ(action("Undo1")->text(), "&Undo " + c.step);
+            EXPECT_EQ(action("Redo1")->text(), "&Redo");
+            EXPECT_FALSE(action("Redo1")->isEnabled());
 
             undo();
             EXPECT_EQ(shown(), inOrder(mode, start));
             EXPECT_EQ(selected(), c.selected);
-            EXPECT_EQ(form->StatusBar1->PanelText(1), QStringLiteral("2 checked of 5"));
+            EXPECT_EQ(statusBar()->PanelText(1), QStringLiteral("2 checked of 5"));
             EXPECT_FALSE(modifiedShown()) << "back at the list as it was filled";
-            EXPECT_EQ(form->Undo1->text(), "&Undo");
-            EXPECT_FALSE(form->Undo1->isEnabled());
-            EXPECT_EQ(form->Redo1->text(), "&Redo " + c.step);
+            EXPECT_EQ(action("Undo1")->text(), "&Undo");
+            EXPECT_FALSE(action("Undo1")->isEnabled());
+            EXPECT_EQ(action("Redo1")->text(), "&Redo " + c.step);
 
             redo();
             EXPECT_EQ(shown(), inOrder(mode, c.after));
             EXPECT_TRUE(modifiedShown());
-            EXPECT_EQ(form->Undo1->text(), "&Undo " + c.step);
+            EXPECT_EQ(action("Undo1")->text(), "&Undo " + c.step);
             form.reset();
         }
     }
@@ -172,9 +172,9 @@ TEST_F(Undo, TheItemPutBackIsScrolledIntoView)
     fill(entries);
     focus("item 2999");
     press(Qt::Key_Delete, Qt::ShiftModifier);
-    ASSERT_EQ(form->lvMain->Items()->Count(), 2999);
+    ASSERT_EQ(this->list()->Items()->Count(), 2999);
     press(Qt::Key_Home);
-    ChecklistView* list = form->lvMain;
+    ChecklistView* list = this->list();
     ASSERT_FALSE(list->viewport()->rect().contains(list->visualRect(list->model()->index(2998, 0)).center()));
     undo();
     const ListItem* back = itemCalled("item 2999");
@@ -192,22 +192,22 @@ TEST_F(Undo, ModifiedFollowsTheSavedStateAndDocumentsStartWithNothingToUndo)
     startActive({file});
     focus("a");
     press(Qt::Key_Space);
-    form->Save1->trigger();
+    action("Save1")->trigger();
     EXPECT_FALSE(modifiedShown());
     focus("b");
     press(Qt::Key_Space);
     EXPECT_TRUE(modifiedShown());
     // A right-button press marks the document too, but changes no item.
-    const QRect label = form->lvMain->LabelRect(itemCalled("c"));
-    QTest::mouseClick(form->lvMain->viewport(), Qt::RightButton, {}, label.center());
+    const QRect label = list()->LabelRect(itemCalled("c"));
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, label.center());
     QApplication::processEvents();
     undo();
     EXPECT_FALSE(modifiedShown());
-    EXPECT_FALSE(form->Save1->isEnabled());
+    EXPECT_FALSE(action("Save1")->isEnabled());
     EXPECT_EQ(shown(), (QStringList{"[x] a", "b", "c"}));
     undo();
     EXPECT_TRUE(modifiedShown());
-    EXPECT_TRUE(form->Save1->isEnabled());
+    EXPECT_TRUE(action("Save1")->isEnabled());
     redo();
     EXPECT_FALSE(modifiedShown());
     redo();
@@ -220,22 +220,25 @@ TEST_F(Undo, ModifiedFollowsTheSavedStateAndDocumentsStartWithNothingToUndo)
         const char* name;
         std::function<void()> run;
     } replacements[] = {
-        {"New", [&] { form->New1->trigger(); }},
-        {"Open", [&] { dlg->files.push_back(other); form->Open1->trigger(); }},
-        {"a recent file", [&] { form->dfsMRUFileList1MRUItemClick(file); }},
-        {"Import", [&] { dlg->files.push_back(import); form->Import1Click(); }},
+        {"New", [&] { action("New1")->trigger(); }},
+        {"Open", [&] { dlg->files.push_back(other); action("Open1")->trigger(); }},
+        {"a recent file", [&] {
+             const RecentFileList* recent = part<RecentFileList>("dfsMRUFileList1");
+             recent->MenuItems().at(recent->Items().indexOf(file))->trigger();
+         }},
+        {"Import", [&] { dlg->files.push_back(import); action("Import1")->trigger(); }},
     };
     for (const Replacement& r : replacements) {
         SCOPED_TRACE(r.name);
-        if (form->lvMain->Items()->Count() == 0)
+        if (list()->Items()->Count() == 0)
             fill({"a"});
-        focus(form->lvMain->Items()->Item(0)->Caption());
+        focus(list()->Items()->Item(0)->Caption());
         press(Qt::Key_Space);
-        ASSERT_TRUE(form->Undo1->isEnabled());
+        ASSERT_TRUE(action("Undo1")->isEnabled());
         dlg->answers.push_back(mrNo); // do not save the tick
         r.run();
-        EXPECT_FALSE(form->Undo1->isEnabled());
-        EXPECT_EQ(form->Undo1->text(), "&Undo");
+        EXPECT_FALSE(action("Undo1")->isEnabled());
+        EXPECT_EQ(action("Undo1")->text(), "&Undo");
         EXPECT_FALSE(modifiedShown());
         const QStringList loaded = shown();
         undo();
@@ -249,23 +252,23 @@ TEST_F(Undo, ModifiedFollowsTheSavedStateAndDocumentsStartWithNothingToUndo)
 TEST_F(Undo, UndoAndRedoCloseTheEditMenu)
 {
     start();
-    const QList<QAction*> edit = form->Edit1->actions();
+    const QList<QAction*> edit = part<QMenu>("Edit1")->actions();
     ASSERT_GE(edit.size(), 6);
-    EXPECT_EQ(edit.mid(0, 3), (QList<QAction*>{form->Insertitem1, form->Deleteitem1, form->Change1}));
+    EXPECT_EQ(edit.mid(0, 3), (QList<QAction*>{action("Insertitem1"), action("Deleteitem1"), action("Change1")}));
     EXPECT_TRUE(edit[edit.size() - 3]->isSeparator());
-    EXPECT_EQ(edit[edit.size() - 2], form->Undo1);
-    EXPECT_EQ(edit.last(), form->Redo1);
-    EXPECT_EQ(form->Undo1->objectName(), "Undo1");
-    EXPECT_EQ(form->Redo1->objectName(), "Redo1");
-    EXPECT_EQ(form->Undo1->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
-    EXPECT_EQ(form->Redo1->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
-    EXPECT_EQ(form->Undo1->text(), "&Undo");
-    EXPECT_EQ(form->Redo1->text(), "&Redo");
-    EXPECT_FALSE(form->Undo1->isEnabled());
-    EXPECT_FALSE(form->Redo1->isEnabled());
-    form->PopupMenu1Popup();
+    EXPECT_EQ(edit[edit.size() - 2], action("Undo1"));
+    EXPECT_EQ(edit.last(), action("Redo1"));
+    EXPECT_EQ(action("Undo1")->objectName(), "Undo1");
+    EXPECT_EQ(action("Redo1")->objectName(), "Redo1");
+    EXPECT_EQ(action("Undo1")->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
+    EXPECT_EQ(action("Redo1")->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
+    EXPECT_EQ(action("Undo1")->text(), "&Undo");
+    EXPECT_EQ(action("Redo1")->text(), "&Redo");
+    EXPECT_FALSE(action("Undo1")->isEnabled());
+    EXPECT_FALSE(action("Redo1")->isEnabled());
+    refresh();
     QStringList popup;
-    for (const QAction* a : form->PopupMenu1->actions())
+    for (const QAction* a : part<QMenu>("PopupMenu1")->actions())
         popup << a->text();
     EXPECT_EQ(popup, (QStringList{"Insert item", "Delete item", "&Change item"}));
 }

@@ -1,0 +1,300 @@
+#include "document/ChecklistDocument.h"
+
+#include "document/DocumentFormat.h"
+
+#include <QScopeGuard>
+
+ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_history(&m_items)
+{
+    m_items.OnCompare = [this](const ListItem* a, const ListItem* b) {
+        return compareItems(m_sortMode, m_presorting, a->Text(), a->Checked(), b->Text(), b->Checked());
+    };
+    m_items.CaptionKey = [](QAnyStringView caption, int word) {
+        const SortKey key = captionSortKey(caption, word);
+        return ListSortKey{key.bits, key.exact};
+    };
+    m_items.OnSortStamp = [this] { return sortStamp(); };
+    m_items.OnSortKey = [this](const ListItem* item, int word) { return sortKeyOf(item, word); };
+    m_items.OnChange = [this](ListItem* item, TItemChange change) {
+        // Filled as a load fills: no change of the document per item.
+        if (m_loading)
+            return;
+        // A tick from the keyboard changes the document too; without the
+        // mark, closing would drop it without asking.
+        if (change == ctState) {
+            setModified(true);
+            m_history.ticked(item);
+        }
+        emit itemChanged(item, change);
+    };
+    m_history.PlaceOf = [this](QAnyStringView caption, bool checked) { return placeOf(caption, checked); };
+}
+
+ChecklistDocument::~ChecklistDocument()
+{
+    // The history gives back the items it holds as it goes: no change of the document.
+    blockSignals(true);
+    m_items.OnChange = nullptr;
+}
+
+// ------------------------------------------------------------ file and mark
+
+template <class Change> auto ChecklistDocument::sessionChange(Change change)
+{
+    const QString file = m_session.CurrentFile;
+    const bool modified = m_session.Modified;
+    const auto tell = qScopeGuard([&] {
+        if (m_session.CurrentFile != file)
+            emit fileChanged(m_session.CurrentFile);
+        if (m_session.Modified != modified)
+            emit modifiedChanged(m_session.Modified);
+    });
+    return change();
+}
+
+void ChecklistDocument::setModified(bool modified)
+{
+    sessionChange([&] { m_session.Modified = modified; });
+}
+
+void ChecklistDocument::setFile(const QString& path)
+{
+    sessionChange([&] { m_session.CurrentFile = path; });
+}
+
+void ChecklistDocument::load(const QString& path)
+{
+    const FileStamp before = FileStamp::of(path); // to tell a write during the read
+    DocumentTexts document;
+    try {
+        document = readDocumentTexts(path);
+    } catch (...) {
+        emit loadFailed(path);
+        throw;
+    }
+    fillItems(
+        false, int(document.captions.size()),
+        [&document](int i, ListItem* item) {
+            item->setStoredCaption(document.captions[std::size_t(i)]);
+            item->setChecked(document.checked[std::size_t(i)]);
+        },
+        [&document] { document = {}; }, // freed before the sort needs its memory
+        std::move(document.texts));
+    sessionChange([&] { m_session.opened(path); });
+    emit loaded(path, before);
+    emit itemsReplaced();
+}
+
+void ChecklistDocument::write()
+{
+    const QString path = file();
+    try {
+        const int count = m_items.Count();
+        writeDocument(path, count, [this, count](qsizetype i) {
+            prefetchItemsAhead(std::size_t(i), std::size_t(count), [this](std::size_t j) { return m_items.Item(int(j)); });
+            const ListItem* item = m_items.Item(int(i));
+            return DocumentItem{item->Text(), item->Checked()};
+        });
+    } catch (...) {
+        emit saveFailed(path);
+        throw;
+    }
+    m_history.setClean();
+    emit saved(path);
+}
+
+bool ChecklistDocument::save(const Ui& ui)
+{
+    Ui own = ui;
+    own.write = [this] { write(); };
+    return sessionChange([&] { return m_session.save(own); }) == DocumentSession::SaveOutcome::Written;
+}
+
+bool ChecklistDocument::saveAs(const Ui& ui)
+{
+    Ui own = ui;
+    own.write = [this] { write(); };
+    return sessionChange([&] { return m_session.saveAs(own); }) == DocumentSession::SaveOutcome::Written;
+}
+
+bool ChecklistDocument::mayDiscard(const Ui& ui)
+{
+    Ui own = ui;
+    own.write = [this] { write(); };
+    return sessionChange([&] { return m_session.mayDiscard(own); });
+}
+
+void ChecklistDocument::clear()
+{
+    m_items.Clear();
+    sessionChange([&] { m_session.cleared(); });
+    emit cleared();
+}
+
+void ChecklistDocument::recover(const QString& dataPath, const QString& shown)
+{
+    DocumentTexts document = readDocumentTexts(dataPath);
+    fillItems(
+        false, int(document.captions.size()),
+        [&document](int i, ListItem* item) {
+            item->setStoredCaption(document.captions[std::size_t(i)]);
+            item->setChecked(document.checked[std::size_t(i)]);
+        },
+        [&document] { document = {}; }, std::move(document.texts));
+    // The recovered changes are the unsaved changes of the document; no
+    // state of the history is what its file holds.
+    m_history.setNoneSaved();
+    sessionChange([&] {
+        m_session.CurrentFile = shown;
+        m_session.Modified = true;
+    });
+    emit itemsReplaced();
+}
+
+void ChecklistDocument::replaceItems(int count, const Fill& fill, const std::function<void()>& filled, CaptionStore texts)
+{
+    fillItems(false, count, fill, filled, std::move(texts));
+    emit itemsReplaced();
+}
+
+void ChecklistDocument::appendItems(int count, const Fill& fill)
+{
+    fillItems(true, count, fill, {}, {});
+    emit itemsReplaced();
+}
+
+void ChecklistDocument::fillItems(bool keep, int count, const Fill& fill, const std::function<void()>& filled,
+                                  CaptionStore texts)
+{
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
+    BulkUpdate update(&m_items);
+    if (!keep)
+        m_items.Clear();
+    m_items.TakeTexts(std::move(texts));
+    m_items.Reserve(m_items.Count() + count);
+    const int first = m_items.Count();
+    for (int i = 0; i < count; ++i)
+        fill(i, m_items.Add());
+    Q_ASSERT(m_items.Count() == first + count);
+    if (filled)
+        filled();
+    update.end();
+}
+
+// ------------------------------------------------------------------ commands
+
+ListItem* ChecklistDocument::insertItem(const QString& caption)
+{
+    ListItem* item = m_history.insert(caption);
+    setModified(true);
+    return item;
+}
+
+void ChecklistDocument::endNaming() { m_history.endNaming(); }
+
+void ChecklistDocument::removeItem(ListItem* item)
+{
+    m_history.remove(item);
+    setModified(true);
+}
+
+void ChecklistDocument::uncheckAll()
+{
+    m_history.uncheckAll();
+    setModified(true);
+}
+
+void ChecklistDocument::renaming(ListItem* item, const QString& caption)
+{
+    m_history.renaming(item, caption);
+    setModified(true);
+}
+
+ListItem* ChecklistDocument::undo()
+{
+    ListItem* item = m_history.undo();
+    setModified(!m_history.isClean());
+    return item;
+}
+
+ListItem* ChecklistDocument::redo()
+{
+    ListItem* item = m_history.redo();
+    setModified(!m_history.isClean());
+    return item;
+}
+
+// --------------------------------------------------------------------- order
+
+void ChecklistDocument::setSortMode(SortMode mode)
+{
+    if (mode == m_sortMode)
+        return;
+    m_sortMode = mode;
+    emit sortModeChanged(mode);
+}
+
+int ChecklistDocument::sortStamp() const { return m_presorting ? int(SortMode::Alphabetical) : int(m_sortMode); }
+
+ListSortKey ChecklistDocument::sortKeyOf(const ListItem* item, int word) const
+{
+    if (word < 2) {
+        const ListSortKey c = item->CaptionKey(word);
+        const SortKey key = sortKey(m_sortMode, m_presorting, SortKey{c.bits, c.exact}, item->Checked(), word);
+        return ListSortKey{key.bits, key.exact};
+    }
+    const SortKey key = sortKey(m_sortMode, m_presorting, item->Text(), item->Checked(), word);
+    return ListSortKey{key.bits, key.exact};
+}
+
+void ChecklistDocument::sortUntilStable()
+{
+    // The sort is stable, so the order stops changing after the second sort
+    // at the latest; the sort itself tells whether it changed anything,
+    // which spares joining all captions twice per sort to find out.
+    while (m_items.Sort()) {
+    }
+}
+
+void ChecklistDocument::putInOrder()
+{
+    emit ordering();
+    const auto ended = qScopeGuard([this] { emit orderChanged(); });
+    BulkUpdate update(&m_items);
+    // Known orders are kept up without sorting; the passes below give the
+    // same order from scratch.
+    if (m_items.Reorder(m_sortMode)) {
+        update.end();
+        return;
+    }
+    {
+        m_presorting = true;
+        const auto presorted = qScopeGuard([this] { m_presorting = false; });
+        sortUntilStable();
+    }
+    sortUntilStable();
+    m_items.Ordered(m_sortMode);
+    update.end();
+}
+
+int ChecklistDocument::placeOf(QAnyStringView caption, bool checked) const
+{
+    // Where putInOrder would put it: in the mode's order, alphabetical
+    // within each group (the pre-sort), after its equals.
+    const auto staysBefore = [&](const ListItem* item) {
+        int c = compareItems(m_sortMode, false, item->Text(), item->Checked(), caption, checked);
+        if (c == 0)
+            c = compareItems(m_sortMode, true, item->Text(), item->Checked(), caption, checked);
+        return c <= 0;
+    };
+    int first = 0, last = m_items.Count();
+    while (first < last) {
+        const int middle = first + (last - first) / 2;
+        if (staysBefore(m_items.Item(middle)))
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return first;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// A checklist being edited: its items, its file and whether they differ
+// (the session), the history of changes to undo, the sort mode and the one
+// rule for the order the mode shows. A window shows it and asks it to
+// change; what follows a change (the file watch, recovery, the recent
+// files, the title and the status bar) hears of it through the signals.
+//
+// A load, a new document, an import and a recovery each replace the items
+// in one step, so that nothing but the new list is ever shown or kept.
+#include "checklist/ItemHistory.h"
+#include "checklist/ListItems.h"
+#include "checklist/SortOrder.h"
+#include "document/DocumentOnDisk.h"
+#include "document/DocumentSession.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class ChecklistDocument : public QObject {
+    Q_OBJECT
+public:
+    // The questions and the Save as dialog the session asks through; its
+    // `write` is the document's own and need not be set.
+    using Ui = DocumentSession::Ui;
+    // Fills the item at `i` of a list being replaced.
+    using Fill = std::function<void(int i, ListItem* item)>;
+
+    explicit ChecklistDocument(QObject* parent = nullptr);
+    ~ChecklistDocument() override;
+
+    ListItems* items() { return &m_items; }
+    const ListItems* items() const { return &m_items; }
+    const ItemHistory& history() const { return m_history; }
+
+    // ---- the file and its unsaved changes
+    const QString& file() const { return m_session.CurrentFile; }
+    bool isUntitled() const { return file() == DocumentSession::Untitled; }
+    bool isModified() const { return m_session.Modified; }
+    void setModified(bool modified);
+    // The document is now called `path` without being written (recovered
+    // changes of that file).
+    void setFile(const QString& path);
+    // No state of the history is what the file holds any more: it was
+    // changed or removed elsewhere. Undo never reaches an unmodified
+    // document until the next save.
+    void setNoneSaved() { m_history.setNoneSaved(); }
+    // While items are filled as a load fills them: changes of the items
+    // are no changes of the document.
+    bool isLoading() const { return m_loading; }
+
+    // Replaces the items with those of the file `path`. A failed read
+    // throws and leaves the document as it was.
+    void load(const QString& path);
+    // Save and Save as; false when nothing was written (cancelled). A
+    // failed write throws and keeps the unsaved changes.
+    bool save(const Ui& ui);
+    bool saveAs(const Ui& ui);
+    // Before the document is replaced or closed: false when the user
+    // cancelled or the save the user asked for did not write the file.
+    bool mayDiscard(const Ui& ui);
+    // New: an empty document without a file (the caller has asked first).
+    void clear();
+    // The items of the recovery file `dataPath` as the unsaved changes of
+    // the document called `shown`.
+    void recover(const QString& dataPath, const QString& shown);
+
+    // Replaces every item with `count` new ones in one bulk update, as a
+    // load does: no change of the document, no step to undo. `filled` runs
+    // once they are all in, before the closing sort; `texts` holds the
+    // captions `fill` sets with setStoredCaption, if any.
+    void replaceItems(int count, const Fill& fill, const std::function<void()>& filled = {}, CaptionStore texts = {});
+    // The same, but the new items go after those there are.
+    void appendItems(int count, const Fill& fill);
+
+    // ---- commands on the items, one step to undo each; each marks the document
+    // A new unchecked item; its first rename is part of the step until endNaming.
+    ListItem* insertItem(const QString& caption);
+    void endNaming();
+    void removeItem(ListItem* item);
+    void uncheckAll();
+    // The item is about to be called `caption` (its editor closed with it).
+    void renaming(ListItem* item, const QString& caption);
+    // Each gives the item to show, or nullptr; back at the saved items the
+    // document has no unsaved changes.
+    ListItem* undo();
+    ListItem* redo();
+
+    // ---- the order
+    SortMode sortMode() const { return m_sortMode; }
+    void setSortMode(SortMode mode);
+    // Brings the items into the order the sort mode shows: alphabetical
+    // within each group of check marks, equal captions as they stood.
+    void putInOrder();
+    // Where that order puts an item with this caption and mark, after its equals.
+    int placeOf(QAnyStringView caption, bool checked) const;
+
+signals:
+    void modifiedChanged(bool modified);
+    void fileChanged(const QString& file);
+    void sortModeChanged(SortMode mode);
+    // putInOrder begins, and has ended (also when it failed).
+    void ordering();
+    void orderChanged();
+    // An item's caption, mark or image changed outside a load; a change of
+    // mark has marked the document already.
+    void itemChanged(ListItem* item, TItemChange change);
+    // The items were replaced in one step (see replaceItems).
+    void itemsReplaced();
+    // The document holds the file `path` as it was read; `before` is the
+    // file's stamp from before the read, to tell a write during it.
+    void loaded(const QString& path, const FileStamp& before);
+    // A file the user chose could not be read, or the document's file
+    // could not be written.
+    void loadFailed(const QString& path);
+    void saveFailed(const QString& path);
+    // The items were written to `path`.
+    void saved(const QString& path);
+    // The document became a new empty one.
+    void cleared();
+
+private:
+    void write();
+    void fillItems(bool keep, int count, const Fill& fill, const std::function<void()>& filled, CaptionStore texts);
+    void sortUntilStable();
+    // Runs `change` on the session and tells what it changed of the file
+    // and the mark, also when it throws.
+    template <class Change> auto sessionChange(Change change);
+    int sortStamp() const;
+    ListSortKey sortKeyOf(const ListItem* item, int word) const;
+
+    // Declared first, the items go last: the history's steps give the items
+    // they hold back to them.
+    ListItems m_items;
+    ItemHistory m_history;
+    DocumentSession m_session;
+    SortMode m_sortMode = SortMode::Alphabetical;
+    // The first of the two passes of a full sort: by caption alone.
+    bool m_presorting = false;
+    bool m_loading = false;
+};
