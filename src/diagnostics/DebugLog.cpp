@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <cstring>
@@ -206,8 +207,41 @@ void DebugLog::Log(const QString& message)
 {
     if (!FEnabled)
         return;
+    bool written = false;
+    if (!FFallBack) {
+        write(message, written);
+        return;
+    }
+    try {
+        write(message, written);
+    } catch (const Exception& e) {
+        fallBack(message, written, e);
+    }
+}
+
+void DebugLog::fallBack(const QString& message, bool written, const Exception& error)
+{
+    QByteArray text;
+    if (!FFellBack) {
+        FFellBack = true;
+        text += (productName() + QStringLiteral(": the log ") + LogPath() + QStringLiteral(" cannot be written (")
+                 + error.Message() + QStringLiteral("); its lines go to standard error\n"))
+                    .toLocal8Bit();
+    }
+    // A failed trim comes after the line is in the file.
+    if (!written)
+        text += (FormatLine(message) + u'\n').toLocal8Bit();
+    if (!text.isEmpty()) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+
+void DebugLog::write(const QString& message, bool& written)
+{
     const QString path = LogPath();
     appendToFile(path, (FormatLine(message) + QStringLiteral("\r\n")).toUtf8());
+    written = true;
 
     if (FSizeLimit <= 0)
         return;

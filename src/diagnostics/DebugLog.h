@@ -38,6 +38,13 @@ public:
     // EFOpenError / EFCreateError / EWriteError when a trim cannot read or
     // rewrite it.
     void Log(const QString& message);
+    // With the fallback set, Log raises nothing: a line the file cannot take
+    // goes to standard error, and the first such failure is described there
+    // once, so the log is never the reason a command fails (a full or
+    // read-only state folder must not drop a typed caption or a save). Off,
+    // as after construction, Log raises as above. The main window sets it.
+    bool FallBackToStandardError() const { return FFallBack; }
+    void setFallBackToStandardError(bool value) { FFallBack = value; }
     // Logs the question, asks it through MessageDlg and logs the answer.
     TModalResult LogMessageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons);
     // The application's exception handler while LogExceptions is true.
@@ -71,6 +78,9 @@ public:
 
 private:
     QString FormatLine(const QString& message) const;
+    // Appends the line and trims; `written` is set once the line is in the file.
+    void write(const QString& message, bool& written);
+    void fallBack(const QString& message, bool written, const Exception& error);
     void TrimText(QStringList& lines) const;
     ExceptionEvent ownHandler();
 
@@ -83,6 +93,8 @@ private:
     int FSizeLimit = 0;
     int FMinTrimInterval = 0;
     bool FLogLogObjectCreateDestroy = false;
+    bool FFallBack = false;
+    bool FFellBack = false; // standard error was told why
 
     double FMinTrimDays = 0;  // MinTrimInterval as a fraction of a day
     double FLastTrim = 0;     // days since 30 Dec 1899, local time; 0: no trim yet

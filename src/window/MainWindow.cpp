@@ -333,6 +333,8 @@ void MainWindow::createComponents()
 
     DebugLog1 = new DebugLog(this);
     DebugLog1->setObjectName(QStringLiteral("DebugLog1"));
+    // A log that cannot be written never stops a command.
+    DebugLog1->setFallBackToStandardError(true);
     DebugLog1->Loaded();
     Registry::setDiagnosticSink([this](const QString& message) { runGuarded(DebugLog1, [&] { DebugLog1->Log(message); }); });
 

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -471,6 +474,90 @@ TEST_F(DebugLogTest, QuestionNotShownWhenItCannotBeLogged)
     l.setLogFile(dir.filePath("missing/log.txt"));
     EXPECT_THROW(l.LogMessageDlg("Sure?", dkConfirmation, dbYes | dbNo), EInOutError);
     EXPECT_TRUE(dialogs.questions.empty());
+}
+
+// The fallback of the main window's log: what the file cannot take goes to
+// standard error, and nothing is raised.
+
+// What the process writes to standard error while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~StandardErrorCapture() { restore(); }
+    std::string text()
+    {
+        restore();
+        std::rewind(m_file);
+        std::string out;
+        for (int c; (c = std::fgetc(m_file)) != EOF;)
+            out += char(c);
+        return out;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+TEST_F(DebugLogTest, FallbackSendsWhatTheFileCannotTakeToStandardErrorOnce)
+{
+    // A file in place of the folder: no one may create the log, root neither.
+    writeBytes(dir.filePath("state"), "a file");
+    const QString path = dir.filePath("state/log.txt");
+    DebugLog& l = makeLog();
+    l.setLogFile(path);
+    l.setFallBackToStandardError(true);
+    std::string errors;
+    {
+        StandardErrorCapture capture;
+        EXPECT_EQ(raised([&] { l.Log("x"); }), "");
+        EXPECT_EQ(raised([&] { l.Log("y"); }), "");
+        errors = capture.text();
+    }
+    const std::string why = "Tickora: the log " + path.toStdString() + " cannot be written (I/O error 20: "
+                            + std::strerror(ENOTDIR) + " (" + path.toStdString()
+                            + ")); its lines go to standard error\n";
+    EXPECT_EQ(errors, why + kStamp + "x\n" + kStamp + "y\n") << "the reason once, then every line";
+
+    // Once the log can be written again, its lines go there.
+    ASSERT_TRUE(QFile::remove(dir.filePath("state")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("state"));
+    {
+        StandardErrorCapture capture;
+        l.Log("z");
+        EXPECT_EQ(capture.text(), "");
+    }
+    EXPECT_EQ(readBytes(path), line("z"));
+}
+
+TEST_F(DebugLogTest, FallbackStillAsksTheQuestion)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {mrNo};
+    DebugLog& l = makeLog();
+    l.setLogFile(dir.filePath("missing/log.txt"));
+    l.setFallBackToStandardError(true);
+    StandardErrorCapture capture;
+    EXPECT_EQ(l.LogMessageDlg("Sure?", dkConfirmation, dbYes | dbNo), mrNo);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    const std::string errors = capture.text();
+    EXPECT_NE(errors.find(std::string(kStamp) + "Confirm=\"Sure?\"\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::string(kStamp) + "No\n"), std::string::npos) << errors;
 }
 
 // Unhandled exceptions.

@@ -267,4 +267,25 @@ TEST_F(Keyboard, AKeyboardTickMarksTheDocumentModified)
     EXPECT_TRUE(dlg->questions[0].message.startsWith("The contents of "));
 }
 
+// A state folder that cannot take the log (a file in its place) stops no
+// command: the typed name is kept, Save writes and clears the mark, and the
+// window closes without asking again.
+TEST_F(Keyboard, ALogThatCannotBeWrittenStopsNoCommand)
+{
+    const QString doc = writeFile("list.tkr", "0b\r\n");
+    startActive({doc});
+    writeFile("state", "not a folder");
+    part<DebugLog>("DebugLog1")->setLogFile(path("state/DebugLog.Txt"));
+    press(Qt::Key_Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "Tea");
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), (QStringList{"b", "Tea"}));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->questions.empty()) << dlg->questions[0].message.toStdString();
+    EXPECT_EQ(readFile(doc), QByteArray("0b\r\n0Tea\r\n"));
+    EXPECT_FALSE(document().isModified());
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(dlg->questions.empty());
+}
+
 } // namespace
