@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 // How it stays linear on a million items: versions of one list are written
 // in the same order, so base, ours and theirs are first walked side by side
@@ -23,24 +24,40 @@ constexpr int kOurs = 0, kTheirs = 1;
 
 // ---- captions as the duplicate rule sees them
 
-inline char16_t foldUnit(char16_t c)
+// A code unit as the duplicate rule compares it, but coarser: letters of
+// ASCII fold to one, and so do a few other pairs of it ('@' and '`'), which
+// only costs a comparison more. Halves of a surrogate pair fold together,
+// which one half alone cannot show.
+inline quint64 foldUnit(char16_t c)
 {
-    if (c < 128)
-        return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-    // Halves of a surrogate pair fold together, which one half alone cannot show.
-    if (QChar::isSurrogate(c))
-        return u'\xd800';
-    return char16_t(QChar::toCaseFolded(char32_t(c)));
+    if (c >= 128)
+        c = QChar::isSurrogate(c) ? u'\xd800' : char16_t(QChar::toCaseFolded(char32_t(c)));
+    return c < 128 ? quint64(c & ~0x20) : quint64(c);
 }
 
 // Equal for captions the duplicate rule calls equal (and for a few others).
+// Four units at a time, so that a million captions hash in a few milliseconds.
 quint64 foldedHash(QStringView s)
 {
     quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(s.size());
-    for (const QChar c : s)
-        h = (h ^ foldUnit(c.unicode())) * 0x100000001b3ull;
+    const char16_t* p = s.utf16();
+    const char16_t* const end = p + s.size();
+    for (; end - p >= 4; p += 4) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        if (w & 0xFF80FF80FF80FF80ull)
+            w = foldUnit(p[0]) | foldUnit(p[1]) << 16 | foldUnit(p[2]) << 32 | foldUnit(p[3]) << 48;
+        else
+            w &= ~0x0020002000200020ull;
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    quint64 w = 0;
+    for (int k = 0; p != end; ++p, ++k)
+        w |= foldUnit(*p) << (16 * k);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
     h ^= h >> 31;
-    h *= 0xbf58476d1ce4e5b9ull;
+    h *= 0x94d049bb133111ebull;
     h ^= h >> 29;
     return h;
 }
@@ -68,9 +85,11 @@ Alignment align(const Lines& base, const Lines& side)
     a.sideMatched.assign(std::size_t(ns), 0);
     const auto same = [&](int i, int j) { return base[std::size_t(i)].caption == side[std::size_t(j)].caption; };
     // Where the two are out of step, the nearest place they agree again:
-    // first close by, then further; far searches that find nothing soon mean
-    // the orders differ, and they stop.
-    int farMisses = 0;
+    // first close by, then further. A far search that finds nothing is an
+    // item replaced (a rename in alphabetical order); many of them mean the
+    // orders differ, and they are then tried only now and then, so that two
+    // lists in different orders cost a linear walk, not a search per item.
+    int farMisses = 0, paired = 0;
     const auto resync = [&](int i, int j, int reach, int& di, int& dj) {
         di = dj = 0;
         for (int d = 1; d <= reach; ++d) {
@@ -88,12 +107,13 @@ Alignment align(const Lines& base, const Lines& side)
         if (same(i, j)) {
             a.sideOf[std::size_t(i)] = j;
             a.sideMatched[std::size_t(j)] = 1;
+            ++paired;
             ++i;
             ++j;
             continue;
         }
         int di = 0, dj = 0;
-        if (!resync(i, j, 16, di, dj) && farMisses < 64 && !resync(i, j, 4096, di, dj))
+        if (!resync(i, j, 16, di, dj) && farMisses < 64 + paired / 512 && !resync(i, j, 4096, di, dj))
             ++farMisses;
         if (di && (!dj || di <= dj))
             i += di; // base items the side removed (or moved)
@@ -260,6 +280,26 @@ int compareInMode(SortMode mode, const DocumentLine& a, const DocumentLine& b)
     return compareCaptions(a.caption, b.caption);
 }
 
+// The sign of compareInMode, unit by unit without a detour: the merge
+// compares a million neighbours to see that they are in order.
+inline int signInMode(SortMode mode, const DocumentLine& a, const DocumentLine& b)
+{
+    if (mode != SortMode::Alphabetical && a.checked != b.checked)
+        return (a.checked == (mode == SortMode::CheckedFirst)) ? -1 : 1;
+    const auto* pa = reinterpret_cast<const char16_t*>(a.caption.constData());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.caption.constData());
+    const qsizetype na = a.caption.size(), nb = b.caption.size(), n = std::min(na, nb);
+    const auto folded = [](char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : int(c); };
+    for (qsizetype k = 0; k < n; ++k) {
+        if (pa[k] == pb[k])
+            continue;
+        const int d = folded(pa[k]) - folded(pb[k]);
+        if (d != 0)
+            return d;
+    }
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
 class Merger {
 public:
     Merger(const Lines& base, const Lines& ours, const std::vector<CaptionRename>& oursRenames, const Lines& theirs,
@@ -281,6 +321,7 @@ public:
         for (int s : {kOurs, kTheirs})
             pairSameRenames(s);
         decideOutcomes();
+        m_order = order;
         putItems();
         reportDuplicates();
         if (order)
@@ -313,6 +354,17 @@ private:
     Role roleOf(int s, int group, bool mark);
     void putItems();
     void put(const QString& caption, bool mark, bool moved, bool incoming, bool outOfStep);
+    void keep(const DocumentLine& item)
+    {
+        Lines& items = m_result.items;
+        if (m_order) {
+            if (m_restInOrder && !items.empty())
+                m_restInOrder = signInMode(*m_order, items.back(), item) <= 0;
+            m_restPlace.push_back(m_unsorted);
+        }
+        items.push_back(item);
+        ++m_unsorted;
+    }
     void reportDuplicates();
     void sortResult(SortMode mode);
 
@@ -329,7 +381,17 @@ private:
     QHash<QStringView, int> m_groupIndex;
     std::vector<Group> m_groups;
     MergeResult m_result;
-    std::vector<char> m_moved, m_incoming, m_outOfStep; // per merged item
+    // With a sort mode, the merged items that stand where ours had them go
+    // to m_result.items, checked to be in order as they come, and those that
+    // moved wait aside; each with its place in the unsorted list, which
+    // breaks ties.
+    std::optional<SortMode> m_order;
+    int m_unsorted = 0;
+    bool m_restInOrder = true;
+    std::vector<int> m_restPlace;
+    std::vector<std::pair<DocumentLine, int>> m_movers;
+    // The captions out of step as merged, and whether each came from theirs.
+    std::vector<std::pair<QString, bool>> m_candidates;
 };
 
 void Merger::findOutOfStep()
@@ -362,6 +424,8 @@ void Merger::findOutOfStep()
             m_sideOut[s][j] = !m_align[s].sideMatched[j];
     }
     for (std::size_t i = 0; i < nb; ++i) {
+        if (i + 16 < nb)
+            __builtin_prefetch(m_base[i + 16].caption.constData());
         const int o = m_align[kOurs].sideOf[i], t = m_align[kTheirs].sideOf[i];
         const QString& caption = m_base[i].caption;
         const CaptionSet::Found found = out.find(caption, foldedHash(caption));
@@ -490,8 +554,10 @@ void Merger::decideOutcomes()
             };
             Outcome& out = g.outcomes[i];
             const bool oursHas = o.fate != Fate::Deleted, theirsHave = t.fate != Fate::Deleted;
-            if (!oursHas && !theirsHave)
+            if (!oursHas && !theirsHave) {
+                account.removedByBoth << *g.caption;
                 continue;
+            }
             if (!oursHas || !theirsHave) {
                 const SideFate& kept = oursHas ? o : t;
                 if (!changed(kept)) {
@@ -572,24 +638,29 @@ Role Merger::roleOf(int s, int group, bool mark)
 
 void Merger::put(const QString& caption, bool mark, bool moved, bool incoming, bool outOfStep)
 {
-    m_result.items.push_back(DocumentLine{caption, mark});
-    m_moved.push_back(moved);
-    m_incoming.push_back(incoming);
-    m_outOfStep.push_back(outOfStep);
+    if (outOfStep)
+        m_candidates.emplace_back(caption, incoming);
+    if (moved && m_order)
+        m_movers.emplace_back(DocumentLine{caption, mark}, m_unsorted++);
+    else
+        keep(DocumentLine{caption, mark});
 }
 
 void Merger::putItems()
 {
     const Lines& ours = side(kOurs);
     m_result.items.reserve(ours.size() + 16);
-    m_moved.reserve(ours.size() + 16);
-    m_incoming.reserve(ours.size() + 16);
-    m_outOfStep.reserve(ours.size() + 16);
-    // Ours' items in ours' order, as the merge leaves them.
+    if (m_order)
+        m_restPlace.reserve(ours.size() + 16);
+    // Ours' items in ours' order, as the merge leaves them. Each copy counts
+    // a reference in the caption's memory (just before its text), fetched a
+    // little ahead.
     for (std::size_t j = 0; j < ours.size(); ++j) {
+        if (j + 16 < ours.size())
+            __builtin_prefetch(reinterpret_cast<const char*>(ours[j + 16].caption.constData()) - 16, 1);
         const DocumentLine& item = ours[j];
         if (!m_sideOut[kOurs][j]) {
-            put(item.caption, item.checked, false, false, false);
+            keep(item);
             continue;
         }
         const int group = knownGroup(item.caption);
@@ -632,11 +703,10 @@ void Merger::reportDuplicates()
     // duplicates: a clean caption was in ours already and nothing joins it.
     std::vector<const QString*> candidates;
     std::vector<char> incoming;
-    for (std::size_t k = 0; k < m_result.items.size(); ++k)
-        if (m_outOfStep[k]) {
-            candidates.push_back(&m_result.items[k].caption);
-            incoming.push_back(m_incoming[k]);
-        }
+    for (const auto& [caption, fromTheirs] : m_candidates) {
+        candidates.push_back(&caption);
+        incoming.push_back(fromTheirs);
+    }
     for (const int o : m_cleanLikeOut) {
         candidates.push_back(&side(kOurs)[std::size_t(o)].caption);
         incoming.push_back(0);
@@ -666,36 +736,54 @@ void Merger::reportDuplicates()
 
 void Merger::sortResult(SortMode mode)
 {
+    // Ties keep the order of the unsorted list, as the program's stable sort
+    // keeps them.
     Lines& items = m_result.items;
-    const std::size_t n = items.size();
-    // The items that stay where ours had them are in order already when ours
-    // was; those that moved are sorted alone and merged in. Ties keep the
-    // order of the unsorted list, as the program's stable sort does.
-    std::vector<int> rest, moved;
-    rest.reserve(n);
-    for (std::size_t k = 0; k < n; ++k)
-        (m_moved[k] ? moved : rest).push_back(int(k));
-    const auto before = [&](int a, int b) {
-        const int c = compareInMode(mode, items[std::size_t(a)], items[std::size_t(b)]);
-        return c < 0 || (c == 0 && a < b);
+    using Placed = std::pair<DocumentLine, int>;
+    const auto before = [mode](const Placed& a, const Placed& b) {
+        const int c = signInMode(mode, a.first, b.first);
+        return c < 0 || (c == 0 && a.second < b.second);
     };
-    bool restInOrder = true;
-    for (std::size_t k = 1; k < rest.size() && restInOrder; ++k)
-        restInOrder = compareInMode(mode, items[std::size_t(rest[k - 1])], items[std::size_t(rest[k])]) <= 0;
-    std::vector<int> order(n);
-    if (restInOrder) {
-        std::sort(moved.begin(), moved.end(), before);
-        std::merge(rest.begin(), rest.end(), moved.begin(), moved.end(), order.begin(), before);
-    } else {
-        for (std::size_t k = 0; k < n; ++k)
-            order[k] = int(k);
-        std::sort(order.begin(), order.end(), before);
+    std::sort(m_movers.begin(), m_movers.end(), before);
+    if (!m_restInOrder) {
+        // Ours was in another order (or none): everything is sorted.
+        std::vector<Placed> all;
+        all.reserve(items.size() + m_movers.size());
+        for (std::size_t k = 0; k < items.size(); ++k)
+            all.emplace_back(std::move(items[k]), m_restPlace[k]);
+        for (Placed& m : m_movers)
+            all.push_back(std::move(m));
+        std::sort(all.begin(), all.end(), before);
+        items.clear();
+        for (Placed& p : all)
+            items.push_back(std::move(p.first));
+        return;
     }
-    Lines sorted;
-    sorted.reserve(n);
-    for (const int k : order)
-        sorted.push_back(std::move(items[std::size_t(k)]));
-    items = std::move(sorted);
+    // The rest is in order: each item that moved goes to its place in it,
+    // found by halving, and the rest makes room from the back.
+    const std::size_t n = items.size(), m = m_movers.size();
+    std::vector<std::size_t> at(m);
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const Placed& mover = m_movers[k];
+        std::size_t lo = from, hi = n;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const int c = signInMode(mode, items[mid], mover.first);
+            if (c < 0 || (c == 0 && m_restPlace[mid] < mover.second))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        at[k] = from = lo;
+    }
+    items.resize(n + m);
+    std::size_t write = n + m, read = n;
+    for (std::size_t k = m; k-- > 0;) {
+        while (read > at[k])
+            items[--write] = std::move(items[--read]);
+        items[--write] = std::move(m_movers[k].first);
+    }
 }
 
 const Lines& noItems()

@@ -85,6 +85,9 @@ struct MergeAccount {
         bool checkedInOurs = false;
     };
     std::vector<MarkDifference> markDifferences;
+    // Base items both sides removed. From files alone a rename reads as a
+    // removal, so these are where both sides may have renamed one item.
+    QStringList removedByBoth;
 
     bool changesOurs() const { return added || ticked || unticked || removed || renamed; }
 };
