@@ -100,6 +100,30 @@ void BM_Merge(benchmark::State& state)
     }
 }
 
+// The slow way, for comparison: theirs written in another mode than ours,
+// so the walk side by side finds nothing in step and every caption is
+// merged by the full rules.
+void BM_MergeInAnotherOrder(benchmark::State& state)
+{
+    const Versions& v = versions();
+    MergeSide theirs = v.theirs;
+    sortChecklist(theirs.items, SortMode::Alphabetical);
+    for (auto _ : state) {
+        MergeResult r = mergeChecklists(v.base, v.ours, theirs, SortMode::CheckedFirst);
+        benchmark::DoNotOptimize(r.items.data());
+    }
+}
+
+// Without a base (git's add/add), every item is an addition on both sides.
+void BM_MergeWithoutBase(benchmark::State& state)
+{
+    const Versions& v = versions();
+    for (auto _ : state) {
+        MergeResult r = mergeWithoutBase(v.ours, v.theirs, SortMode::CheckedFirst);
+        benchmark::DoNotOptimize(r.items.data());
+    }
+}
+
 // git's merge driver: read base, ours and theirs, merge, write ours.
 void BM_MergeDriver(benchmark::State& state)
 {
@@ -131,6 +155,8 @@ void BM_OpenDocument(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInAnotherOrder)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeWithoutBase)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeDriver)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 

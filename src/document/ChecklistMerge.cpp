@@ -71,6 +71,9 @@ bool sameByDuplicateRule(const QString& a, const QString& b)
 
 // ---- walking two versions side by side
 
+struct Alignment;
+void pairLeftOver(const Lines& base, const Lines& side, Alignment& a);
+
 // For each base item, the item of `side` it stands beside, or -1.
 struct Alignment {
     std::vector<int> sideOf;
@@ -124,7 +127,53 @@ Alignment align(const Lines& base, const Lines& side)
             ++j;
         }
     }
+    pairLeftOver(base, side, a);
     return a;
+}
+
+// What the walk left over is paired by exact caption, through a table of
+// the base items left. A moved item (a tick in the checked-first order) and
+// a list in another order thus pair up too; only a caption whose items do
+// not all pair with equal marks is then out of step.
+void pairLeftOver(const Lines& base, const Lines& side, Alignment& a)
+{
+    std::vector<int> left;
+    for (std::size_t i = 0; i < base.size(); ++i)
+        if (a.sideOf[i] < 0)
+            left.push_back(int(i));
+    if (left.empty())
+        return;
+    std::size_t size = 16;
+    while (size < 2 * left.size())
+        size *= 2;
+    struct Slot {
+        std::uint32_t hash = 0;
+        int item = -1; // -1: free, -2: paired already
+    };
+    std::vector<Slot> table(size);
+    const auto hashOf = [](const QString& caption) { return std::uint32_t(qHash(QStringView(caption), 0x5eed)); };
+    for (const int i : left) {
+        const std::uint32_t h = hashOf(base[std::size_t(i)].caption);
+        std::size_t k = h & (size - 1);
+        while (table[k].item != -1)
+            k = (k + 1) & (size - 1);
+        table[k] = Slot{h, i};
+    }
+    for (std::size_t j = 0; j < side.size(); ++j) {
+        if (a.sideMatched[j])
+            continue;
+        const QString& caption = side[j].caption;
+        const std::uint32_t h = hashOf(caption);
+        for (std::size_t k = h & (size - 1); table[k].item != -1; k = (k + 1) & (size - 1)) {
+            const int i = table[k].item;
+            if (i >= 0 && table[k].hash == h && base[std::size_t(i)].caption == caption) {
+                a.sideOf[std::size_t(i)] = int(j);
+                a.sideMatched[j] = 1;
+                table[k].item = -2;
+                break;
+            }
+        }
+    }
 }
 
 // ---- a set of captions, keyed by their folded hash
@@ -312,7 +361,10 @@ public:
 
     MergeResult run(std::optional<SortMode> order)
     {
-        findOutOfStep();
+        if (m_twoWay)
+            findOutOfStepWithoutBase();
+        else
+            findOutOfStep();
         buildGroups();
         for (int s : {kOurs, kTheirs})
             claimRenames(s);
@@ -345,6 +397,7 @@ private:
     int knownGroup(const QString& caption) const { return m_groupIndex.value(QStringView(caption), -1); }
 
     void findOutOfStep();
+    void findOutOfStepWithoutBase();
     void buildGroups();
     void claimRenames(int s);
     void assignFates(int s);
@@ -437,6 +490,40 @@ void Merger::findOutOfStep()
                 m_sideOut[kTheirs][std::size_t(t)] = 1;
         } else if (found == CaptionSet::Found::SameByRule) {
             m_cleanLikeOut.push_back(o); // clean: o >= 0
+        }
+    }
+}
+
+// Without a base, ours and theirs are walked side by side: what both hold
+// alike is ours as it is; only captions out of step between them go through
+// the rules, as additions on both sides.
+void Merger::findOutOfStepWithoutBase()
+{
+    const Lines& ours = side(kOurs);
+    const Lines& theirs = side(kTheirs);
+    const Alignment a = align(ours, theirs);
+    CaptionSet out(1024);
+    for (std::size_t j = 0; j < ours.size(); ++j) {
+        const int t = a.sideOf[j];
+        if (t < 0 || theirs[std::size_t(t)].checked != ours[j].checked)
+            out.add(&ours[j].caption);
+    }
+    for (std::size_t k = 0; k < theirs.size(); ++k)
+        if (!a.sideMatched[k])
+            out.add(&theirs[k].caption);
+    m_sideOut[kOurs].assign(ours.size(), 0);
+    m_sideOut[kTheirs].resize(theirs.size());
+    for (std::size_t k = 0; k < theirs.size(); ++k)
+        m_sideOut[kTheirs][k] = !a.sideMatched[k];
+    for (std::size_t j = 0; j < ours.size(); ++j) {
+        const int t = a.sideOf[j];
+        const CaptionSet::Found found = out.find(ours[j].caption, foldedHash(ours[j].caption));
+        if (found == CaptionSet::Found::Exact || t < 0) {
+            m_sideOut[kOurs][j] = 1;
+            if (t >= 0)
+                m_sideOut[kTheirs][std::size_t(t)] = 1;
+        } else if (found == CaptionSet::Found::SameByRule) {
+            m_cleanLikeOut.push_back(int(j));
         }
     }
 }

@@ -459,6 +459,10 @@ TEST(ChecklistMerge, RandomEditsOnBothSidesMergeAsIfMadeOnce)
         ASSERT_EQ(multiset(r.items), multiset(*expected)) << where;
         EXPECT_TRUE(r.account.conflicts.empty()) << where;
         ASSERT_EQ(multiset(mergeChecklists(b, t, o).items), multiset(*expected)) << where << " (sides swapped)";
+        // Without a base: as if both had started from an empty list.
+        ASSERT_EQ(multiset(mergeWithoutBase(o, t).items),
+                  multiset(mergeChecklists({}, MergeSide{o.items, {}}, MergeSide{t.items, {}}).items))
+            << where;
         // Sorted, the result is the unsorted one sorted as the program sorts.
         for (const SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
             Lines sorted = r.items;

@@ -100,8 +100,9 @@ inline std::string checkDocumentReader(const QByteArray& data)
 // Three documents in one input: the first two bytes say where the base ends
 // and ours, as fractions of the rest; theirs is what follows. Each is read
 // as a file would be. A version merged with itself is itself, in its order;
-// the same changes on both sides are made once; the sides may swap; and the
-// result sorted is the unsorted result sorted as the program sorts.
+// the same changes on both sides are made once; the sides may swap; the
+// result sorted is the unsorted result sorted as the program sorts; and
+// without a base the merge is the one from an empty list.
 inline std::string checkMerge(const QByteArray& data)
 {
     if (data.size() < 2)
@@ -147,8 +148,11 @@ inline std::string checkMerge(const QByteArray& data)
         if (mergeChecklists(base, ours, theirs, mode).items != sorted)
             return "the sorted merge is not the merge sorted";
     }
-    if (multiset(mergeWithoutBase(ours, theirs).items) != multiset(mergeWithoutBase(theirs, ours).items))
+    const std::vector<DocumentLine> union_ = multiset(mergeWithoutBase(ours, theirs).items);
+    if (union_ != multiset(mergeWithoutBase(theirs, ours).items))
         return "the merge without a base depends on which side is ours";
+    if (union_ != multiset(mergeChecklists({}, ours, theirs).items))
+        return "the merge without a base is not the merge from an empty list";
     return {};
 }
 
