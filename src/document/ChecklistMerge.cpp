@@ -4,18 +4,17 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
 // How it stays linear on a million items: versions of one list are written
 // in the same order, so base, ours and theirs are first walked side by side
-// and equal captions at matching places are paired without any lookup.
-// Only captions that are out of step somewhere (added, removed, moved by a
-// tick, marked differently, renamed) are merged by the full multiset rules,
-// on every item that holds them; all other items stand unchanged in all
-// three and are ours as they are. Lists in different orders are merged
-// right too, only slower: everything is then out of step.
+// and equal captions at matching places are paired without any lookup; what
+// the walk leaves (a moved item, a list in another order) is paired by
+// exact caption through a table. Only captions that are out of step
+// somewhere (added, removed, marked differently, renamed) are merged by the
+// full multiset rules, on every item that holds them; all other items stand
+// unchanged in all three and are ours as they are.
 
 namespace {
 
@@ -375,7 +374,7 @@ public:
         decideOutcomes();
         m_order = order;
         putItems();
-        reportDuplicates();
+        reportNamesAlike();
         if (order)
             sortResult(*order);
         return std::move(m_result);
@@ -418,7 +417,7 @@ private:
         items.push_back(item);
         ++m_unsorted;
     }
-    void reportDuplicates();
+    void reportNamesAlike();
     void sortResult(SortMode mode);
 
     const Lines& m_base;
@@ -784,10 +783,10 @@ void Merger::putItems()
     }
 }
 
-void Merger::reportDuplicates()
+void Merger::reportNamesAlike()
 {
     // Only captions out of step, and clean ones like them, can be new
-    // duplicates: a clean caption was in ours already and nothing joins it.
+    // captions alike: a clean caption was in ours already and nothing joins it.
     std::vector<const QString*> candidates;
     std::vector<char> incoming;
     for (const auto& [caption, fromTheirs] : m_candidates) {
@@ -816,7 +815,7 @@ void Merger::reportDuplicates()
                 const int c = compareCaptions(a, b);
                 return c != 0 ? c < 0 : a < b;
             });
-            m_result.account.duplicates.push_back(group);
+            m_result.account.namesAlike.push_back(group);
         }
     }
 }

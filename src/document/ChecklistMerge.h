@@ -76,7 +76,7 @@ struct MergeAccount {
     // Captions the merge leaves that the duplicate rule calls equal (equal
     // without regard to letter case), where at least one came from the
     // other side: each group as the merged list holds it.
-    std::vector<QStringList> duplicates;
+    std::vector<QStringList> namesAlike;
     std::vector<RenameConflict> conflicts;
     // Without a base: items whose mark differed between the sides, now
     // checked (the caption, and whether ours was the side that had it checked).

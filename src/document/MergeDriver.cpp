@@ -73,9 +73,9 @@ QString notesOf(const MergeAccount& account)
             .arg(quoted(e.item.caption), e.editedByOurs ? QStringLiteral("here") : QStringLiteral("there"),
                  e.editedByOurs ? QStringLiteral("there") : QStringLiteral("here"));
     });
-    capped(qsizetype(account.duplicates.size()), [&](qsizetype k) {
+    capped(qsizetype(account.namesAlike.size()), [&](qsizetype k) {
         QStringList captions;
-        for (const QString& c : account.duplicates[std::size_t(k)])
+        for (const QString& c : account.namesAlike[std::size_t(k)])
             captions << quoted(c);
         return QStringLiteral("the merged list holds items of one name: %1").arg(captions.join(QStringLiteral(", ")));
     });

@@ -156,8 +156,8 @@ struct MergeCase {
     MergeSide ours;
     MergeSide theirs;
     const char* merged;
-    // The groups of duplicates the account names, each "a|b", in order.
-    std::vector<const char*> duplicates = {};
+    // The groups of captions alike the account names, each "a|b", in order.
+    std::vector<const char*> namesAlike = {};
 };
 
 class MergeTable : public ::testing::TestWithParam<MergeCase> {};
@@ -167,10 +167,10 @@ TEST_P(MergeTable, Merges)
     const MergeCase& c = GetParam();
     const MergeResult result = mergeChecklists(lines(c.base), c.ours, c.theirs);
     EXPECT_EQ(multiset(result.items), multiset(lines(c.merged)));
-    std::vector<std::string> duplicates;
-    for (const QStringList& group : result.account.duplicates)
-        duplicates.push_back(group.join(u'|').toStdString());
-    EXPECT_EQ(duplicates, std::vector<std::string>(c.duplicates.begin(), c.duplicates.end()));
+    std::vector<std::string> alike;
+    for (const QStringList& group : result.account.namesAlike)
+        alike.push_back(group.join(u'|').toStdString());
+    EXPECT_EQ(alike, std::vector<std::string>(c.namesAlike.begin(), c.namesAlike.end()));
     // The same items whichever side is ours.
     EXPECT_EQ(multiset(mergeChecklists(lines(c.base), c.theirs, c.ours).items), multiset(lines(c.merged)));
 }
@@ -298,7 +298,7 @@ TEST(ChecklistMerge, AVersionMergedWithItselfIsUnchanged)
     const MergeResult r = mergeChecklists(list, side(describe(list).c_str()), side(describe(list).c_str()));
     EXPECT_EQ(describe(r.items), describe(list)) << "the order too";
     EXPECT_FALSE(r.account.changesOurs());
-    EXPECT_TRUE(r.account.duplicates.empty()) << "the duplicates were ours already";
+    EXPECT_TRUE(r.account.namesAlike.empty()) << "those alike were ours already";
     EXPECT_EQ(describe(mergeChecklists(lines("-x|+y"), side(describe(list).c_str()), side(describe(list).c_str())).items),
               describe(list));
     EXPECT_EQ(multiset(mergeWithoutBase(side(describe(list).c_str()), side(describe(list).c_str())).items),
