@@ -3,6 +3,7 @@
 #include "checklistview/ChecklistView.h"
 #include "core/ProgramIdentity.h"
 #include "desktop/CommandLine.h"
+#include "document/MergeDriver.h"
 #include "widgets/Application.h"
 #include "window/AboutBox.h"
 #include "window/Icons.h"
@@ -55,15 +56,22 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Help and the version are answered before the GUI starts, so they need
-    // no display. Anything else waits until the application object has taken
-    // its own options (-platform, -style, ...) out of the arguments.
+    // Help, the version and the merge driver run before the GUI starts, so
+    // they need no display. Anything else waits until the application object
+    // has taken its own options (-platform, -style, ...) out of the arguments.
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
     const CommandLine early = parseCommandLine(given);
     if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
         return answer(early);
+    if (early.action == CommandLine::Action::Merge) {
+        const MergeDriverResult merged = runMergeDriver(early.mergeFiles[0], early.mergeFiles[1], early.mergeFiles[2]);
+        const QByteArray text = merged.message.toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+        return merged.exitCode;
+    }
 
     GuardedApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

@@ -30,8 +30,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                   QStringLiteral("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays the version and exits."));
+    const QCommandLineOption merge(QStringLiteral("merge"),
+                                   QStringLiteral("Merges the checklists BASE, OURS and THEIRS item by item and writes "
+                                                  "the result to OURS, as a git merge driver does."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(merge);
     parser.addPositionalArgument(QStringLiteral("checklist"),
                                  QStringLiteral("The checklist (.tkr) to open. Put -- before a name that starts with '-'."),
                                  QStringLiteral("[--] [checklist]"));
@@ -49,10 +53,23 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // The parser names the program by the path it was started from, or
         // by a placeholder before the application object exists.
         const QString text = parser.helpText();
-        result.text = QStringLiteral("Usage: tickora [options] [--] [checklist]") + text.mid(text.indexOf(u'\n'));
+        result.text = QStringLiteral("Usage: tickora [options] [--] [checklist]\n"
+                                     "       tickora --merge BASE OURS THEIRS") +
+                      text.mid(text.indexOf(u'\n'));
     } else if (parser.isSet(version)) {
         result.action = CommandLine::Action::Version;
         result.text = QStringLiteral("Tickora " TICKORA_FILE_VERSION "\n");
+    } else if (parser.isSet(merge)) {
+        result.mergeFiles = parser.positionalArguments();
+        if (result.mergeFiles.size() != 3) {
+            result.action = CommandLine::Action::Error;
+            result.text = QStringLiteral("--merge takes three files: BASE OURS THEIRS\n"
+                                         "Try 'tickora --help' for more information.\n");
+            result.mergeFiles.clear();
+            return result;
+        }
+        result.action = CommandLine::Action::Merge;
+        return result;
     }
     result.document = trimmed(parser.positionalArguments().value(0));
     return result;

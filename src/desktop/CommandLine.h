@@ -2,7 +2,8 @@
 // The program's command line: --help and --version answer and end the
 // program before any window exists; otherwise the first argument names the
 // checklist to open. "--" ends the options, so a document whose name starts
-// with '-' can be given after it.
+// with '-' can be given after it. --merge BASE OURS THEIRS runs the merge
+// driver for git, also before any window exists.
 #include <QString>
 #include <QStringList>
 
@@ -12,12 +13,14 @@ struct CommandLine {
         Help,    // print `text` (the usage) on standard output and end
         Version, // print `text` ("Tickora 2.0.0.118") on standard output and end
         Error,   // print `text` on standard error and end with a failure
+        Merge,   // merge `mergeFiles` (base, ours, theirs) into ours and end
     };
     Action action = Action::Run;
     // The first argument with leading and trailing blanks and control
     // characters removed; empty when none was given.
     QString document;
     QString text;
+    QStringList mergeFiles;
 };
 
 // Reads the arguments that follow the program's name.

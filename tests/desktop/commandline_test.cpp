@@ -4,7 +4,9 @@
 #include "ParamName.h"
 #include "desktop/CommandLine.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@ std::string actionName(Action a)
         return "version";
     case Action::Error:
         return "error";
+    case Action::Merge:
+        return "merge";
     }
     return "?";
 }
@@ -63,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"after --, --help is a name", {"--", "--help"}, Action::Run, "--help"},
         ParseCase{"a dashed name without --", {"-x.tkr"}, Action::Error, ""},
         ParseCase{"an unknown long option", {"--bogus", "list.tkr"}, Action::Error, ""},
-        ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""}),
+        ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""},
+        ParseCase{"--merge with three files", {"--merge", "b", "o", "t"}, Action::Merge, ""},
+        ParseCase{"--merge with two files", {"--merge", "b", "o"}, Action::Error, ""},
+        ParseCase{"--merge with four files", {"--merge", "b", "o", "t", "x"}, Action::Error, ""}),
     // "--help" gives "help", "after --, --help is a name" "after_help_is_a_name".
     [](const auto& row) { return literalName(row.param.name); });
 
@@ -73,7 +80,7 @@ TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
 
     const QString help = parseCommandLine({"--help"}).text;
     EXPECT_TRUE(help.startsWith("Usage: tickora [options] [--] [checklist]\n")) << help.toStdString();
-    for (const char* part : {"-h, --help", "-v, --version", "checklist (.tkr)"})
+    for (const char* part : {"-h, --help", "-v, --version", "--merge", "tickora --merge BASE OURS THEIRS", "checklist (.tkr)"})
         EXPECT_TRUE(help.contains(QLatin1String(part))) << part << " missing from:\n" << help.toStdString();
 
     const QString error = parseCommandLine({"-x.tkr"}).text;
@@ -127,6 +134,37 @@ TEST(CommandLineProgram, AnswersWithoutADisplay)
     EXPECT_TRUE(help.out.startsWith("Usage: tickora ")) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
     EXPECT_EQ(help.err, "");
+}
+
+// git's merge driver needs no display either: it merges the files and writes
+// ours, or leaves ours as it was and says why.
+TEST(CommandLineProgram, MergesAsAGitDriverWithoutADisplay)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return f.fileName();
+    };
+    const auto read = [&dir](const char* name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    const QString base = write("base.tkr", "0Apple\r\n0Bread\r\n0Milk\r\n");
+    const QString ours = write("ours.tkr", "0Apple\r\n1Bread\r\n0Milk\r\n");
+    const QString theirs = write("theirs.tkr", "1Apple\r\n0Bread\r\n0Eggs\r\n0Milk\r\n");
+    const ProgramRun merged = runProgram({"--merge", base, ours, theirs}, "xcb");
+    EXPECT_EQ(merged.code, 0) << merged.err.toStdString();
+    EXPECT_EQ(merged.err, "");
+    EXPECT_EQ(read("ours.tkr"), "1Apple\r\n1Bread\r\n0Eggs\r\n0Milk\r\n");
+
+    const QByteArray before = read("ours.tkr");
+    const QString binary = write("binary.tkr", QByteArray("0Apple\r\n\0\x01\x02", 11));
+    const ProgramRun refused = runProgram({"--merge", base, ours, binary}, "xcb");
+    EXPECT_NE(refused.code, 0);
+    EXPECT_TRUE(refused.err.contains("binary.tkr is not a checklist: it holds a NUL byte at offset 8"))
+        << refused.err.toStdString();
+    EXPECT_EQ(read("ours.tkr"), before);
 }
 
 TEST(CommandLineProgram, QtsOwnOptionsAreTakenFirst)

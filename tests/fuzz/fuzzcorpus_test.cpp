@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                          ::testing::Values(Target{"lines", "lines", fuzzchecks::checkLineReader},
                                            Target{"import", "lines", fuzzchecks::checkImportReader},
                                            Target{"document", "document", fuzzchecks::checkDocumentReader},
-                                           Target{"hive", "hive", fuzzchecks::checkHiveParser}),
+                                           Target{"hive", "hive", fuzzchecks::checkHiveParser},
+                                           Target{"merge", "merge", fuzzchecks::checkMerge}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

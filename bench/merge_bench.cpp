@@ -1,0 +1,164 @@
+// Merging two versions of a million-item checklist, each with a thousand
+// changes since their base, beside a warm open of that list in the window:
+// the merge may cost no more than the open. Also the whole work of git's
+// merge driver: three files read, merged, written.
+#include "BenchSupport.h"
+#include "document/ChecklistDocument.h"
+#include "document/ChecklistMerge.h"
+#include "document/DocumentFormat.h"
+#include "document/MergeDriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+struct Versions {
+    std::vector<DocumentLine> base;
+    MergeSide ours, theirs;
+    QString basePath, oursPath, theirsPath;
+};
+
+// One side's thousand changes: ticks, unticks, removals, additions and
+// renames (from history on our side; a file shows theirs as a removal and an
+// addition), then the list written in checked-first order, as the program
+// writes it in that mode.
+MergeSide changed(const std::vector<DocumentLine>& base, std::mt19937& rng, bool ours)
+{
+    MergeSide side{base, {}};
+    std::vector<char> removed(base.size(), 0);
+    for (int k = 0; k < 1000; ++k) {
+        const std::size_t at = rng() % base.size();
+        DocumentLine& item = side.items[at];
+        switch (k % 5) {
+        case 0:
+        case 1:
+            item.checked = !item.checked;
+            break;
+        case 2:
+            removed[at] = 1;
+            break;
+        case 3:
+            side.items.push_back({QStringLiteral("%1 added %2").arg(ours ? "ours" : "theirs").arg(k), false});
+            break;
+        case 4: {
+            const QString to = item.caption + (ours ? QStringLiteral(" (ours)") : QStringLiteral(" (theirs)"));
+            if (ours)
+                side.renames.push_back({item.caption, to});
+            item.caption = to;
+            break;
+        }
+        }
+    }
+    std::vector<DocumentLine> kept;
+    kept.reserve(side.items.size());
+    for (std::size_t i = 0; i < side.items.size(); ++i)
+        if (i >= removed.size() || !removed[i])
+            kept.push_back(std::move(side.items[i]));
+    side.items = std::move(kept);
+    sortChecklist(side.items, SortMode::CheckedFirst);
+    return side;
+}
+
+const Versions& versions()
+{
+    static Versions v = [] {
+        Versions made;
+        made.base = readDocument(benchDocument(g_dir->path(), 1000000));
+        sortChecklist(made.base, SortMode::CheckedFirst);
+        std::mt19937 rng(33);
+        made.ours = changed(made.base, rng, true);
+        made.theirs = changed(made.base, rng, false);
+        const QDir dir(g_dir->path());
+        made.basePath = dir.filePath(QStringLiteral("merge-base.tkr"));
+        made.oursPath = dir.filePath(QStringLiteral("merge-ours.tkr"));
+        made.theirsPath = dir.filePath(QStringLiteral("merge-theirs.tkr"));
+        writeDocument(made.basePath, made.base);
+        writeDocument(made.oursPath, made.ours.items);
+        writeDocument(made.theirsPath, made.theirs.items);
+        // As read from their files, the way the driver and a window have them.
+        made.base = readDocument(made.basePath);
+        made.ours.items = readDocument(made.oursPath);
+        made.theirs.items = readDocument(made.theirsPath);
+        return made;
+    }();
+    return v;
+}
+
+// The merge itself, the three versions in memory, sorted checked first.
+void BM_Merge(benchmark::State& state)
+{
+    const Versions& v = versions();
+    for (auto _ : state) {
+        MergeResult r = mergeChecklists(v.base, v.ours, v.theirs, SortMode::CheckedFirst);
+        benchmark::DoNotOptimize(r.items.data());
+    }
+}
+
+// The slow way, for comparison: theirs written in another mode than ours,
+// so the walk side by side finds nothing in step and every caption is
+// merged by the full rules.
+void BM_MergeInAnotherOrder(benchmark::State& state)
+{
+    const Versions& v = versions();
+    MergeSide theirs = v.theirs;
+    sortChecklist(theirs.items, SortMode::Alphabetical);
+    for (auto _ : state) {
+        MergeResult r = mergeChecklists(v.base, v.ours, theirs, SortMode::CheckedFirst);
+        benchmark::DoNotOptimize(r.items.data());
+    }
+}
+
+// Without a base (git's add/add), every item is an addition on both sides.
+void BM_MergeWithoutBase(benchmark::State& state)
+{
+    const Versions& v = versions();
+    for (auto _ : state) {
+        MergeResult r = mergeWithoutBase(v.ours, v.theirs, SortMode::CheckedFirst);
+        benchmark::DoNotOptimize(r.items.data());
+    }
+}
+
+// git's merge driver: read base, ours and theirs, merge, write ours.
+void BM_MergeDriver(benchmark::State& state)
+{
+    const Versions& v = versions();
+    const QString target = QDir(g_dir->path()).filePath(QStringLiteral("driver-ours.tkr"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        QFile::copy(v.oursPath, target);
+        state.ResumeTiming();
+        if (runMergeDriver(v.basePath, target, v.theirsPath).exitCode != 0)
+            state.SkipWithError("the driver failed");
+    }
+}
+
+// A warm open of the base list: from the file to the sorted list on screen.
+void BM_OpenDocument(benchmark::State& state)
+{
+    const Versions& v = versions();
+    BenchWindow w(g_dir->path());
+    w.form.document().load(v.basePath);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.form.document().load(v.basePath);
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInAnotherOrder)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeWithoutBase)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeDriver)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir); }
