@@ -493,10 +493,18 @@ bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
         moved = true;
     } else if (from == SortMode::Alphabetical && mode != SortMode::Alphabetical && m_checkedCount > 0
                && m_tiesMarked) {
-        // Every item checked: one group, in the order shown.
-        spareFor(m_items.size());
-        std::copy(m_items.begin(), m_items.end(), m_byCaption.begin());
-        m_captionRows.valid = false;
+        // Every item checked: one group, in the order shown. Each item is
+        // told its row there: one with -1 is taken for one not in it.
+        const std::size_t n = m_items.size();
+        spareFor(n);
+        const int slot = m_rowSlot ^ 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 32 < n)
+                __builtin_prefetch(m_items[i + 32], 1);
+            m_byCaption[i] = m_items[i];
+            m_items[i]->m_row[slot] = int(i);
+        }
+        m_captionRows = {};
         m_byCaptionKept = true;
     }
     setOrderMode(mode);
@@ -670,6 +678,11 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
     // Nothing changed since the last sort in this order.
     if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
         return false;
+    // The captions of items displaced since the last sort in caption order
+    // were not compared with the others, and a sort in another order does
+    // not either.
+    if (!byCaption && !m_displaced.empty() && m_sortedStamp != int(SortMode::Alphabetical))
+        m_tiesMarked = false;
     m_byCaptionSorted = false;
     m_sortedStamp = stamp;
     m_sort.reserve(n);
@@ -713,6 +726,8 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
         for (std::size_t i = 0; i < n; ++i)
             m_items[i] = v[i].item();
         m_orderMode = -1; // until the caller says which order this is
+        m_mergeAt = -1;
+        m_displaced.clear();
         dropCaptionOrder();
     }
     if (byCaption)

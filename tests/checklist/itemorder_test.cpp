@@ -336,6 +336,9 @@ TEST(ItemOrder, UndoAndRedoMatchFullResort)
         for (int round = 0; round < 30; ++round) {
             SCOPED_TRACE(round);
             Fixture f;
+            // Now and then the full sort is one that tells the list nothing,
+            // with changes not in place yet.
+            f.stamped = round % 4 != 3;
             ItemHistory history(&f.items);
             if (placed)
                 history.PlaceOf = [&f](QAnyStringView caption, bool checked) {
@@ -465,6 +468,52 @@ TEST(ItemOrder, MarksSetInABulkUpdateRegroupTheKnownOrder)
         // Known: nothing is left to sort in full.
         EXPECT_TRUE(f.items.Reorder(mode));
         EXPECT_TRUE(orderOf(f.items) == expected);
+    }
+}
+
+// Every item checked, a group order is one group: the caption order it
+// keeps beside it holds every item, each knowing its row there, so that an
+// item leaving it or put back in it is not left twice in it.
+TEST(ItemOrder, EveryItemCheckedThenGroupsKeepsEachItemOnce)
+{
+    for (SortMode mode : {SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
+        Fixture f;
+        f.fill({QStringLiteral("+c"), QStringLiteral("+a"), QStringLiteral("+b"), QStringLiteral("+d")}, SortMode::Alphabetical);
+        f.mode = mode;
+        f.expectResortOf("to a group order");
+        f.items.Delete(f.find(QStringLiteral("d"))->Index());
+        f.expectResortOf("delete");
+        f.find(QStringLiteral("a"))->setChecked(false);
+        f.expectResortOf("untick");
+        f.mode = SortMode::Alphabetical;
+        f.expectResortOf("back to alphabetical");
+        EXPECT_EQ(captionsOf(orderOf(f.items)), (QStringList{"a", "+b", "+c"}));
+    }
+}
+
+// A full sort that names no order tells the list nothing of equal
+// captions: items renamed before it are not known to have equals after,
+// whether the sort moved them or not.
+TEST(ItemOrder, RenamesBeforeAnUnstampedSortLeaveTiesUnknown)
+{
+    for (const bool moves : {true, false}) {
+        for (SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
+            Fixture f;
+            // A checked item renamed to equal an unchecked one before it:
+            // "A" moves next to "a", "B" stays next to "b".
+            f.fill({QStringLiteral("a"), QStringLiteral("b"), moves ? QStringLiteral("c") : QStringLiteral("+c"),
+                    moves ? QStringLiteral("+d") : QStringLiteral("d")},
+                   mode);
+            f.stamped = false;
+            f.find(moves ? QStringLiteral("d") : QStringLiteral("c"))->setCaption(moves ? QStringLiteral("A") : QStringLiteral("B"));
+            f.resortInFull();
+            f.mode = SortMode::CheckedFirst;
+            f.expectResortOf("to checked first");
+            f.mode = SortMode::Alphabetical;
+            f.expectResortOf("to alphabetical");
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
