@@ -1,6 +1,7 @@
 #include "checklist/ItemOrder.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -793,3 +794,143 @@ void ItemOrder::clear()
     m_shownRows = {};
 }
 
+// --------------------------------------------------------------- invariant
+
+#if !defined(NDEBUG) || defined(TICKORA_CHECK_INVARIANTS)
+const char* ItemOrder::brokenInvariant() const
+{
+    const std::size_t n = m_items.size();
+    std::unordered_map<const ListItem*, int> rowOfItem;
+    rowOfItem.reserve(n);
+    int checked = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!rowOfItem.emplace(m_items[i], int(i)).second)
+            return "Items: an item shown twice";
+        checked += m_items[i]->m_checked ? 1 : 0;
+    }
+    if (checked != m_checkedCount)
+        return "Marks: m_checkedCount is not the number of checked items";
+
+    if (m_orderMode < -1 || m_orderMode > int(SortMode::CheckedFirst))
+        return "Mode: not a SortMode";
+    if (m_orderMode < 0 && (!m_displaced.empty() || m_mergeAt >= 0 || m_byCaptionKept))
+        return "Mode: items displaced, a merge pending or a caption order kept with no order known";
+
+    if (m_displaced.size() > kMaxDisplaced)
+        return "Displaced: more than kMaxDisplaced items";
+    std::unordered_map<const ListItem*, int> displaced;
+    for (const ListItem* item : m_displaced) {
+        if (!rowOfItem.contains(item))
+            return "Displaced: an item not in the list";
+        if (!displaced.emplace(item, 0).second)
+            return "Displaced: an item twice";
+    }
+    std::vector<const ListItem*> placed; // the items in place, in the order shown
+    placed.reserve(n);
+    for (const ListItem* item : m_items)
+        if (!displaced.contains(item))
+            placed.push_back(item);
+    const auto compare = [](const ListItem* a, const ListItem* b) { return compareCaptions(a->Text(), b->Text()); };
+
+    if (m_orderMode >= 0 && m_mergeAt < 0) {
+        const SortMode mode = SortMode(m_orderMode);
+        for (std::size_t i = 1; i < placed.size(); ++i) {
+            const int ga = groupOf(mode, placed[i - 1]), gb = groupOf(mode, placed[i]);
+            if (ga > gb || (ga == gb && compare(placed[i - 1], placed[i]) > 0))
+                return "Order: items in place out of the mode's order";
+        }
+    }
+    if (m_mergeAt >= 0) {
+        if (std::size_t(m_mergeAt) > n)
+            return "Order: m_mergeAt past the end";
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            if (placed[i]->m_checked)
+                return "Order: a checked item in place with a merge pending";
+            if (i > 0 && (rowOfItem[placed[i - 1]] < m_mergeAt) == (rowOfItem[placed[i]] < m_mergeAt)
+                && compare(placed[i - 1], placed[i]) > 0)
+                return "Order: a run to merge out of caption order";
+        }
+    }
+
+    if (m_tiesMarked) {
+        std::vector<const ListItem*> byCaption = placed;
+        std::stable_sort(byCaption.begin(), byCaption.end(),
+                         [&compare](const ListItem* a, const ListItem* b) { return compare(a, b) < 0; });
+        for (std::size_t i = 1; i < byCaption.size(); ++i)
+            if (compare(byCaption[i - 1], byCaption[i]) == 0 && !(byCaption[i - 1]->m_twin && byCaption[i]->m_twin))
+                return "Ties: two items in place with equal captions, not both marked";
+    }
+
+    const int captionSlot = m_rowSlot ^ 1;
+    if (m_byCaptionKept) {
+        if (m_orderMode == int(SortMode::Alphabetical) || !m_tiesMarked)
+            return "Caption order: kept outside a group mode, or with ties not marked";
+        std::unordered_map<const ListItem*, int> kept;
+        const ListItem* last = nullptr; // the last item in place
+        for (std::size_t i = 0; i < m_byCaption.size(); ++i) {
+            const ListItem* item = m_byCaption[i];
+            if (!rowOfItem.contains(item))
+                return "Caption order: an item not in the list";
+            if (!kept.emplace(item, 0).second)
+                return "Caption order: an item twice";
+            if (item->m_row[captionSlot] < 0)
+                return "Caption order: an item in it with the row -1";
+            if (displaced.contains(item))
+                continue;
+            if (last) {
+                const int c = compare(last, item);
+                if (c > 0)
+                    return "Caption order: items in place out of caption order";
+                if (c == 0 && rowOfItem[last] > rowOfItem[item])
+                    return "Caption order: equal captions not in the order shown";
+            }
+            last = item;
+        }
+        for (const ListItem* item : m_items) {
+            if (!displaced.contains(item) && !kept.contains(item))
+                return "Caption order: an item in place missing";
+            if (!kept.contains(item) && item->m_row[captionSlot] != -1)
+                return "Caption order: an item not in it without the row -1";
+        }
+    }
+
+    if (m_sortedStamp == int(SortMode::Alphabetical)) {
+        for (std::size_t i = 1; i < n; ++i)
+            if (compare(m_items[i - 1], m_items[i]) > 0)
+                return "Stamps: stamped alphabetical, not in caption order";
+    }
+    const bool groupStamp = m_sortedStamp == int(SortMode::CheckedFirst) || m_sortedStamp == int(SortMode::UncheckedFirst);
+    if (groupStamp) {
+        for (std::size_t i = 1; i < n; ++i)
+            if (groupOf(SortMode(m_sortedStamp), m_items[i - 1]) > groupOf(SortMode(m_sortedStamp), m_items[i]))
+                return "Stamps: stamped with a group order, not in groups";
+    }
+    if (m_byCaptionSorted && groupStamp) {
+        if (m_byCaption.size() != n)
+            return "Stamps: the caption order before the sort has another size";
+        std::unordered_map<const ListItem*, int> seen;
+        for (std::size_t i = 0; i < n; ++i) {
+            const ListItem* item = m_byCaption[i];
+            if (!rowOfItem.contains(item) || !seen.emplace(item, 0).second)
+                return "Stamps: the caption order before the sort is not the list";
+            if (item->m_row[captionSlot] != int(i))
+                return "Stamps: the caption order before the sort not numbered";
+            if (i > 0 && compare(m_byCaption[i - 1], item) > 0)
+                return "Stamps: the caption order before the sort out of caption order";
+        }
+        std::vector<char> listed(n, 0);
+        for (const int row : m_captionTies) {
+            if (row < 0 || std::size_t(row) >= n)
+                return "Stamps: a tie's row out of range";
+            listed[std::size_t(row)] = 1;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool tie = (i > 0 && compare(m_byCaption[i - 1], m_byCaption[i]) == 0)
+                          || (i + 1 < n && compare(m_byCaption[i], m_byCaption[i + 1]) == 0);
+            if (tie != bool(listed[i]))
+                return "Stamps: the ties of the caption order before the sort not listed as they are";
+        }
+    }
+    return nullptr;
+}
+#endif

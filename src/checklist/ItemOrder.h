@@ -10,6 +10,39 @@
 // of mode only the groups moved. In a group order the alphabetical order is
 // kept beside the groups, so that going back to it, or clearing every mark,
 // is a trade of two lists.
+//
+// The invariant, which ListItems::checkInvariant asserts after each command
+// in the tests (brokenInvariant names the clause that fails):
+//
+// - Items: m_items, the order shown, holds each item of the list once.
+// - Marks: m_checkedCount is the number of checked items.
+// - Mode: m_orderMode is the SortMode the list was last known to be in, or
+//   -1. At -1 nothing else is kept: no item displaced, no merge pending, no
+//   caption order kept.
+// - Displaced: m_displaced holds at most kMaxDisplaced distinct items of the
+//   list, those added, renamed or re-marked since the order was known; they
+//   stand anywhere. The other items are "in place".
+// - Order: in a known mode with no merge pending, the items in place are in
+//   the mode's order: the first group, then the other (groupOf; one group in
+//   alphabetical mode), each by caption. With a merge pending (m_mergeAt in
+//   [0, Count]), the items in place are all unchecked and form two runs by
+//   caption: the rows before m_mergeAt and the rest.
+// - Ties: while m_tiesMarked, every two items in place with equal captions
+//   have m_twin set (an item with it set may have no equal).
+// - Caption order: m_byCaptionKept only in a group mode, with ties marked.
+//   Then m_byCaption holds each item in place once, and perhaps displaced
+//   ones, nothing else; its items in place are by caption and, among equal
+//   captions, in the order they stand in the list. An item's row in the
+//   caption slot is -1 exactly where it is not in m_byCaption.
+// - Rows: each item keeps its row in the shown order in slot m_rowSlot and
+//   its row in m_byCaption in the other; a row is a hint, checked before it
+//   is used (rowIn), and but for the -1 above may be stale anywhere.
+// - Stamps: m_sortedStamp >= 0 names the order the list was last sorted in,
+//   nothing having changed since. The stamps int(SortMode) name the orders of
+//   compareItems outside its presort: Alphabetical the list by caption, the
+//   others by group alone. With m_byCaptionSorted (stamped with a group
+//   order), m_byCaption is the list as it stood by caption before that sort,
+//   rows numbered, and m_captionTies lists its rows that hold equal captions.
 #include "checklist/ItemSort.h"
 #include "checklist/ListItem.h"
 #include "checklist/SortOrder.h"
@@ -85,6 +118,12 @@ public:
     // See ListItems::UncheckAll.
     std::vector<ListItem*> uncheckAll();
     std::vector<ListItem*> checkedItems() const;
+
+#if !defined(NDEBUG) || defined(TICKORA_CHECK_INVARIANTS)
+    // The first clause of the invariant above that does not hold, or
+    // nullptr. It walks and sorts the whole list: for tests.
+    const char* brokenInvariant() const;
+#endif
 
 private:
     // Rows kept in the items, one slot for each order: an item's row is found

@@ -68,14 +68,14 @@ private:
     // Packed, a million items take 40 MB; what a pass over all items in
     // their order reads, a row and the marks, comes first, together.
     // Where the item was last seen in each of the list's two orders (see
-    // ItemOrder, "Rows"); -1: not in it.
+    // ItemOrder.h, "Rows"); -1: not in it.
     mutable int m_row[2] = {-1, -1};
     bool m_checked : 1;
     bool m_captionKeyExact0 : 1;
     bool m_captionKeyExact1 : 1;
     bool m_hasCaption : 1; // a caption was set, if only an empty one
     // Another item of the list may have an equal caption; false only where
-    // the list knows there is none (see ItemOrder::m_tiesMarked).
+    // the list knows there is none (see ItemOrder.h, "Ties").
     bool m_twin : 1;
     quint32 m_textSize : 31;
     quint32 m_textWide : 1;

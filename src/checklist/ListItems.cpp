@@ -258,6 +258,14 @@ std::vector<ListItem*> ListItems::UncheckAll()
     return cleared;
 }
 
+#if !defined(NDEBUG) || defined(TICKORA_CHECK_INVARIANTS)
+void ListItems::checkInvariant() const
+{
+    if (const char* broken = m_order.brokenInvariant())
+        qFatal("The list's kept order is broken: %s", broken);
+}
+#endif
+
 // ------------------------------------------------------------------- model
 // One row per item: its caption and its check mark.
 

@@ -128,6 +128,13 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+#if !defined(NDEBUG) || defined(TICKORA_CHECK_INVARIANTS)
+    // Aborts, naming the clause, when the invariant of the kept orders (see
+    // ItemOrder.h) does not hold. It walks and sorts the whole list: for
+    // tests, after each command.
+    void checkInvariant() const;
+#endif
+
 private:
     friend class ListItem;
     void itemChanged(ListItem* item, TItemChange change);

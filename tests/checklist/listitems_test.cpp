@@ -38,6 +38,7 @@ TEST(ListSort, IsStableAndMatchesStdStableSort)
                            k.bits = quint64(word == 0 ? value / 3 : word == 1 ? value % 3 : 0);
                            return k;
                        });
+            items.checkInvariant();
             ASSERT_EQ(items.Count(), n);
             for (int i = 0; i < n; ++i) {
                 EXPECT_EQ(items.Item(i)->Caption().toInt(), order[std::size_t(i)].first) << n << "/" << shape;
@@ -81,6 +82,7 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
             order[std::size_t(i)] = i;
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return captions[std::size_t(a)] < captions[std::size_t(b)]; });
         items.Sort(byCaption, keyOf);
+        items.checkInvariant();
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(items.Item(i)->Caption(), captions[std::size_t(order[std::size_t(i)])]) << n << " at " << i;
             ASSERT_EQ(items.Item(i)->Checked(), order[std::size_t(i)] % 3 == 0) << n << " at " << i;
@@ -94,6 +96,7 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
                        k.exact = true;
                        return k;
                    });
+        items.checkInvariant();
         std::stable_partition(order.begin(), order.end(), [](int i) { return i % 3 == 0; });
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(items.Item(i)->Caption(), captions[std::size_t(order[std::size_t(i)])]) << n << " at " << i;
@@ -112,6 +115,7 @@ TEST(ListItemsUpdate, ABulkUpdateClosesOnEveryWayOut)
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(items.Updating());
+    items.checkInvariant();
     EXPECT_EQ(items.Item(0)->Caption(), "a") << "the closing sort ran";
 
     // A failure in the closing sort itself reaches the caller of end().
@@ -120,6 +124,7 @@ TEST(ListItemsUpdate, ABulkUpdateClosesOnEveryWayOut)
     items.Add()->setCaption(QStringLiteral("c"));
     EXPECT_THROW(update.end(), std::runtime_error);
     EXPECT_FALSE(items.Updating());
+    items.checkInvariant();
 }
 
 } // namespace
