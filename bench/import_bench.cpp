@@ -2,7 +2,7 @@
 // to the sorted list on screen, and the reading and clean-up alone.
 #include "BenchSupport.h"
 #include "ScriptedDialogs.h"
-#include "document/ImportCleanup.h"
+#include "document/ImportReader.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
 

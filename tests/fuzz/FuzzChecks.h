@@ -3,7 +3,7 @@
 // targets and by the test that replays their corpus. Each check gives ""
 // when the reader behaved, else what went wrong.
 #include "document/DocumentFormat.h"
-#include "document/ImportCleanup.h"
+#include "document/ImportReader.h"
 #include "core/Exceptions.h"
 #include "storage/Registry.h"
 #include "storage/TextFile.h"
