@@ -7,9 +7,6 @@ namespace {
 
 using Keyed = ItemSort::Keyed;
 
-// Lists longer than this know only that their order is lost.
-constexpr std::size_t kMaxDisplaced = 64;
-
 } // namespace
 
 void ItemOrder::displace(ListItem* item)

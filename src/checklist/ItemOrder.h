@@ -60,15 +60,14 @@ public:
     ListItem* item(int row) const { return m_items.at(std::size_t(row)); }
     const Items& items() const { return m_items; }
     int rowOf(const ListItem* item) const { return rowIn(m_items, m_shownRows, m_rowSlot, item); }
-    std::size_t capacity() const { return m_items.capacity(); }
     void reserve(std::size_t n);
     int checkedCount() const { return m_checkedCount; }
 
     // Told of each change of the list. An item added at `row` (at most
     // size()), without caption or mark.
     void insert(ListItem* item, int row);
-    // The item at `row` taken out; then, once the list has told its view,
-    // erased with that item.
+    // The item at `row` out of the order; erased follows once the list has
+    // told its view, and counts the item's mark out.
     void erase(int row);
     void erased(const ListItem* item)
     {
@@ -126,6 +125,8 @@ public:
 #endif
 
 private:
+    // Lists longer than this know only that their order is lost.
+    static constexpr std::size_t kMaxDisplaced = 64;
     // Rows kept in the items, one slot for each order: an item's row is found
     // where it was last seen, or a few places around, or else by numbering
     // the whole order again.
