@@ -3,7 +3,7 @@
 #include "BenchSupport.h"
 #include "WindowParts.h"
 #include "ScriptedDialogs.h"
-#include "document/ImportCleanup.h"
+#include "document/ImportReader.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
 

@@ -1,23 +1,15 @@
-// The shown order kept without sorting. A full re-sort sorts the list by
-// caption (stable) and then by check mark (stable). Its result is a list in
-// which each group of check marks is in caption order and items with equal
-// captions keep the order they had; such a list sorts into itself. So once
-// the list is known to be in that order, a change needs only the items it
-// touched put in their places, and a change of mode only the groups moved.
-// In a group order the alphabetical order is kept beside the groups, so that
-// going back to it, or clearing every mark, is a trade of two lists.
-#include "checklist/ListItems.h"
+#include "checklist/ItemOrder.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
-// Lists longer than this know only that their order is lost.
-constexpr std::size_t kMaxDisplaced = 64;
+using Keyed = ItemSort::Keyed;
 
 } // namespace
 
-void ListItems::displace(ListItem* item)
+void ItemOrder::displace(ListItem* item)
 {
     if (m_orderMode < 0 || std::find(m_displaced.begin(), m_displaced.end(), item) != m_displaced.end())
         return;
@@ -33,15 +25,16 @@ void ListItems::displace(ListItem* item)
 
 // The spare list becomes the list: it keeps the room an insert needs, so
 // the first one after a regrouping does not move every item to grow.
-void ListItems::spareFor(std::size_t n)
+void ItemOrder::spareFor(std::size_t n)
 {
     if (m_byCaption.capacity() < n)
         m_byCaption.reserve(n + n / 8 + 256);
     m_byCaption.resize(n);
 }
 
-void ListItems::Ordered(SortMode mode)
+void ItemOrder::ordered(SortMode mode, bool keyed)
 {
+    m_keyed = keyed;
     m_mergeAt = -1;
     m_displaced.clear();
     dropCaptionOrder();
@@ -59,9 +52,9 @@ void ListItems::Ordered(SortMode mode)
     setOrderMode(mode);
 }
 
-int ListItems::compareCaptionsOf(const ListItem* a, const ListItem* b) const
+int ItemOrder::compareCaptionsOf(const ListItem* a, const ListItem* b) const
 {
-    if (CaptionKey) {
+    if (m_keyed) {
         for (int word = 0; word < 2; ++word) {
             const ListSortKey ka = a->CaptionKey(word), kb = b->CaptionKey(word);
             if (ka.bits != kb.bits)
@@ -73,18 +66,18 @@ int ListItems::compareCaptionsOf(const ListItem* a, const ListItem* b) const
     return compareCaptions(a->Text(), b->Text());
 }
 
-std::vector<int> ListItems::displacedRows() const
+std::vector<int> ItemOrder::displacedRows() const
 {
     std::vector<int> rows;
     rows.reserve(m_displaced.size());
     for (const ListItem* item : m_displaced)
-        rows.push_back(item->Index());
+        rows.push_back(rowOf(item));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 // The row of the `other`-th item that is not displaced.
-int ListItems::rowOfOther(int other, const std::vector<int>& displacedRows) const
+int ItemOrder::rowOfOther(int other, const std::vector<int>& displacedRows) const
 {
     std::size_t before = 0;
     while (before < displacedRows.size() && displacedRows[before] <= other + int(before))
@@ -93,7 +86,7 @@ int ListItems::rowOfOther(int other, const std::vector<int>& displacedRows) cons
 }
 
 // The checked items that are in their group.
-int ListItems::groupedChecked() const
+int ItemOrder::groupedChecked() const
 {
     int grouped = m_checkedCount;
     for (const ListItem* item : m_displaced)
@@ -104,11 +97,11 @@ int ListItems::groupedChecked() const
 // Visits the checked items in display order. In a group order they are
 // found without reading the others; otherwise every item is read, for its
 // mark only.
-template <class Visit> void ListItems::forEachChecked(Visit visit) const
+template <class Visit> void ItemOrder::forEachChecked(Visit visit) const
 {
     if (m_checkedCount == 0)
         return;
-    const int n = Count();
+    const int n = int(m_items.size());
     const bool checkedFirst = m_orderMode == int(SortMode::CheckedFirst);
     const bool groups = m_mergeAt < 0 && (checkedFirst || m_orderMode == int(SortMode::UncheckedFirst));
     const int grouped = groups || m_mergeAt >= 0 ? groupedChecked() : 0;
@@ -136,23 +129,23 @@ template <class Visit> void ListItems::forEachChecked(Visit visit) const
     std::size_t d = 0;
     const auto displacedBefore = [&](int row) {
         for (; d < rows.size() && rows[d] < row; ++d)
-            if (ListItem* item = Item(rows[d]); item->m_checked)
+            if (ListItem* item = m_items[std::size_t(rows[d])]; item->m_checked)
                 visit(item);
     };
     displacedBefore(lo);
     for (int row = lo; row < hi; ++row) {
         if (d < rows.size() && rows[d] == row) {
-            if (ListItem* item = Item(row); item->m_checked)
+            if (ListItem* item = m_items[std::size_t(row)]; item->m_checked)
                 visit(item);
             ++d;
         } else {
-            visit(Item(row));
+            visit(m_items[std::size_t(row)]);
         }
     }
     displacedBefore(n);
 }
 
-std::vector<ListItem*> ListItems::CheckedItems() const
+std::vector<ListItem*> ItemOrder::checkedItems() const
 {
     std::vector<ListItem*> checked;
     checked.reserve(std::size_t(m_checkedCount));
@@ -160,7 +153,7 @@ std::vector<ListItem*> ListItems::CheckedItems() const
     return checked;
 }
 
-std::vector<ListItem*> ListItems::UncheckAll()
+std::vector<ListItem*> ItemOrder::uncheckAll()
 {
     std::vector<ListItem*> cleared;
     if (m_checkedCount == 0)
@@ -172,7 +165,7 @@ std::vector<ListItem*> ListItems::UncheckAll()
     if (m_mergeAt < 0 && (m_orderMode == int(SortMode::CheckedFirst) || m_orderMode == int(SortMode::UncheckedFirst))) {
         const std::vector<int> rows = displacedRows();
         const int grouped = groupedChecked();
-        const int others = Count() - int(rows.size());
+        const int others = int(m_items.size()) - int(rows.size());
         const int firstGroup = m_orderMode == int(SortMode::CheckedFirst) ? grouped : others - grouped;
         boundary = firstGroup == 0 ? 0 : rowOfOther(firstGroup - 1, rows) + 1;
     }
@@ -194,10 +187,6 @@ std::vector<ListItem*> ListItems::UncheckAll()
         m_displaced.clear();
         dropCaptionOrder();
     }
-    if (Updating())
-        m_touched = true;
-    else if (Count() > 0)
-        emit dataChanged(index(0), index(Count() - 1), {Qt::CheckStateRole});
     return cleared;
 }
 
@@ -205,16 +194,16 @@ std::vector<ListItem*> ListItems::UncheckAll()
 // each item is told its index on the way. The merge reads the items' keys
 // from a copy in row order, made in one pass: going to a million items
 // scattered in memory for each comparison is what takes the time.
-void ListItems::mergeRuns()
+void ItemOrder::mergeRuns()
 {
     const std::size_t n = m_items.size(), middle = std::size_t(m_mergeAt);
     dropCaptionOrder(); // built over
-    sortSpace(n);
+    m_sort.reserve(n);
     // Row by row: the first key word with the item, whose lowest two bits
     // tell whether each word is exact; the second word with the caption's
     // text, so that it can be fetched ahead without waiting for the item.
-    Keyed* word0 = m_sortItems.get();
-    Keyed* word1 = m_sortBuffer.get();
+    Keyed* word0 = m_sort.items();
+    Keyed* word1 = m_sort.spare();
     static_assert(alignof(ListItem) >= 4, "two flags ride in an item's address");
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 16 < n)
@@ -229,7 +218,7 @@ void ListItems::mergeRuns()
     const auto itemAt = [word0](std::size_t row) { return reinterpret_cast<ListItem*>(word0[row].tagged & ~quintptr(3)); };
     const auto exact = [word0](std::size_t row, int word) { return (word0[row].tagged >> word) & 1; };
     const auto fetchText = [word1](std::size_t row) { __builtin_prefetch(reinterpret_cast<const void*>(word1[row].tagged)); };
-    const bool keyed = bool(CaptionKey);
+    const bool keyed = m_keyed;
     // compareCaptionsOf, by rows.
     const auto compareRows = [&](std::size_t x, std::size_t y) {
         if (keyed) {
@@ -306,7 +295,7 @@ void ListItems::mergeRuns()
         m_tiesMarked = false;
 }
 
-void ListItems::regroup(SortMode from, SortMode to)
+void ItemOrder::regroup(SortMode from, SortMode to)
 {
     // Either each group of alphabetical order keeps its order, or the
     // groups change places: the first group's size is known from the count
@@ -375,7 +364,7 @@ void ListItems::regroup(SortMode from, SortMode to)
         partitionTies(std::move(twins), to);
 }
 
-void ListItems::placeDisplaced(SortMode mode)
+void ItemOrder::placeDisplaced(SortMode mode)
 {
     // What a full sort does with the list as it is: every item in its group,
     // in caption order, and among equal captions by where it stands now.
@@ -390,7 +379,7 @@ void ListItems::placeDisplaced(SortMode mode)
     std::vector<Moved> moved;
     moved.reserve(m_displaced.size());
     for (ListItem* item : m_displaced)
-        moved.push_back({item, item->Index(), groupOf(mode, item), 0});
+        moved.push_back({item, rowOf(item), groupOf(mode, item), 0});
     std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) { return a.was < b.was; });
     const std::size_t k = moved.size();
     // The others, closed up a run at a time.
@@ -465,11 +454,12 @@ void ListItems::placeDisplaced(SortMode mode)
     }
 }
 
-bool ListItems::Reorder(SortMode mode)
+bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
 {
+    moved = false;
     if (m_orderMode < 0)
         return false;
-    bool moved = false;
+    m_keyed = keyed;
     if (m_mergeAt >= 0) {
         // Every item in caption order after it, the displaced ones too.
         if (m_byCaptionKept && m_displaced.empty())
@@ -488,23 +478,31 @@ bool ListItems::Reorder(SortMode mode)
         placeDisplaced(from);
         moved = true;
     }
-    if (from != mode && m_checkedCount > 0 && m_checkedCount < Count()) {
+    if (from != mode && m_checkedCount > 0 && m_checkedCount < int(m_items.size())) {
         if (mode != SortMode::Alphabetical) {
             regroup(from, mode);
         } else if (m_byCaptionKept) {
             leaveForCaptionOrder();
         } else {
             const int checked = m_checkedCount;
-            m_mergeAt = from == SortMode::CheckedFirst ? checked : Count() - checked;
+            m_mergeAt = from == SortMode::CheckedFirst ? checked : int(m_items.size()) - checked;
             mergeRuns();
         }
         moved = true;
     } else if (from == SortMode::Alphabetical && mode != SortMode::Alphabetical && m_checkedCount > 0
                && m_tiesMarked) {
-        // Every item checked: one group, in the order shown.
-        spareFor(m_items.size());
-        std::copy(m_items.begin(), m_items.end(), m_byCaption.begin());
-        m_captionRows.valid = false;
+        // Every item checked: one group, in the order shown. Each item is
+        // told its row there: one with -1 is taken for one not in it.
+        const std::size_t n = m_items.size();
+        spareFor(n);
+        const int slot = m_rowSlot ^ 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 32 < n)
+                __builtin_prefetch(m_items[i + 32], 1);
+            m_byCaption[i] = m_items[i];
+            m_items[i]->m_row[slot] = int(i);
+        }
+        m_captionRows = {};
         m_byCaptionKept = true;
     }
     setOrderMode(mode);
@@ -512,18 +510,13 @@ bool ListItems::Reorder(SortMode mode)
         placeDisplaced(SortMode(m_orderMode));
         moved = true;
     }
-    m_dirty |= moved;
-    // The order OnCompare gives now, so closing the update does not check it again.
-    m_sortedStamp = OnSortStamp ? OnSortStamp() : -1;
-    if (m_dirty && !Updating())
-        publish();
     return true;
 }
 
 // With no item checked every mode shows the alphabetical order, and the
 // list keeps to it: a caption is then placed among all items, and the
 // first tick regroups.
-void ListItems::setOrderMode(SortMode mode)
+void ItemOrder::setOrderMode(SortMode mode)
 {
     if (m_checkedCount == 0)
         mode = SortMode::Alphabetical;
@@ -531,3 +524,410 @@ void ListItems::setOrderMode(SortMode mode)
         dropCaptionOrder();
     m_orderMode = int(mode);
 }
+
+// ----------------------------------------------------------- caption order
+// The alphabetical order a group order keeps beside it (see m_byCaption):
+// placed into as the groups are, put in each new order of the groups where
+// equal captions span both, and traded for the shown order when the list
+// goes back to alphabetical order.
+
+// The kept caption order becomes the order shown, and the rows each item
+// keeps for it its row: nothing is moved or numbered.
+void ItemOrder::leaveForCaptionOrder()
+{
+    Q_ASSERT(m_byCaptionKept && m_displaced.empty() && m_byCaption.size() == m_items.size());
+    m_items.swap(m_byCaption);
+    m_rowSlot ^= 1;
+    std::swap(m_shownRows, m_captionRows);
+    m_byCaptionKept = false;
+    m_orderMode = int(SortMode::Alphabetical);
+    m_mergeAt = -1;
+}
+
+void ItemOrder::captionOrderRemove(ListItem* item)
+{
+    if (!m_byCaptionKept || item->m_row[m_rowSlot ^ 1] < 0)
+        return;
+    const int row = captionRowOf(item);
+    m_byCaption.erase(m_byCaption.begin() + row);
+    item->m_row[m_rowSlot ^ 1] = -1;
+    shifted(m_captionRows, 1);
+}
+
+// The items, each in its place by now, put in their places in the caption
+// order too: by caption, and among equal captions by row.
+void ItemOrder::captionOrderTake(std::vector<ListItem*> items)
+{
+    for (ListItem* item : items)
+        captionOrderRemove(item);
+    const int slot = m_rowSlot ^ 1;
+    for (ListItem* item : items) {
+        const int row = rowOf(item);
+        const auto at = std::partition_point(m_byCaption.begin(), m_byCaption.end(), [&](ListItem* const& x) {
+            const int c = compareCaptionsOf(x, item);
+            return c < 0 || (c == 0 && rowOf(x) < row);
+        });
+        if (at != m_byCaption.begin() && compareCaptionsOf(at[-1], item) == 0)
+            markTwins(at[-1], item);
+        if (at != m_byCaption.end() && compareCaptionsOf(*at, item) == 0)
+            markTwins(*at, item);
+        item->m_row[slot] = int(at - m_byCaption.begin());
+        m_byCaption.insert(at, item);
+        shifted(m_captionRows, 1);
+    }
+}
+
+// Equal captions stand in the caption order as they stand in the list:
+// after a regrouping, each run of them that spans both groups is put in
+// the new groups' order. `twins` holds the items marked as twins, each as
+// twinAt gives it: every item of such a run is marked, so runs are looked
+// for only among neighbouring marked rows of both groups.
+void ItemOrder::partitionTies(std::vector<int> twins, SortMode mode)
+{
+    if (!std::is_sorted(twins.begin(), twins.end()))
+        std::sort(twins.begin(), twins.end());
+    twins.erase(std::unique(twins.begin(), twins.end()), twins.end());
+    const int slot = m_rowSlot ^ 1;
+    const auto at = [this](int row) { return m_byCaption[std::size_t(row)]; };
+    const auto first = [mode](const ListItem* x) { return groupOf(mode, x) == 0; };
+    for (std::size_t i = 0; i < twins.size();) {
+        // Rows [lo, hi) are marked, and neither of their neighbours is.
+        bool firsts = twins[i] & 1, seconds = !firsts;
+        std::size_t j = i + 1;
+        for (; j < twins.size() && twins[j] >> 1 == (twins[j - 1] >> 1) + 1; ++j)
+            (twins[j] & 1 ? firsts : seconds) = true;
+        const int lo = twins[i] >> 1, hi = (twins[j - 1] >> 1) + 1;
+        i = j;
+        if (!firsts || !seconds)
+            continue;
+        for (int start = lo; start < hi;) {
+            int end = start + 1;
+            while (end < hi && compareCaptionsOf(at(end - 1), at(end)) == 0)
+                ++end;
+            const auto begin = m_byCaption.begin() + start;
+            if (!std::is_partitioned(begin, begin + (end - start), first)) {
+                std::stable_partition(begin, begin + (end - start), first);
+                for (int row = start; row < end; ++row)
+                    at(row)->m_row[slot] = row;
+            }
+            start = end;
+        }
+    }
+}
+
+// -------------------------------------------------------------------- rows
+
+void ItemOrder::renumber(const Items& order, RowCache& cache, int slot)
+{
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->m_row[slot] = int(i);
+    cache = {};
+}
+
+int ItemOrder::rowIn(const Items& order, RowCache& cache, int slot, const ListItem* item)
+{
+    if (!cache.valid)
+        renumber(order, cache, slot);
+    const int n = int(order.size());
+    const int last = item->m_row[slot];
+    if (last >= 0 && last < n && order[std::size_t(last)] == item)
+        return last;
+    // Items move a few places at a time: one is found near where it was
+    // long before the whole list is numbered again.
+    const int lo = std::max(0, last - cache.shifts), hi = std::min(n - 1, last + cache.shifts);
+    for (int i = lo; i <= hi; ++i) {
+        if (order[std::size_t(i)] == item) {
+            item->m_row[slot] = i;
+            return i;
+        }
+    }
+    renumber(order, cache, slot);
+    return item->m_row[slot];
+}
+
+void ItemOrder::shifted(RowCache& cache, int distance)
+{
+    // Beyond a few thousand places, numbering the list again is cheaper
+    // than looking around for each item.
+    cache.shifts += distance;
+    if (cache.shifts > 4096)
+        cache.valid = false;
+}
+
+// -------------------------------------------------------------------- sort
+
+// Stable sort. A list already in order is found so in the pass that reads
+// the keys, which fetches the items and their captions ahead; any other
+// order goes through the bucket sort. Returns whether the order changed.
+// A sort in caption order (the stamp of alphabetical order) also marks the
+// items whose captions tie, found where they meet as neighbours.
+bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& keyOf, int stamp)
+{
+    const std::size_t n = m_items.size();
+    const bool byCaption = stamp == int(SortMode::Alphabetical);
+    // Sorted into groups straight from caption order, the list keeps that
+    // order beside the groups (see ordered).
+    const bool intoGroups = (stamp == int(SortMode::CheckedFirst) || stamp == int(SortMode::UncheckedFirst))
+                         && m_sortedStamp == int(SortMode::Alphabetical) && m_tiesMarked;
+    if (n < 2 && byCaption) {
+        m_tiesMarked = true;
+        m_captionTies.clear();
+    }
+    // Nothing changed since the last sort in this order.
+    if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
+        return false;
+    // The captions of items displaced since the last sort in caption order
+    // were not compared with the others, and a sort in another order does
+    // not either.
+    if (!byCaption && !m_displaced.empty() && m_sortedStamp != int(SortMode::Alphabetical))
+        m_tiesMarked = false;
+    m_byCaptionSorted = false;
+    m_sortedStamp = stamp;
+    m_sort.reserve(n);
+    Keyed* v = m_sort.items();
+    if (byCaption)
+        m_captionTies.clear();
+    const auto tied = [this, v](const Keyed& a, const Keyed& b) {
+        a.item()->m_twin = true;
+        b.item()->m_twin = true;
+        m_captionTies.push_back(int(&a - v));
+        m_captionTies.push_back(int(&b - v));
+    };
+    const ItemSort::Order order{compare, keyOf, byCaption ? ItemSort::Tied(tied) : nullptr};
+    if (intoGroups)
+        spareFor(n);
+    const int captionSlot = m_rowSlot ^ 1;
+    bool sorted = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        // Neighbours with equal first words compare their captions too.
+        prefetchItemsAhead(i, n, [this](std::size_t j) { return m_items[j]; });
+        ListItem* item = m_items[i];
+        const ListSortKey k = keyOf ? keyOf(item, 0) : ListSortKey{};
+        v[i] = Keyed(k.bits, item, k.exact);
+        if (intoGroups) {
+            m_byCaption[i] = item;
+            item->m_row[captionSlot] = int(i);
+        }
+        if (sorted && i > 0) {
+            const int c = order(v[i - 1], v[i], 0);
+            if (c > 0)
+                sorted = false;
+            else if (c == 0 && byCaption)
+                tied(v[i - 1], v[i]);
+        }
+    }
+    if (!sorted) {
+        // The ties noted so far stood at rows the sort now changes; it notes them all again.
+        if (byCaption)
+            m_captionTies.clear();
+        m_sort.sort(n, order);
+        for (std::size_t i = 0; i < n; ++i)
+            m_items[i] = v[i].item();
+        m_orderMode = -1; // until the caller says which order this is
+        m_mergeAt = -1;
+        m_displaced.clear();
+        dropCaptionOrder();
+    }
+    if (byCaption)
+        m_tiesMarked = true;
+    if (intoGroups) {
+        m_captionRows = {};
+        m_byCaptionSorted = true;
+    }
+    if (!sorted)
+        m_shownRows.valid = false;
+    return !sorted;
+}
+
+
+// ------------------------------------------------------ the list's changes
+
+void ItemOrder::reserve(std::size_t n)
+{
+    if (n <= m_items.capacity())
+        return;
+    // Room for an eighth more: the first item inserted by hand into a
+    // freshly loaded list would otherwise move all of it to grow.
+    m_items.reserve(n + n / 8 + 256);
+    prefaultLarge(m_items.data(), m_items.capacity() * sizeof(ListItem*));
+}
+
+void ItemOrder::insert(ListItem* item, int row)
+{
+    m_sortedStamp = -1;
+    if (row < int(m_items.size())) {
+        shifted(1); // the items after it move down
+        if (row < m_mergeAt)
+            ++m_mergeAt;
+    }
+    item->m_row[m_rowSlot] = row;
+    item->m_row[m_rowSlot ^ 1] = -1;
+    captionSet(item); // an empty one
+    m_items.insert(m_items.begin() + row, item);
+}
+
+void ItemOrder::erase(int row)
+{
+    ListItem* item = m_items[std::size_t(row)];
+    m_sortedStamp = -1;
+    // The rest keeps its order: only where the item was is forgotten.
+    std::erase(m_displaced, item);
+    captionOrderRemove(item);
+    if (row < m_mergeAt)
+        --m_mergeAt;
+    m_items.erase(m_items.begin() + row);
+}
+
+void ItemOrder::clear()
+{
+    m_items.clear();
+    m_sortedStamp = -1;
+    m_orderMode = -1;
+    m_mergeAt = -1;
+    m_displaced.clear();
+    dropCaptionOrder();
+    m_tiesMarked = true;
+    m_checkedCount = 0;
+    m_shownRows = {};
+}
+
+// --------------------------------------------------------------- invariant
+
+#if !defined(NDEBUG) || defined(TICKORA_CHECK_INVARIANTS)
+const char* ItemOrder::brokenInvariant() const
+{
+    const std::size_t n = m_items.size();
+    std::unordered_map<const ListItem*, int> rowOfItem;
+    rowOfItem.reserve(n);
+    int checked = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!rowOfItem.emplace(m_items[i], int(i)).second)
+            return "Items: an item shown twice";
+        checked += m_items[i]->m_checked ? 1 : 0;
+    }
+    if (checked != m_checkedCount)
+        return "Marks: m_checkedCount is not the number of checked items";
+
+    if (m_orderMode < -1 || m_orderMode > int(SortMode::CheckedFirst))
+        return "Mode: not a SortMode";
+    if (m_orderMode < 0 && (!m_displaced.empty() || m_mergeAt >= 0 || m_byCaptionKept))
+        return "Mode: items displaced, a merge pending or a caption order kept with no order known";
+
+    if (m_displaced.size() > kMaxDisplaced)
+        return "Displaced: more than kMaxDisplaced items";
+    std::unordered_map<const ListItem*, int> displaced;
+    for (const ListItem* item : m_displaced) {
+        if (!rowOfItem.contains(item))
+            return "Displaced: an item not in the list";
+        if (!displaced.emplace(item, 0).second)
+            return "Displaced: an item twice";
+    }
+    std::vector<const ListItem*> placed; // the items in place, in the order shown
+    placed.reserve(n);
+    for (const ListItem* item : m_items)
+        if (!displaced.contains(item))
+            placed.push_back(item);
+    const auto compare = [](const ListItem* a, const ListItem* b) { return compareCaptions(a->Text(), b->Text()); };
+
+    if (m_orderMode >= 0 && m_mergeAt < 0) {
+        const SortMode mode = SortMode(m_orderMode);
+        for (std::size_t i = 1; i < placed.size(); ++i) {
+            const int ga = groupOf(mode, placed[i - 1]), gb = groupOf(mode, placed[i]);
+            if (ga > gb || (ga == gb && compare(placed[i - 1], placed[i]) > 0))
+                return "Order: items in place out of the mode's order";
+        }
+    }
+    if (m_mergeAt >= 0) {
+        if (std::size_t(m_mergeAt) > n)
+            return "Order: m_mergeAt past the end";
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            if (placed[i]->m_checked)
+                return "Order: a checked item in place with a merge pending";
+            if (i > 0 && (rowOfItem[placed[i - 1]] < m_mergeAt) == (rowOfItem[placed[i]] < m_mergeAt)
+                && compare(placed[i - 1], placed[i]) > 0)
+                return "Order: a run to merge out of caption order";
+        }
+    }
+
+    if (m_tiesMarked) {
+        std::vector<const ListItem*> byCaption = placed;
+        std::stable_sort(byCaption.begin(), byCaption.end(),
+                         [&compare](const ListItem* a, const ListItem* b) { return compare(a, b) < 0; });
+        for (std::size_t i = 1; i < byCaption.size(); ++i)
+            if (compare(byCaption[i - 1], byCaption[i]) == 0 && !(byCaption[i - 1]->m_twin && byCaption[i]->m_twin))
+                return "Ties: two items in place with equal captions, not both marked";
+    }
+
+    const int captionSlot = m_rowSlot ^ 1;
+    if (m_byCaptionKept) {
+        if (m_orderMode == int(SortMode::Alphabetical) || !m_tiesMarked)
+            return "Caption order: kept outside a group mode, or with ties not marked";
+        std::unordered_map<const ListItem*, int> kept;
+        const ListItem* last = nullptr; // the last item in place
+        for (std::size_t i = 0; i < m_byCaption.size(); ++i) {
+            const ListItem* item = m_byCaption[i];
+            if (!rowOfItem.contains(item))
+                return "Caption order: an item not in the list";
+            if (!kept.emplace(item, 0).second)
+                return "Caption order: an item twice";
+            if (item->m_row[captionSlot] < 0)
+                return "Caption order: an item in it with the row -1";
+            if (displaced.contains(item))
+                continue;
+            if (last) {
+                const int c = compare(last, item);
+                if (c > 0)
+                    return "Caption order: items in place out of caption order";
+                if (c == 0 && rowOfItem[last] > rowOfItem[item])
+                    return "Caption order: equal captions not in the order shown";
+            }
+            last = item;
+        }
+        for (const ListItem* item : m_items) {
+            if (!displaced.contains(item) && !kept.contains(item))
+                return "Caption order: an item in place missing";
+            if (!kept.contains(item) && item->m_row[captionSlot] != -1)
+                return "Caption order: an item not in it without the row -1";
+        }
+    }
+
+    if (m_sortedStamp == int(SortMode::Alphabetical)) {
+        for (std::size_t i = 1; i < n; ++i)
+            if (compare(m_items[i - 1], m_items[i]) > 0)
+                return "Stamps: stamped alphabetical, not in caption order";
+    }
+    const bool groupStamp = m_sortedStamp == int(SortMode::CheckedFirst) || m_sortedStamp == int(SortMode::UncheckedFirst);
+    if (groupStamp) {
+        for (std::size_t i = 1; i < n; ++i)
+            if (groupOf(SortMode(m_sortedStamp), m_items[i - 1]) > groupOf(SortMode(m_sortedStamp), m_items[i]))
+                return "Stamps: stamped with a group order, not in groups";
+    }
+    if (m_byCaptionSorted && groupStamp) {
+        if (m_byCaption.size() != n)
+            return "Stamps: the caption order before the sort has another size";
+        std::unordered_map<const ListItem*, int> seen;
+        for (std::size_t i = 0; i < n; ++i) {
+            const ListItem* item = m_byCaption[i];
+            if (!rowOfItem.contains(item) || !seen.emplace(item, 0).second)
+                return "Stamps: the caption order before the sort is not the list";
+            if (item->m_row[captionSlot] != int(i))
+                return "Stamps: the caption order before the sort not numbered";
+            if (i > 0 && compare(m_byCaption[i - 1], item) > 0)
+                return "Stamps: the caption order before the sort out of caption order";
+        }
+        std::vector<char> listed(n, 0);
+        for (const int row : m_captionTies) {
+            if (row < 0 || std::size_t(row) >= n)
+                return "Stamps: a tie's row out of range";
+            listed[std::size_t(row)] = 1;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool tie = (i > 0 && compare(m_byCaption[i - 1], m_byCaption[i]) == 0)
+                          || (i + 1 < n && compare(m_byCaption[i], m_byCaption[i + 1]) == 0);
+            if (tie != bool(listed[i]))
+                return "Stamps: the ties of the caption order before the sort not listed as they are";
+        }
+    }
+    return nullptr;
+}
+#endif

@@ -3,69 +3,6 @@
 #include <algorithm>
 #include <new>
 
-// ---------------------------------------------------------------- ListItem
-
-void ListItem::setCaption(QAnyStringView caption)
-{
-    if (m_hasCaption && QAnyStringView::equal(Text(), caption))
-        return;
-    const CaptionStore::Text old = text();
-    // Added before the old text goes: `caption` may be another item's text.
-    ListItems* owner = Owner();
-    setText(owner->m_texts.add(caption));
-    owner->textDropped(old);
-    captionSet();
-}
-
-void ListItem::setStoredCaption(const CaptionStore::Text& text)
-{
-    const CaptionStore::Text old = this->text();
-    setText(text);
-    Owner()->textDropped(old);
-    captionSet();
-}
-
-void ListItem::captionSet()
-{
-    m_hasCaption = true;
-    ListItems* owner = Owner();
-    ++owner->m_captionGeneration;
-    if (owner->CaptionKey) {
-        const ListSortKey key0 = owner->CaptionKey(Text(), 0), key1 = owner->CaptionKey(Text(), 1);
-        m_captionKey[0] = key0.bits;
-        m_captionKey[1] = key1.bits;
-        m_captionKeyExact0 = key0.exact;
-        m_captionKeyExact1 = key1.exact;
-    }
-    owner->displace(this);
-    owner->captionUnplaced();
-    if (owner->OnCaptionSet)
-        owner->OnCaptionSet(this);
-    owner->itemChanged(this, ctText);
-}
-
-void ListItem::setChecked(bool checked)
-{
-    if (m_checked == checked)
-        return;
-    m_checked = checked;
-    ListItems* owner = Owner();
-    // With every item unchecked, every mode's order is the alphabetical one,
-    // where marks move nothing: marks set again (Uncheck All undone) leave
-    // the order known, to be regrouped.
-    if (owner->m_checkedCount == 0 && owner->m_mergeAt < 0 && owner->m_orderMode >= 0)
-        owner->setOrderMode(SortMode::Alphabetical);
-    owner->m_checkedCount += checked ? 1 : -1;
-    // A check mark does not move an item in alphabetical order.
-    if (owner->m_orderMode != int(SortMode::Alphabetical) || owner->m_mergeAt >= 0)
-        owner->displace(this);
-    owner->itemChanged(this, ctState);
-}
-
-int ListItem::Index() const { return Owner()->indexOf(this); }
-
-// --------------------------------------------------------------- ListItems
-
 namespace {
 
 // A block starts with its list's address, then holds items up to its end.
@@ -85,12 +22,7 @@ ListItems::~ListItems() { releaseAll(); }
 void ListItems::Reserve(int count)
 {
     const std::size_t wanted = std::size_t(std::max(count, 0));
-    if (wanted > m_items.capacity()) {
-        // Room for an eighth more: the first item inserted by hand into a
-        // freshly loaded list would otherwise move all of it to grow.
-        m_items.reserve(wanted + wanted / 8 + 256);
-        prefaultLarge(m_items.data(), m_items.capacity() * sizeof(ListItem*));
-    }
+    m_order.reserve(wanted);
     // Blocks are not touched before their first item, so that their pages
     // can be made ready meanwhile.
     const std::size_t blocks = (wanted + kBlockItems - 1) / kBlockItems;
@@ -131,9 +63,9 @@ void ListItems::release(ListItem* item)
 
 void ListItems::releaseAll()
 {
-    for (ListItem* item : m_items)
+    for (ListItem* item : m_order.items())
         item->~ListItem();
-    m_items.clear();
+    m_order.clear();
     m_free.clear();
     m_block = 0;
     m_blockUsed = 0;
@@ -149,7 +81,7 @@ void ListItems::textDropped(const CaptionStore::Text& text)
     if (m_textGarbage < (qsizetype(4) << 20) || m_textGarbage < m_texts.bytes() - m_textGarbage)
         return;
     CaptionStore kept;
-    for (ListItem* item : m_items)
+    for (ListItem* item : m_order.items())
         if (item->m_textSize > 0)
             item->setText(kept.add(item->Text()));
     m_texts = std::move(kept);
@@ -162,24 +94,13 @@ void ListItems::Reattach(ListItem* item, int row) { insertAt(item, row < 0 || ro
 
 ListItem* ListItems::insertAt(ListItem* item, int row)
 {
-    m_sortedStamp = -1;
-    if (row < Count()) {
-        shifted(1); // the items after it move down
-        if (row < m_mergeAt)
-            ++m_mergeAt;
-    }
-    item->m_row[m_rowSlot] = row;
-    item->m_row[m_rowSlot ^ 1] = -1;
-    displace(item);
-    captionUnplaced(); // an empty one
-    const auto at = m_items.begin() + row;
     if (Updating()) {
-        m_items.insert(at, item);
+        m_order.insert(item, row);
         m_dirty = true;
         m_rowsKept = false;
     } else {
         beginInsertRows({}, row, row);
-        m_items.insert(at, item);
+        m_order.insert(item, row);
         m_published = Count();
         endInsertRows();
     }
@@ -192,27 +113,19 @@ ListItem* ListItems::Detach(int index)
 {
     ListItem* item = Item(index);
     emit itemAboutToBeDeleted(item);
-    m_sortedStamp = -1;
-    // The rest keeps its order: only where the item was is forgotten.
-    std::erase(m_displaced, item);
-    captionOrderRemove(item);
-    if (index < m_mergeAt)
-        --m_mergeAt;
     if (Updating()) {
-        m_items.erase(m_items.begin() + index);
+        m_order.erase(index);
         m_dirty = true;
         m_rowsKept = false;
     } else {
         beginRemoveRows({}, index, index);
-        m_items.erase(m_items.begin() + index);
+        m_order.erase(index);
         m_published = Count();
         endRemoveRows();
     }
-    if (item->m_checked)
-        --m_checkedCount;
+    m_order.erased(item);
     textDropped(item->text());
     ++m_captionGeneration;
-    shifted(1);
     // Out of the list its caption would not follow a compaction of the store.
     item->~ListItem();
     return new (item) ListItem;
@@ -230,15 +143,7 @@ void ListItems::Clear()
         beginResetModel();
     }
     releaseAll();
-    m_sortedStamp = -1;
-    m_orderMode = -1;
-    m_mergeAt = -1;
-    m_displaced.clear();
-    dropCaptionOrder();
-    m_tiesMarked = true;
-    m_checkedCount = 0;
     ++m_captionGeneration;
-    m_shownRows = {};
     if (tell) {
         m_published = 0;
         endResetModel();
@@ -257,13 +162,11 @@ void ListItems::EndUpdate()
     if (m_updateCount == 0 || --m_updateCount > 0)
         return;
     const int stamp = OnCompare && OnSortStamp ? OnSortStamp() : -1;
-    if (stamp >= 0 && stamp <= int(SortMode::CheckedFirst) && stamp != m_sortedStamp && m_orderMode >= 0
-        && m_displaced.empty() && m_mergeAt < 0) {
+    if (m_order.regroupsInto(stamp)) {
         // Only marks changed, or nothing: the known order is brought into the
         // one the stamp names, which is what the sort would give.
         Reorder(SortMode(stamp));
-    } else if (OnCompare && sortItems(OnCompare, OnSortKey, stamp)) {
-        m_shownRows.valid = false;
+    } else if (OnCompare && m_order.sort(OnCompare, OnSortKey, stamp)) {
         m_dirty = true;
     }
     if (m_dirty) {
@@ -296,46 +199,9 @@ void ListItems::publish()
         OnAfterPublish();
 }
 
-void ListItems::renumber(const Order& order, RowCache& cache, int slot)
-{
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i]->m_row[slot] = int(i);
-    cache = {};
-}
-
-int ListItems::rowIn(const Order& order, RowCache& cache, int slot, const ListItem* item)
-{
-    if (!cache.valid)
-        renumber(order, cache, slot);
-    const int n = int(order.size());
-    const int last = item->m_row[slot];
-    if (last >= 0 && last < n && order[std::size_t(last)] == item)
-        return last;
-    // Items move a few places at a time: one is found near where it was
-    // long before the whole list is numbered again.
-    const int lo = std::max(0, last - cache.shifts), hi = std::min(n - 1, last + cache.shifts);
-    for (int i = lo; i <= hi; ++i) {
-        if (order[std::size_t(i)] == item) {
-            item->m_row[slot] = i;
-            return i;
-        }
-    }
-    renumber(order, cache, slot);
-    return item->m_row[slot];
-}
-
-void ListItems::shifted(RowCache& cache, int distance)
-{
-    // Beyond a few thousand places, numbering the list again is cheaper
-    // than looking around for each item.
-    cache.shifts += distance;
-    if (cache.shifts > 4096)
-        cache.valid = false;
-}
-
 void ListItems::itemChanged(ListItem* item, TItemChange change)
 {
-    m_sortedStamp = -1;
+    m_order.changed();
     if (Updating()) {
         m_touched = true;
     } else {
@@ -344,4 +210,100 @@ void ListItems::itemChanged(ListItem* item, TItemChange change)
     }
     if (OnChange)
         OnChange(item, change);
+}
+
+// ------------------------------------------------------------------ orders
+
+bool ListItems::Sort(const Compare& compare, const KeyOf& key) { return sortWith(compare, key, -1); }
+
+bool ListItems::Sort() { return OnCompare && sortWith(OnCompare, OnSortKey, OnSortStamp ? OnSortStamp() : -1); }
+
+bool ListItems::sortWith(const Compare& compare, const KeyOf& key, int stamp)
+{
+    if (!m_order.sort(compare, key, stamp))
+        return false;
+    if (Updating())
+        m_dirty = true;
+    else
+        publish();
+    return true;
+}
+
+bool ListItems::Reorder(SortMode mode)
+{
+    bool moved = false;
+    if (!m_order.reorder(mode, bool(CaptionKey), moved))
+        return false;
+    m_dirty |= moved;
+    // The order OnCompare gives now, so closing the update does not check it again.
+    m_order.setSortedStamp(OnSortStamp ? OnSortStamp() : -1);
+    if (m_dirty && !Updating())
+        publish();
+    return true;
+}
+
+void ListItems::Ordered(SortMode mode) { m_order.ordered(mode, bool(CaptionKey)); }
+
+std::vector<ListItem*> ListItems::CheckedItems() const { return m_order.checkedItems(); }
+
+std::vector<ListItem*> ListItems::UncheckAll()
+{
+    if (m_order.checkedCount() == 0)
+        return {};
+    std::vector<ListItem*> cleared = m_order.uncheckAll();
+    if (Updating())
+        m_touched = true;
+    else if (Count() > 0)
+        emit dataChanged(index(0), index(Count() - 1), {Qt::CheckStateRole});
+    return cleared;
+}
+
+#if !defined(NDEBUG) || defined(TICKORA_CHECK_INVARIANTS)
+void ListItems::checkInvariant() const
+{
+    if (const char* broken = m_order.brokenInvariant())
+        qFatal("The list's kept order is broken: %s", broken);
+}
+#endif
+
+// ------------------------------------------------------------------- model
+// One row per item: its caption and its check mark.
+
+int ListItems::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_published; }
+
+QVariant ListItems::data(const QModelIndex& index, int role) const
+{
+    // While an update is open the view may still ask for rows it knew of.
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    const ListItem* item = Item(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return item->Caption();
+    case Qt::CheckStateRole:
+        return item->m_checked ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool ListItems::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= Count() || Updating())
+        return false;
+    ListItem* item = Item(index.row());
+    if (role == Qt::CheckStateRole) {
+        item->setChecked(value.toInt() == Qt::Checked);
+        return true;
+    }
+    return false; // captions are stored by the view once its editor has closed
+}
+
+Qt::ItemFlags ListItems::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable
+         | Qt::ItemNeverHasChildren;
 }

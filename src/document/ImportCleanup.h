@@ -1,6 +1,7 @@
 #pragma once
 // Import of a plain text file as a new checklist: which lines of the file
 // become items, the refusals, and the folder the import dialog opens in next.
+// Reading the file is ImportReader.h's.
 //
 // Each line is trimmed of every character with a code of 32 or below at both
 // ends. A trimmed line longer than 127 characters refuses the whole file; one
@@ -10,8 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-class QIODevice;
 
 inline constexpr qsizetype kImportMaxLength = 127;
 inline constexpr qsizetype kImportMinLength = 2;
@@ -38,15 +37,6 @@ qsizetype visibleLength(QStringView text);
 // Applies the rules above to the lines of a file.
 ImportResult cleanUpImport(QStringList lines);
 
-// Reads the file at `path` (line ends as in documents, a NUL ends the text;
-// UTF-8 or Windows-1252) and cleans it up, with the outcome cleanUpImport
-// gives for its lines. Raises EFOpenError when the file cannot be opened or
-// read. The lines are read one by one and held only as far as the rules
-// need them; the reading stops once the outcome is certain (ImportReader.cpp).
-ImportResult readImport(const QString& path);
-// The same from an open device, read in pieces of `chunk` bytes.
-ImportResult readImport(QIODevice& device, qsizetype chunk = 1 << 16);
-
 // The message that refuses `result` for the file at `path`; empty when the
 // result is to be imported.
 QString importRefusal(const ImportResult& result, const QString& path);
@@ -54,3 +44,6 @@ QString importRefusal(const ImportResult& result, const QString& path);
 // The folder of a file, without a trailing delimiter unless it is a root
 // ("/", or "C:/" where drives exist).
 QString importFolder(const QString& filePath);
+
+// Whoever imports reads the file too: the reader comes with the rules.
+#include "document/ImportReader.h"

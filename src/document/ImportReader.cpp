@@ -1,7 +1,7 @@
 // Reading an import file line by line. A line is held only as far as the
 // rules need it, and the reading stops as soon as the outcome is certain, so
 // a huge file costs no more memory than the items it gives.
-#include "document/ImportCleanup.h"
+#include "document/ImportReader.h"
 
 #include "core/Exceptions.h"
 #include "storage/TextBytes.h"

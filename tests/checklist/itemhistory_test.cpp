@@ -9,9 +9,11 @@
 
 namespace {
 
-// The list as "caption" or "[x] caption", in its order.
+// The list as "caption" or "[x] caption", in its order; read after each
+// command, with the list's kept orders checked on the way.
 QStringList shown(const ListItems& items)
 {
+    items.checkInvariant();
     QStringList out;
     for (int i = 0; i < items.Count(); ++i)
         out << (items.Item(i)->Checked() ? QStringLiteral("[x] ") : QString()) + items.Item(i)->Caption();

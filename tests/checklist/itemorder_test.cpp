@@ -97,6 +97,7 @@ struct Fixture {
         }
         items.Ordered(mode);
         update.end();
+        items.checkInvariant();
         ASSERT_TRUE(orderOf(items) == sorted) << "the full sort";
     }
     ListItem* find(const QString& caption)
@@ -110,6 +111,7 @@ struct Fixture {
     // the list as the command left it.
     void expectResortOf(const char* command)
     {
+        items.checkInvariant();
         Order checked;
         for (ListItem* item : orderOf(items))
             if (item->Checked())
@@ -117,6 +119,7 @@ struct Fixture {
         ASSERT_TRUE(items.CheckedItems() == checked) << command << ": checked items";
         const Order expected = fullResort(orderOf(items), mode);
         ASSERT_TRUE(items.Reorder(mode)) << command;
+        items.checkInvariant();
         const Order got = orderOf(items);
         ASSERT_EQ(captionsOf(got), captionsOf(expected)) << command;
         ASSERT_TRUE(got == expected) << command << ": equal captions in another order";
@@ -143,8 +146,10 @@ TEST_P(ItemOrderTable, MatchesFullResort)
     Fixture f;
     f.fill(c.list, c.mode);
     c.command(f);
+    f.items.checkInvariant();
     const Order expected = fullResort(orderOf(f.items), f.mode);
     ASSERT_TRUE(f.items.Reorder(f.mode));
+    f.items.checkInvariant();
     EXPECT_EQ(captionsOf(orderOf(f.items)), c.expected);
     EXPECT_EQ(captionsOf(orderOf(f.items)), captionsOf(expected));
     EXPECT_TRUE(orderOf(f.items) == expected);
@@ -336,6 +341,9 @@ TEST(ItemOrder, UndoAndRedoMatchFullResort)
         for (int round = 0; round < 30; ++round) {
             SCOPED_TRACE(round);
             Fixture f;
+            // Now and then the full sort is one that tells the list nothing,
+            // with changes not in place yet.
+            f.stamped = round % 4 != 3;
             ItemHistory history(&f.items);
             if (placed)
                 history.PlaceOf = [&f](QAnyStringView caption, bool checked) {
@@ -402,11 +410,13 @@ TEST(ItemOrder, UndoAndRedoMatchFullResort)
                     history.redo();
                     break;
                 }
+                f.items.checkInvariant();
                 if (rng() % 5 == 0)
                     f.mode = SortMode(rng() % 3);
                 const Order expected = fullResort(orderOf(f.items), f.mode);
                 if (!f.items.Reorder(f.mode))
                     f.resortInFull();
+                f.items.checkInvariant();
                 const Order got = orderOf(f.items);
                 ASSERT_EQ(captionsOf(got), captionsOf(expected)) << command;
                 ASSERT_TRUE(got == expected) << command << ": equal captions in another order";
@@ -460,11 +470,59 @@ TEST(ItemOrder, MarksSetInABulkUpdateRegroupTheKnownOrder)
         history.uncheckAll();
         f.expectResortOf("uncheck all");
         history.undo();
+        f.items.checkInvariant();
         const Order expected = fullResort(orderOf(f.items), mode);
         EXPECT_TRUE(orderOf(f.items) == expected) << captionsOf(orderOf(f.items)).join(u' ').toStdString();
         // Known: nothing is left to sort in full.
         EXPECT_TRUE(f.items.Reorder(mode));
+        f.items.checkInvariant();
         EXPECT_TRUE(orderOf(f.items) == expected);
+    }
+}
+
+// Every item checked, a group order is one group: the caption order it
+// keeps beside it holds every item, each knowing its row there, so that an
+// item leaving it or put back in it is not left twice in it.
+TEST(ItemOrder, EveryItemCheckedThenGroupsKeepsEachItemOnce)
+{
+    for (SortMode mode : {SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
+        Fixture f;
+        f.fill({QStringLiteral("+c"), QStringLiteral("+a"), QStringLiteral("+b"), QStringLiteral("+d")}, SortMode::Alphabetical);
+        f.mode = mode;
+        f.expectResortOf("to a group order");
+        f.items.Delete(f.find(QStringLiteral("d"))->Index());
+        f.expectResortOf("delete");
+        f.find(QStringLiteral("a"))->setChecked(false);
+        f.expectResortOf("untick");
+        f.mode = SortMode::Alphabetical;
+        f.expectResortOf("back to alphabetical");
+        EXPECT_EQ(captionsOf(orderOf(f.items)), (QStringList{"a", "+b", "+c"}));
+    }
+}
+
+// A full sort that names no order tells the list nothing of equal
+// captions: items renamed before it are not known to have equals after,
+// whether the sort moved them or not.
+TEST(ItemOrder, RenamesBeforeAnUnstampedSortLeaveTiesUnknown)
+{
+    for (const bool moves : {true, false}) {
+        for (SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
+            Fixture f;
+            // A checked item renamed to equal an unchecked one before it:
+            // "A" moves next to "a", "B" stays next to "b".
+            f.fill({QStringLiteral("a"), QStringLiteral("b"), moves ? QStringLiteral("c") : QStringLiteral("+c"),
+                    moves ? QStringLiteral("+d") : QStringLiteral("d")},
+                   mode);
+            f.stamped = false;
+            f.find(moves ? QStringLiteral("d") : QStringLiteral("c"))->setCaption(moves ? QStringLiteral("A") : QStringLiteral("B"));
+            f.resortInFull();
+            f.mode = SortMode::CheckedFirst;
+            f.expectResortOf("to checked first");
+            f.mode = SortMode::Alphabetical;
+            f.expectResortOf("to alphabetical");
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
@@ -475,13 +533,17 @@ TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
     f.fill({QStringLiteral("b"), QStringLiteral("+a")}, SortMode::CheckedFirst);
     // Any other sort: z to a.
     ASSERT_TRUE(f.items.Sort([](const ListItem* a, const ListItem* b) { return compareCaptions(b->Text(), a->Text()); }));
+    f.items.checkInvariant();
     EXPECT_FALSE(f.items.Reorder(SortMode::CheckedFirst));
+    f.items.checkInvariant();
 
     Fixture g;
     g.fill({QStringLiteral("+c"), QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
     g.items.Item(1)->setChecked(true); // a tick not yet in place, then another mode
+    g.items.checkInvariant();
     const Order before = orderOf(g.items);
     EXPECT_FALSE(g.items.Reorder(SortMode::Alphabetical));
+    g.items.checkInvariant();
     EXPECT_TRUE(orderOf(g.items) == before);
 }
 

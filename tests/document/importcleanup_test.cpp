@@ -3,6 +3,7 @@
 #include "ParamName.h"
 #include "TestFiles.h"
 #include "document/ImportCleanup.h"
+#include "document/ImportReader.h"
 #include "core/Exceptions.h"
 
 #include <QTemporaryDir>

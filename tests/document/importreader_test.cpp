@@ -3,7 +3,7 @@
 // refuses the file ends the reading at once.
 #include "ParamName.h"
 #include "TestFiles.h"
-#include "document/ImportCleanup.h"
+#include "document/ImportReader.h"
 #include "storage/TextFile.h"
 
 #include <QBuffer>

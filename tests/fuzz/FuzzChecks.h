@@ -4,7 +4,7 @@
 // when the reader behaved, else what went wrong.
 #include "document/ChecklistMerge.h"
 #include "document/DocumentFormat.h"
-#include "document/ImportCleanup.h"
+#include "document/ImportReader.h"
 #include "core/Exceptions.h"
 #include "storage/Registry.h"
 #include "storage/TextFile.h"
