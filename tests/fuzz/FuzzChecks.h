@@ -21,28 +21,32 @@ inline std::string describeException(const Exception& e)
     return "raised " + e.ClassName().toStdString() + ": " + e.Message().toStdString();
 }
 
-// The first byte picks the piece size and whether a NUL ends the text; the
-// lines read from the rest in pieces must be the lines of the text decoded whole.
+inline QByteArray readBytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The first byte picks the piece size; the lines read from the rest in
+// pieces must be the lines of the text decoded whole, or both refused.
 inline std::string checkLineReader(const QByteArray& data)
 {
     if (data.isEmpty())
         return {};
-    const auto control = uchar(data[0]);
-    const NulByte nul = control & 0x80 ? NulByte::EndsText : NulByte::Keep;
-    const qsizetype chunk = 4 + (control & 0x3F);
+    const qsizetype chunk = 4 + (uchar(data[0]) & 0x3F);
     QByteArray bytes = data.mid(1);
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
+    const std::optional<QString> text = decodeText(bytes);
     QStringList lines;
     try {
-        lines = readLines(device, nul, chunk);
-    } catch (const Exception& e) {
-        return describeException(e);
+        lines = readLines(device, chunk);
+    } catch (const EFOpenError& e) {
+        return text ? describeException(e) : std::string();
     }
-    QByteArray text = bytes;
-    if (nul == NulByte::EndsText && text.contains('\0'))
-        text.truncate(text.indexOf('\0'));
-    if (lines != splitLines(decodeText(text)))
+    if (!text)
+        return "read in pieces of " + std::to_string(chunk) + " bytes, a text refused whole is read";
+    if (lines != splitLines(*text))
         return "read in pieces of " + std::to_string(chunk) + " bytes, the lines differ from the text read whole";
     return {};
 }
@@ -57,38 +61,74 @@ inline std::string checkImportReader(const QByteArray& data)
     QByteArray bytes = data.mid(1);
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
+    const std::optional<QString> text = decodeText(bytes);
     ImportResult streamed;
     try {
         streamed = readImport(device, chunk);
-    } catch (const Exception& e) {
-        return describeException(e);
+    } catch (const EFOpenError& e) {
+        return text ? describeException(e) : std::string();
     }
-    QByteArray text = bytes;
-    if (text.contains('\0'))
-        text.truncate(text.indexOf('\0'));
-    const ImportResult whole = cleanUpImport(splitLines(decodeText(text)));
+    if (!text)
+        return "imported in pieces of " + std::to_string(chunk) + " bytes, a text refused whole is imported";
+    const ImportResult whole = cleanUpImport(splitLines(*text));
     if (streamed.outcome != whole.outcome || streamed.line != whole.line || streamed.items != whole.items)
         return "imported in pieces of " + std::to_string(chunk) + " bytes, the outcome differs from the lines read whole";
     return {};
 }
 
-// A document read from a file is written and read back unchanged.
-inline std::string checkDocumentReader(const QByteArray& data)
+// In memory where there is a tmpfs for it: a save ends with a sync to disk.
+inline QString fuzzFile(const QString& name)
 {
-    // In memory where there is a tmpfs for it: a save ends with a sync to disk.
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tickora-fuzz-XXXXXX")
                                                                         : QDir::tempPath() + QStringLiteral("/tickora-fuzz-XXXXXX"));
-    const QString path = dir.filePath(QStringLiteral("fuzz.tkr"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-            return "cannot write the input file";
-    }
+    return dir.filePath(name);
+}
+
+inline bool putFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+inline std::vector<DocumentLine> linesOf(const DocumentTexts& document)
+{
+    std::vector<DocumentLine> items;
+    for (std::size_t i = 0; i < document.captions.size(); ++i)
+        items.push_back({document.captions[i].view().toString(), bool(document.checked[i])});
+    return items;
+}
+
+// A document read as the program opens documents and recovery files
+// (readDocumentTexts) holds the items the line reader gives, and what it
+// writes back reads as the same items and writes the same bytes again. A
+// refusal is only ever of a text that is refused whole.
+inline std::string checkDocumentReader(const QByteArray& data)
+{
+    const QString path = fuzzFile(QStringLiteral("fuzz.tkr"));
+    if (!putFile(path, data))
+        return "cannot write the input file";
+    const std::optional<QString> text = decodeText(data);
+    std::vector<DocumentLine> items;
     try {
-        const std::vector<DocumentLine> items = readDocument(path);
+        items = linesOf(readDocumentTexts(path));
+    } catch (const EFOpenError& e) {
+        return text ? describeException(e) : std::string();
+    }
+    if (!text)
+        return "a text refused whole is read";
+    if (items != readDocument(path))
+        return "the two readers give different items";
+    if (items.size() != std::size_t(splitLines(*text).size()))
+        return "not one item for each line";
+    try {
         writeDocument(path, items);
-        if (readDocument(path) != items)
+        const QByteArray written = readBytesOf(path);
+        const std::vector<DocumentLine> again = linesOf(readDocumentTexts(path));
+        if (again != items)
             return "the document changed on writing and reading it back";
+        writeDocument(path, again);
+        if (readBytesOf(path) != written)
+            return "the document's bytes changed on a second save";
     } catch (const Exception& e) {
         return describeException(e);
     }
