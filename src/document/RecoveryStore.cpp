@@ -29,8 +29,7 @@ void writeTexts(const QString& path, const DocumentTexts& texts)
 // Writes the document's path beside its recovery file, unless it is there.
 void writeKey(const QString& path, const QString& key)
 {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && QString::fromUtf8(existing.readAll()) == key)
+    if (readRecoveryKey(path) == key)
         return;
     if (!replaceFile(path, key.toUtf8()))
         throw cannotCreateFile(path);
@@ -104,9 +103,8 @@ std::vector<RecoveryFile> RecoveryStore::find(const QString& key) const
         f.instance = recoveryInstance(f.baseName);
         if (f.instance.isEmpty() || f.instance == m_instance)
             continue;
-        QFile beside(dir.filePath(name));
-        if (!beside.open(QIODevice::ReadOnly) || QString::fromUtf8(beside.readAll()) != key)
-            continue; // another document with the same hash
+        if (readRecoveryKey(dir.filePath(name)) != key)
+            continue; // another document with the same hash, or no key at all
         const QFileInfo live(filePath(f.baseName, kData));
         const QFileInfo aside(filePath(f.baseName, kAside));
         if (!live.exists() && !aside.exists())
@@ -269,9 +267,7 @@ void RecoveryStore::saved(const QString& key)
     const QDir dir(m_folder);
     for (const QString& name : dir.entryList({recoveryNamePrefix(key) + QLatin1Char('*') + kAside}, QDir::Files)) {
         const QString base = name.chopped(kAside.size());
-        QFile beside(filePath(base, kPath));
-        if (beside.open(QIODevice::ReadOnly) && QString::fromUtf8(beside.readAll()) == key) {
-            beside.close();
+        if (readRecoveryKey(filePath(base, kPath)) == key) {
             QFile::remove(filePath(base, kAside));
             QFile::remove(filePath(base, kPath));
         }

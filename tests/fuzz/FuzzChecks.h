@@ -4,8 +4,14 @@
 // when the reader behaved, else what went wrong.
 #include "document/DocumentFormat.h"
 #include "document/ImportCleanup.h"
+#include "document/Recovery.h"
 #include "core/Exceptions.h"
+#include "desktop/CommandLine.h"
+#include "settings/ListFont.h"
+#include "storage/LogFont.h"
 #include "storage/Registry.h"
+#include "storage/RegistryText.h"
+#include "storage/TextBytes.h"
 #include "storage/TextFile.h"
 
 #include <QBuffer>
@@ -148,6 +154,118 @@ inline std::string checkHiveParser(const QByteArray& data)
         return "its own text is refused: " + second.error.toStdString();
     if (registryText(*second.root) != text)
         return "the text changed on reading it back";
+    return {};
+}
+
+// The arguments, separated by NUL bytes: the parser ends in an action, and
+// the document it names is one of the arguments, as given or trimmed.
+inline std::string checkCommandLine(const QByteArray& data)
+{
+    QStringList arguments;
+    for (const QByteArray& part : data.split('\0'))
+        arguments << QString::fromUtf8(part);
+    if (data.isEmpty())
+        arguments.clear();
+    const CommandLine command = parseCommandLine(arguments);
+    if (command.action == CommandLine::Action::Error)
+        return command.text.isEmpty() || !command.document.isEmpty() ? "an error without its text" : std::string();
+    if (command.action != CommandLine::Action::Run && command.text.isEmpty())
+        return "help or version without a text";
+    if (command.document.isEmpty())
+        return {};
+    for (const QString& argument : arguments) {
+        if (argument == command.document || argument.contains(command.document))
+            return {};
+    }
+    return "the document is none of the arguments";
+}
+
+// A ".path" file: a key read from it is exactly its bytes, and a key written
+// by the program reads back.
+inline std::string checkRecoveryKey(const QByteArray& data)
+{
+    const std::optional<QString> key = recoveryKeyFromBytes(data);
+    if (key && key->toUtf8() != data)
+        return "the key read is not the file's bytes";
+    if (!key && isValidUtf8(data) && !data.contains('\0') && data.size() <= 1024)
+        return "a key the program could have written is refused";
+    if (key) {
+        const QString path = fuzzFile(QStringLiteral("key.path"));
+        if (!putFile(path, data))
+            return "cannot write the input file";
+        if (readRecoveryKey(path) != key)
+            return "the file reads otherwise than its bytes";
+    }
+    return {};
+}
+
+// The list font record from any bytes: the bytes given are the record's
+// first bytes, the face name is read from its field alone, and the font made from the
+// record gives the record back (a record without a height takes the
+// font's).
+inline std::string checkFontRecord(const QByteArray& data)
+{
+    const QByteArray bytes = data.left(LogFont::kSize);
+    const LogFont record = LogFont::fromBytes(bytes);
+    if (record.toBytes().left(bytes.size()) != bytes)
+        return "the record does not begin with the bytes it was made of";
+    if (record.faceName().size() > LogFont::kFaceSize)
+        return "a face name read beyond its field";
+    const QFont font = record.toQFont(96);
+    LogFont back = LogFont::fromQFont(font, 96, record);
+    if (record.lfHeight == 0)
+        back.lfHeight = 0;
+    if (!(back == record))
+        return "the font made from the record does not give the record back";
+    return {};
+}
+
+// Settings text as the program reads it at start: the values of the main
+// window's controls, its placement, the recent files and the list font.
+// Only the design's own refusal may come of it.
+inline std::string checkSettingsValues(const QByteArray& data)
+{
+    const QString path = fuzzFile(QStringLiteral("registry.reg"));
+    if (!putFile(path, data))
+        return "cannot write the input file";
+    const QString product = QStringLiteral("Software\\Quarvel Works\\Tickora_Manager");
+    Hive::setDiagnosticSink([](const QString&) {});
+    auto hive = std::make_shared<Hive>(path);
+    hive->setLockTimeout(0);
+    Registry reg(hive);
+    reg.Open(product);
+    const auto readable = [](const std::function<void()>& read) -> std::string {
+        try {
+            read();
+        } catch (const ERegistryException& e) {
+            if (!e.Message().startsWith(QStringLiteral("Invalid data type for '")))
+                return describeException(e);
+        } catch (const Exception& e) {
+            return describeException(e);
+        }
+        return {};
+    };
+    std::string failure;
+    const auto check = [&](const std::function<void()>& read) {
+        if (failure.empty())
+            failure = readable(read);
+    };
+    for (const char* name : {"_Top", "_Left", "_Height", "_Width"})
+        check([&] { reg.ReadInteger(QStringLiteral("Form1"), QString::fromLatin1(name), 7); });
+    check([&] { reg.ReadString(QStringLiteral("Form1"), QStringLiteral("ssImportDir"), QString()); });
+    check([&] { reg.ReadInteger(QStringLiteral("Form1.Dock971.Toolbar971"), QStringLiteral("chkStayOnTop"), 0); });
+    check([&] {
+        Registry recent(hive);
+        if (recent.OpenKey(QStringLiteral("\\") + product + QStringLiteral("\\Form1_MRU"), false)) {
+            for (int i = 0; i < 5; ++i)
+                recent.ReadStringValue(QStringLiteral("F%1").arg(i));
+        }
+    });
+    if (!failure.empty())
+        return failure;
+    Registry fontReader(hive);
+    if (const std::optional<LogFont> font = readListFont(fontReader, product, LogFont{}))
+        return checkFontRecord(font->toBytes());
     return {};
 }
 

@@ -34,7 +34,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                          ::testing::Values(Target{"lines", "lines", fuzzchecks::checkLineReader},
                                            Target{"import", "lines", fuzzchecks::checkImportReader},
                                            Target{"document", "document", fuzzchecks::checkDocumentReader},
-                                           Target{"hive", "hive", fuzzchecks::checkHiveParser}),
+                                           Target{"hive", "hive", fuzzchecks::checkHiveParser},
+                                           Target{"commandline", "commandline", fuzzchecks::checkCommandLine},
+                                           Target{"recoverykey", "recoverykey", fuzzchecks::checkRecoveryKey},
+                                           Target{"fontrecord", "fontrecord", fuzzchecks::checkFontRecord},
+                                           Target{"settings", "settings", fuzzchecks::checkSettingsValues},
+                                           Target{"settings_as_hive", "settings", fuzzchecks::checkHiveParser}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
