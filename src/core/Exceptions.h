@@ -57,6 +57,11 @@ inline EFOpenError cannotOpenFile(const QString& path)
 {
     return EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
 }
+// The same with the reason after it: "Cannot open file <path> (permission denied)".
+inline EFOpenError cannotOpenFile(const QString& path, const QString& reason)
+{
+    return EFOpenError(QStringLiteral("Cannot open file %1 (%2)").arg(path, reason));
+}
 inline EFCreateError cannotCreateFile(const QString& path)
 {
     return EFCreateError(QStringLiteral("Cannot create file %1").arg(path));

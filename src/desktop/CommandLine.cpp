@@ -4,10 +4,12 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace {
 
-// Removes leading and trailing blanks and control characters.
+// Removes leading and trailing blanks and control characters: a name pasted
+// with a blank or a line end after it.
 QString trimmed(const QString& s)
 {
     qsizetype b = 0, e = s.size();
@@ -16,6 +18,15 @@ QString trimmed(const QString& s)
     while (e > b && s[e - 1] <= QLatin1Char(' '))
         --e;
     return s.mid(b, e - b);
+}
+
+// A name that is there as it stands ("list.tkr " is a file name like any
+// other) is taken as given; only one that is not loses its blanks.
+QString documentName(const QString& s)
+{
+    if (s.isEmpty() || QFileInfo::exists(s) || QFileInfo(s).isSymLink())
+        return s;
+    return trimmed(s);
 }
 
 } // namespace
@@ -71,7 +82,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::Merge;
         return result;
     }
-    result.document = trimmed(parser.positionalArguments().value(0));
+    result.document = documentName(parser.positionalArguments().value(0));
     return result;
 }
 

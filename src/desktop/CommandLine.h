@@ -16,7 +16,8 @@ struct CommandLine {
         Merge,   // merge `mergeFiles` (base, ours, theirs) into ours and end
     };
     Action action = Action::Run;
-    // The first argument with leading and trailing blanks and control
+    // The first argument: as given when a file (or anything else) of that
+    // name exists, else with leading and trailing blanks and control
     // characters removed; empty when none was given.
     QString document;
     QString text;

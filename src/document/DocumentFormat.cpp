@@ -1,31 +1,33 @@
 #include "document/DocumentFormat.h"
 
+#include "core/Exceptions.h"
+#include "storage/ReadableFile.h"
 #include "storage/TextFile.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
 
-// The flag is the first character; one outside the basic plane is two
-// UTF-16 units, and the caption never starts with half of it. A line of a
+// The flag is the first character, "0" or "1". A line that starts with
+// anything else was written by hand without one: its whole text is the
+// caption of an unchecked item, so no letter of it is lost. A line of a
 // flag alone has no caption and counts as unchecked, like an empty line:
 // the caption then starts at the line's end.
-qsizetype captionStart(const QString& line)
+qsizetype captionStart(QStringView line)
 {
-    const qsizetype flag = line.size() >= 2 && line[0].isHighSurrogate() && line[1].isLowSurrogate() ? 2 : 1;
-    return line.size() > flag ? flag : line.size();
+    if (line.isEmpty() || (line.front() != u'0' && line.front() != u'1'))
+        return 0;
+    return 1;
 }
+
+bool checkedLine(QStringView line) { return line.size() > 1 && line.front() == u'1'; }
 
 DocumentLine parseLine(QString&& line)
 {
     DocumentLine item;
-    const qsizetype start = captionStart(line);
-    if (start < line.size()) {
-        item.checked = line.front() == u'1';
-        // In place: the line's own memory becomes the caption's.
-        item.caption = std::move(line.remove(0, start));
-    }
+    item.checked = checkedLine(line);
+    // In place: the line's own memory becomes the caption's.
+    item.caption = std::move(line.remove(0, captionStart(line)));
     return item;
 }
 
@@ -36,18 +38,20 @@ std::vector<DocumentLine> readDocument(const QString& path)
     // Line by line, so the whole file is never held twice, as lines and as items.
     std::vector<DocumentLine> items;
     readLines(
-        path, NulByte::EndsText, [&items](QString&& line) { items.push_back(parseLine(std::move(line))); },
-        [&items] { items.clear(); });
+        path, [&items](QString&& line) { items.push_back(parseLine(std::move(line))); }, kMaxDocumentBytes);
     return items;
 }
 
 DocumentTexts readDocumentTexts(const QString& path)
 {
+    ReadableFile file;
+    if (const QString why = file.open(path, kMaxDocumentBytes); !why.isEmpty())
+        throw cannotOpenFile(path, why);
     DocumentTexts document;
     // Room for the lines a file of this size usually holds, so that the
     // lists are not copied to ever larger places while a big file is read.
     // Their memory is made ready on another thread while the file is read.
-    const qint64 size = QFileInfo(path).size();
+    const qint64 size = file.size();
     if (size > 0) {
         const auto expected = std::size_t(std::min<qint64>(size / 16, qint64(1) << 26));
         document.captions.reserve(expected);
@@ -56,13 +60,12 @@ DocumentTexts readDocumentTexts(const QString& path)
         document.texts.expect(size);
     }
     readLines(
-        path, NulByte::EndsText,
+        file.device(),
         [&document](QString&& line) {
-            const qsizetype start = captionStart(line);
-            document.captions.push_back(document.texts.add(QStringView(line).sliced(start)));
-            document.checked.push_back(start < line.size() && line.front() == u'1');
+            document.captions.push_back(document.texts.add(QStringView(line).sliced(captionStart(line))));
+            document.checked.push_back(checkedLine(line));
         },
-        [&document] { document = {}; });
+        1 << 20, path);
     return document;
 }
 

@@ -2,8 +2,8 @@
 // The checklist document (.tkr): one line per item, the flag character
 // "1" (checked) or "0" (unchecked) directly followed by the caption, every
 // line ending with CR LF. Reading accepts more than writing produces: any
-// line end, no final line end, a NUL byte ending the text, and lines
-// without a proper flag.
+// line end, no final line end, lines in UTF-8, Windows-1252 or UTF-16 (as
+// storage/TextFile.h reads them), and lines without a flag.
 #include "checklist/CaptionStore.h"
 #include "storage/FileReplacer.h"
 
@@ -19,10 +19,20 @@ struct DocumentLine {
     friend bool operator==(const DocumentLine&, const DocumentLine&) = default;
 };
 
-// Reads the document at `path` (EFOpenError when it cannot be read). Each
-// line gives one item: the caption is the line without its first character,
-// checked exactly when that character is '1'. An empty or one-character line
-// (even "1") gives an unchecked item with an empty caption.
+// The largest document read. Once it is in the window a document takes
+// about 5 bytes of memory for each byte of its file (measured with the
+// program on files of short captions: 139 MB at its first paint for a
+// million items in 19 MB, 709 MB for 6.6 million items at this limit), so a
+// load stays well under 1 GB, with room for editing it.
+inline constexpr qint64 kMaxDocumentBytes = qint64(128) << 20;
+
+// Reads the document at `path`. Each line gives one item: a line that
+// starts with "0" or "1" is that flag and the caption after it, checked
+// exactly when the flag is "1"; any other line is an unchecked item whose
+// caption is the whole line. An empty line and a flag alone (even "1") give
+// an unchecked item with an empty caption. Raises EFOpenError ("Cannot open
+// file <path> (<why>)") when the file cannot be read, is not a regular file
+// or is larger than kMaxDocumentBytes; nothing is read then.
 std::vector<DocumentLine> readDocument(const QString& path);
 // The same, the captions packed into a store: a large document takes little
 // more memory than its file.

@@ -1,5 +1,8 @@
 #include "document/DocumentOnDisk.h"
 
+#include "document/DocumentFormat.h"
+#include "storage/ReadableFile.h"
+
 #include <QFile>
 #include <QHash>
 #include <algorithm>
@@ -35,21 +38,29 @@ DiskState compareOnDisk(const FileStamp& known, const QByteArray& knownHash, con
 
 QByteArray hashFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Only a document this program could have read is worth a hash: a file
+    // swapped for a pipe or a device is never opened to wait on or read
+    // without end, and one too large to be a document is not read at all.
+    ReadableFile file;
+    if (!file.open(path, kMaxDocumentBytes).isEmpty())
         return {};
     // The hash only ever meets another made by this process, and no one
     // works against it: Qt's own (on AES instructions where the processor
     // has them) reads a million-item file in milliseconds, where SHA-1 takes
     // some tens of them. Each chunk is filled before it is hashed, so a
-    // short read cannot make the same bytes hash differently.
-    const qint64 chunk = std::min<qint64>(std::max<qint64>(file.size(), 1), qint64(1) << 20);
+    // short read cannot make the same bytes hash differently. The file is
+    // read as far as its size at the open and a byte more, which a file
+    // still growing shows as a change: no further.
+    const qint64 wanted = file.size() + 1;
+    const qint64 chunk = std::min<qint64>(wanted, qint64(1) << 20);
     QByteArray buffer(qsizetype(chunk), Qt::Uninitialized);
     size_t hash = 0;
-    for (bool end = false; !end;) {
+    qint64 read = 0;
+    for (bool end = false; !end && read < wanted;) {
         qint64 filled = 0;
-        while (filled < chunk) {
-            const qint64 n = file.read(buffer.data() + filled, chunk - filled);
+        const qint64 piece = std::min(chunk, wanted - read);
+        while (filled < piece) {
+            const qint64 n = file.device().read(buffer.data() + filled, piece - filled);
             if (n < 0)
                 return {};
             if (n == 0) {
@@ -58,9 +69,16 @@ QByteArray hashFile(const QString& path)
             }
             filled += n;
         }
+        read += filled;
         hash = qHashBits(buffer.constData(), size_t(filled), hash);
     }
     return QByteArray(reinterpret_cast<const char*>(&hash), sizeof hash);
+}
+
+QString documentRefusal(const QString& path)
+{
+    ReadableFile file;
+    return file.open(path, kMaxDocumentBytes);
 }
 
 DocumentOnDisk::DocumentOnDisk(Hasher hasher)

@@ -35,8 +35,16 @@ DiskState compareOnDisk(const FileStamp& known, const QByteArray& knownHash, con
                         const std::function<QByteArray()>& hashNow);
 
 // A hash of the file's bytes, to compare with another made by this process;
-// empty when the file cannot be read.
+// empty when the file cannot be read, is not a regular file or is larger
+// than a document may be. Reads no further than the file's size.
 QByteArray hashFile(const QString& path);
+
+// Why the file at `path` cannot be opened as a document ("is a folder",
+// "is a named pipe, not a file", "permission denied", "larger than 128 MB"),
+// or "" when it can. It opens the file to know (without waiting on a pipe)
+// and reads nothing. The readers of DocumentFormat.h make the same check
+// and raise cannotOpenFile(path, reason) with it.
+QString documentRefusal(const QString& path);
 
 // One document's file, followed from load or save to the next.
 class DocumentOnDisk {

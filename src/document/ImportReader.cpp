@@ -1,10 +1,14 @@
 // Reading an import file line by line. A line is held only as far as the
 // rules need it, and the reading stops as soon as the outcome is certain, so
-// a huge file costs no more memory than the items it gives.
+// a huge file costs no more memory than the items it gives. Each line is
+// decoded on its own, as documents are (storage/TextFile.h): UTF-8 where it
+// is valid UTF-8, Windows-1252 where not; a NUL is a character.
 #include "document/ImportReader.h"
 
 #include "core/Exceptions.h"
+#include "storage/ReadableFile.h"
 #include "storage/TextBytes.h"
+#include "storage/TextFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -40,45 +44,36 @@ QByteArrayView wholeCharacters(QByteArrayView text)
     return continuation + 1 == length ? text : text.first(i - 1);
 }
 
-// One reading of the file in one encoding. Trimming works on the bytes:
-// the characters of code 32 or below are single bytes of the same value in
-// UTF-8 and in Windows-1252, and no other character has such a byte.
+// One reading of the file. Trimming works on the bytes: the characters of
+// code 32 or below are single bytes of the same value in UTF-8 and in
+// Windows-1252, and no other character has such a byte, so trimming does not
+// change whether a line is valid UTF-8.
 //
-// Read as UTF-8, a refusal is certain only when reading the file as
-// Windows-1252 would refuse the same line: every byte is a character
-// there, so no line can have fewer characters, and it is enough that no
-// earlier line has more than 127 bytes. Otherwise the rest of the file is
-// checked for UTF-8 before the refusal stands.
+// A line too long is too long in either encoding: as Windows-1252 it has a
+// character for each byte, and as UTF-8 no more characters than bytes. So a
+// line found too long while it is still valid UTF-8 stays so whatever its
+// later bytes are.
 class ImportScan {
 public:
-    ImportScan(QIODevice& device, bool utf8, qsizetype chunk)
-        : m_device(device), m_utf8(utf8), m_buffer(qMax<qsizetype>(chunk, 4), Qt::Uninitialized)
+    ImportScan(QIODevice& device, QString name, qsizetype chunk)
+        : m_device(device), m_name(std::move(name)), m_buffer(qMax<qsizetype>(chunk, 4), Qt::Uninitialized)
     {
     }
 
-    // False when the text turned out not to be UTF-8 (read as UTF-8).
-    bool run(ImportResult& result)
+    void run(ImportResult& result)
     {
         bool first = true;
         while (!m_eof) {
             const qsizetype n = fill();
             QByteArrayView text(m_buffer.constData(), n);
-            if (m_utf8 && !m_check.feed(text))
-                return false;
-            if (first && m_utf8 && text.startsWith(kBom)) {
-                m_bom = true;
+            if (first && text.startsWith(kBom))
                 text = text.sliced(kBom.size());
-            }
             first = false;
             if (scan(text))
                 break;
         }
-        if (m_eof) {
-            if (m_utf8 && !m_check.complete())
-                return false;
-            if (m_lineOpen)
-                endLine();
-        }
+        if (m_eof && m_lineOpen)
+            endLine();
         const qsizetype lines = m_lines + (m_lineOpen ? 1 : 0);
         if (lines == 0) {
             result.outcome = ImportOutcome::Empty;
@@ -91,7 +86,6 @@ public:
             result.outcome = ImportOutcome::Items;
             result.items = std::move(m_items);
         }
-        return true;
     }
 
 private:
@@ -129,14 +123,8 @@ private:
     }
 
     // A refusal stands once the file has a second line (a file of one line
-    // is refused for that first) and the encoding cannot change it.
-    bool settled() const
-    {
-        if (m_refusedAt == 0)
-            return false;
-        const bool twoLines = m_lines + (m_lineOpen ? 1 : 0) >= 2;
-        return twoLines && (!m_utf8 || m_firstLongAsCp1252 == m_refusedAt);
-    }
+    // is refused for that first).
+    bool settled() const { return m_refusedAt > 0 && m_lines + (m_lineOpen ? 1 : 0) >= 2; }
 
     // A line that lies whole in the buffer: looked at where it is.
     void wholeLine(QByteArrayView line)
@@ -146,7 +134,6 @@ private:
             ++b;
         while (e > b && isBlank(line[e - 1]))
             --e;
-        m_leadingBlanks = b;
         m_wholeText = line.sliced(b, e - b);
         m_haveWhole = true;
     }
@@ -156,11 +143,11 @@ private:
     {
         if (m_refusedAt > 0)
             return; // only line ends and UTF-8 still count
+        m_lineCheck.feed(part);
         qsizetype i = 0;
         if (m_textEnd == 0) { // no text yet: blanks lead
             while (i < part.size() && isBlank(part[i]))
                 ++i;
-            m_leadingBlanks += i;
         }
         qsizetype last = part.size();
         while (last > i && isBlank(part[last - 1]))
@@ -189,8 +176,8 @@ private:
     {
         if (m_textEnd <= kImportMaxLength)
             return false;
-        if (!m_utf8)
-            return true;
+        if (!m_lineCheck.valid())
+            return true; // Windows-1252: a character a byte
         if (m_textEnd < m_nextCount)
             return false;
         const QByteArrayView text = wholeCharacters(QByteArrayView(m_held.constData(), m_textEnd));
@@ -203,8 +190,6 @@ private:
     void refuse()
     {
         m_refusedAt = m_lines + 1;
-        if (m_utf8 && m_firstLongAsCp1252 == 0)
-            m_firstLongAsCp1252 = m_refusedAt; // as many bytes as characters at least
         m_held = QByteArray();
     }
 
@@ -221,22 +206,15 @@ private:
         m_held.clear();
         m_textEnd = 0;
         m_blankRun = 0;
-        m_leadingBlanks = 0;
+        m_lineCheck = {};
         m_nextCount = kImportMaxLength + 1;
     }
 
     void classify(QByteArrayView text)
     {
-        if (m_utf8 && m_firstLongAsCp1252 == 0) {
-            // As Windows-1252 the first line starts with the three characters of the BOM.
-            const qsizetype cp1252Length
-                = (m_bom && m_lines == 0) ? kBom.size() + (text.isEmpty() ? 0 : m_leadingBlanks + text.size()) : text.size();
-            if (cp1252Length > kImportMaxLength)
-                m_firstLongAsCp1252 = m_lines + 1;
-        }
         if (text.size() < kImportMinLength)
             return; // a character is at least one byte
-        QString line = m_utf8 ? QString(m_decoder.decode(text)) : decodeCp1252(text);
+        QString line = isValidUtf8(text) ? QString(m_decoder.decode(text)) : decodeCp1252(text);
         const qsizetype length = visibleLength(line);
         if (length > kImportMaxLength)
             return refuse();
@@ -244,21 +222,15 @@ private:
             m_items.append(std::move(line));
     }
 
-    // Reads until the buffer is full or the text ends (at the end of the
-    // file or at a NUL byte); gives the number of bytes of text.
+    // Reads until the buffer is full or the file ends; gives the number of bytes read.
     qsizetype fill()
     {
         qsizetype have = 0;
         while (!m_eof && have < m_buffer.size()) {
             const qint64 n = m_device.read(m_buffer.data() + have, m_buffer.size() - have);
             if (n < 0)
-                throw cannotOpenFile(fileName(m_device));
+                throw cannotOpenFile(m_name);
             if (n == 0) {
-                m_eof = true;
-                break;
-            }
-            if (const void* nul = std::memchr(m_buffer.constData() + have, 0, size_t(n))) {
-                have = static_cast<const char*>(nul) - m_buffer.constData();
                 m_eof = true;
                 break;
             }
@@ -268,20 +240,17 @@ private:
     }
 
     QIODevice& m_device;
-    const bool m_utf8;
+    const QString m_name;
     QByteArray m_buffer;
     bool m_eof = false;
-    Utf8Validator m_check;
     QStringDecoder m_decoder{QStringConverter::Utf8,
                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
-    bool m_bom = false;
 
     qsizetype m_lines = 0;     // lines ended so far
     bool m_lineOpen = false;   // the next line has begun
     bool m_skipLf = false;     // a CR ended the last line: an LF next belongs to it
     QStringList m_items;
-    qsizetype m_refusedAt = 0; // the line that refuses the file as this reading sees it
-    qsizetype m_firstLongAsCp1252 = 0;
+    qsizetype m_refusedAt = 0; // the line that refuses the file
 
     // The line being read: a whole one in the buffer, or pieces held.
     bool m_haveWhole = false;
@@ -289,7 +258,7 @@ private:
     QByteArray m_held;         // the text from its first non-blank byte, and the blanks after it so far
     qsizetype m_textEnd = 0;   // bytes of m_held up to its last non-blank one
     qsizetype m_blankRun = 0;  // blanks after that, some of them held
-    qsizetype m_leadingBlanks = 0;
+    Utf8Validator m_lineCheck; // the bytes of a held line so far
     qsizetype m_nextCount = kImportMaxLength + 1;
 };
 
@@ -297,22 +266,27 @@ private:
 
 ImportResult readImport(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The reason file.open() gives is not shown yet: the import's refusals
+    // are the design's text alone in the window.
+    ReadableFile file;
+    if (!file.open(path).isEmpty())
         throw cannotOpenFile(path);
-    return readImport(file);
+    return readImport(file.device(), 1 << 16, path);
 }
 
-ImportResult readImport(QIODevice& device, qsizetype chunk)
+ImportResult readImport(QIODevice& device, qsizetype chunk, const QString& name)
 {
-    // Optimistically UTF-8; a byte that cannot be UTF-8 means the file is
-    // Windows-1252, and it is read again from the start.
+    const QString shownName = name.isEmpty() ? fileName(device) : name;
+    // A UTF-16 file has other line ends than bytes 10 and 13: it is read as
+    // its lines, which the clean-up then takes as a whole.
+    const QByteArray start = device.peek(2);
+    if (start == "\xFF\xFE" || start == "\xFE\xFF")
+    {
+        QStringList lines;
+        readLines(device, [&lines](QString&& line) { lines.append(std::move(line)); }, chunk, shownName);
+        return cleanUpImport(std::move(lines));
+    }
     ImportResult result;
-    if (ImportScan(device, true, chunk).run(result))
-        return result;
-    if (!device.seek(0))
-        throw cannotOpenFile(fileName(device));
-    result = {};
-    ImportScan(device, false, chunk).run(result);
+    ImportScan(device, shownName, chunk).run(result);
     return result;
 }

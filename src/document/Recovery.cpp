@@ -1,6 +1,8 @@
 #include "document/Recovery.h"
 
 #include "core/UserFolders.h"
+#include "storage/ReadableFile.h"
+#include "storage/TextBytes.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -30,6 +32,29 @@ QString recoveryInstance(const QString& baseName)
     if (dash != 16)
         return {};
     return baseName.mid(dash + 1);
+}
+
+namespace {
+// A path of the longest a system allows (4096 bytes), with room to spare.
+constexpr qsizetype kMaxKeyBytes = 64 * 1024;
+} // namespace
+
+std::optional<QString> recoveryKeyFromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() > kMaxKeyBytes || bytes.contains('\0') || !isValidUtf8(bytes))
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+std::optional<QString> readRecoveryKey(const QString& path)
+{
+    ReadableFile file;
+    if (!file.open(path, kMaxKeyBytes).isEmpty())
+        return std::nullopt;
+    const QByteArray bytes = file.device().read(kMaxKeyBytes + 1);
+    if (file.device().error() != QFileDevice::NoError)
+        return std::nullopt;
+    return recoveryKeyFromBytes(bytes);
 }
 
 QString recoveryQuestion(const QString& file)

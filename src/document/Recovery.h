@@ -8,6 +8,7 @@
 // never overwrite each other's changes; the path itself lies beside it, in
 // a file of the same name ending in ".path" (empty for an untitled
 // document), so the start-up scan knows whose changes it found.
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -24,6 +25,13 @@ QString recoveryBaseName(const QString& key, const QString& instance);
 QString recoveryNamePrefix(const QString& key);
 // The instance that wrote a recovery file, from its base name; empty when it is none.
 QString recoveryInstance(const QString& baseName);
+// The document key a ".path" file holds: its bytes, UTF-8 as written, no
+// more than a path can be; nothing when they are not that (the file was
+// damaged or is another program's).
+std::optional<QString> recoveryKeyFromBytes(const QByteArray& bytes);
+// The same read from the file at `path`: nothing when it cannot be read, is
+// no regular file or is larger than a key can be.
+std::optional<QString> readRecoveryKey(const QString& path);
 // "Tickora was not closed properly. Recover the unsaved changes to <file>?"
 QString recoveryQuestion(const QString& file);
 

@@ -25,15 +25,13 @@ const QString kLock = QStringLiteral(".lock");
 // or removed through it.
 bool isLink(const QString& path) { return QFileInfo(path).isSymLink(); }
 
-// The content of a file of the folder, or nothing when it is a link or cannot be read.
+// The document's path a `.path` file of the folder holds, or nothing when it
+// is a link or holds no key (readRecoveryKey).
 std::optional<QString> readOwn(const QString& path)
 {
     if (isLink(path))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    return readRecoveryKey(path);
 }
 
 void writeTexts(const QString& path, const DocumentTexts& texts)

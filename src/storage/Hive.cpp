@@ -2,6 +2,7 @@
 
 #include "core/UserFolders.h"
 #include "storage/FileReplacer.h"
+#include "storage/ReadableFile.h"
 #include "storage/RegistryText.h"
 
 #include <QDateTime>
@@ -43,6 +44,26 @@ QString& currentHiveOverride()
 {
     static QString path;
     return path;
+}
+
+// Reads the hive file, never more than a byte beyond the largest text the
+// parser takes (so a huge file is judged damaged without being read whole),
+// and never waiting on a pipe put in its place.
+bool readHiveFile(const QString& path, QByteArray& bytes, QString* error)
+{
+    ReadableFile file;
+    if (const QString why = file.open(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    bytes = file.device().read(kMaxRegistryTextBytes + 1);
+    if (file.device().error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.device().errorString();
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -110,16 +131,11 @@ bool Hive::reload(bool locked, QString* error)
         m_blocked = false;
         return true;
     }
-    QFile file(m_path);
     QByteArray bytes;
-    bool readOk = file.open(QIODevice::ReadOnly);
-    if (readOk) {
-        bytes = file.readAll();
-        readOk = file.error() == QFileDevice::NoError;
-    }
-    if (!readOk) {
+    QString readError;
+    if (!readHiveFile(m_path, bytes, &readError)) {
         const QString why = QStringLiteral("The registry file %1 cannot be read (%2); default settings apply.")
-                                .arg(QDir::toNativeSeparators(m_path), file.errorString());
+                                .arg(QDir::toNativeSeparators(m_path), readError);
         m_root = std::make_unique<RegKey>();
         m_bytes.clear();
         m_blocked = true;
@@ -158,11 +174,9 @@ bool Hive::adoptDamaged(const QByteArray& bytes, const QString& parseError, bool
     if (!locked) {
         makeLock(lock, m_path);
         if (lock->tryLock(m_lockTimeout)) {
-            QFile again(m_path);
-            if (again.open(QIODevice::ReadOnly) && again.readAll() != bytes) {
-                again.close();
+            QByteArray again;
+            if (readHiveFile(m_path, again, nullptr) && again != bytes)
                 return reload(true, nullptr);
-            }
         } else {
             lock.reset();
         }

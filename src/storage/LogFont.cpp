@@ -143,7 +143,7 @@ QFont LogFont::toQFont(int dpi) const
 {
     QFont font(faceName());
     if (lfHeight < 0) {
-        font.setPointSizeF(-lfHeight * 72.0 / dpi);
+        font.setPointSizeF(-double(lfHeight) * 72.0 / dpi); // the least height has no negation as an int
     } else if (lfHeight > 0) {
         // A cell height: the character height is that less the font's
         // internal leading, which only the font itself can tell.

@@ -1,5 +1,21 @@
 #include "storage/RegistryKey.h"
 
+#include <utility>
+
+RegKey::~RegKey()
+{
+    // The subkeys are taken out before each is freed: freeing one then never
+    // reaches further down than itself.
+    std::vector<std::unique_ptr<RegKey>> pending = std::move(subkeys);
+    while (!pending.empty()) {
+        std::unique_ptr<RegKey> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto& sub : key->subkeys)
+            pending.push_back(std::move(sub));
+        key->subkeys.clear();
+    }
+}
+
 RegKey* RegKey::subkey(const QString& keyName) const
 {
     for (const auto& sub : subkeys) {
@@ -64,13 +80,20 @@ bool RegKey::removeValue(const QString& valueName)
 
 std::unique_ptr<RegKey> RegKey::clone() const
 {
-    auto copy = std::make_unique<RegKey>();
-    copy->name = name;
-    copy->values = values;
-    copy->subkeys.reserve(subkeys.size());
-    for (const auto& sub : subkeys)
-        copy->subkeys.push_back(sub->clone());
-    return copy;
+    auto root = std::make_unique<RegKey>();
+    std::vector<std::pair<const RegKey*, RegKey*>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->name = from->name;
+        to->values = from->values;
+        to->subkeys.reserve(from->subkeys.size());
+        for (const auto& sub : from->subkeys) {
+            to->subkeys.push_back(std::make_unique<RegKey>());
+            pending.emplace_back(sub.get(), to->subkeys.back().get());
+        }
+    }
+    return root;
 }
 
 RegKey* findKeyAt(RegKey& root, const QStringList& path)

@@ -25,7 +25,14 @@ struct RegValue {
     QByteArray data;
 };
 
+// A key nested however deep is freed and copied without recursion, so no
+// file can exhaust the stack.
 struct RegKey {
+    RegKey() = default;
+    ~RegKey();
+    RegKey(RegKey&&) = default;
+    RegKey& operator=(RegKey&&) = default;
+
     QString name;
     std::vector<std::unique_ptr<RegKey>> subkeys;
     std::vector<RegValue> values;

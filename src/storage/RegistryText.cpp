@@ -1,6 +1,11 @@
 #include "storage/RegistryText.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
+
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -144,23 +149,150 @@ void appendValue(QString& out, const RegValue& v)
     out += line + QStringLiteral("\r\n");
 }
 
-void appendKey(QString& out, const RegKey& key, const QString& path, bool topLevel)
+// Each key in the order of a walk from the top, parents before their
+// subkeys, without recursion; the path grows and shrinks with the walk, so
+// a deep key costs no path of its own for each of its parents.
+void appendKeys(QString& out, const RegKey& top)
 {
-    // A key with subkeys is implied by them; one without any is written so it survives.
-    if (!key.values.empty() || (key.subkeys.empty() && !topLevel)) {
-        out += QStringLiteral("\r\n[") + path + QStringLiteral("]\r\n");
-        for (const RegValue& v : key.values)
-            appendValue(out, v);
+    struct Level {
+        const RegKey* key;
+        std::size_t next = 0; // the subkey to visit next
+        qsizetype pathLength; // of the path up to this key
+    };
+    QString path = top.name;
+    std::vector<Level> levels;
+    const auto enter = [&](const RegKey& key) {
+        // A key with subkeys is implied by them; one without any is written so it survives.
+        if (!key.values.empty() || (key.subkeys.empty() && &key != &top)) {
+            out += QStringLiteral("\r\n[") + path + QStringLiteral("]\r\n");
+            for (const RegValue& v : key.values)
+                appendValue(out, v);
+        }
+        levels.push_back({&key, 0, path.size()});
+    };
+    enter(top);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.key->subkeys.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const RegKey& sub = *level.key->subkeys[level.next++];
+        path.truncate(level.pathLength);
+        path += QLatin1Char('\\') + sub.name;
+        enter(sub);
     }
-    for (const auto& sub : key.subkeys)
-        appendKey(out, *sub, path + QLatin1Char('\\') + sub->name, false);
 }
+
+// The keys and values met so far by their names, so that each line of a
+// file finds its key or value at once, however many there are. Removed
+// values and keys stay in place, marked, until the text is read; taking each
+// out at once would move every one after it.
+class TreeIndex {
+public:
+    RegKey& subkey(RegKey& parent, const QString& name)
+    {
+        Names& names = namesOf(parent);
+        const QString folded = name.toCaseFolded();
+        if (const auto it = names.subkeys.constFind(folded); it != names.subkeys.cend())
+            return *it.value();
+        auto key = std::make_unique<RegKey>();
+        key->name = name;
+        RegKey* added = key.get();
+        parent.subkeys.push_back(std::move(key));
+        names.subkeys.insert(folded, added);
+        return *added;
+    }
+    RegKey* existingSubkey(RegKey& parent, const QString& name)
+    {
+        Names& names = namesOf(parent);
+        return names.subkeys.value(name.toCaseFolded(), nullptr);
+    }
+    void removeSubkey(RegKey& parent, const QString& name)
+    {
+        Names& names = namesOf(parent);
+        const auto it = names.subkeys.find(name.toCaseFolded());
+        if (it == names.subkeys.end())
+            return;
+        m_removedKeys.insert(it.value());
+        names.subkeys.erase(it);
+        ++names.removedKeys;
+    }
+
+    void setValue(RegKey& key, const QString& name, quint32 type, QByteArray data)
+    {
+        Names& names = namesOf(key);
+        const QString folded = name.toCaseFolded();
+        if (const auto it = names.values.constFind(folded); it != names.values.cend()) {
+            RegValue& v = key.values[std::size_t(it.value())];
+            v.type = type;
+            v.data = std::move(data);
+            return;
+        }
+        names.values.insert(folded, qsizetype(key.values.size()));
+        key.values.push_back({name, type, std::move(data)});
+    }
+    void removeValue(RegKey& key, const QString& name)
+    {
+        Names& names = namesOf(key);
+        const auto it = names.values.find(name.toCaseFolded());
+        if (it == names.values.end())
+            return;
+        key.values[std::size_t(it.value())].type = kRemoved;
+        names.values.erase(it);
+        ++names.removedValues;
+    }
+
+    // Takes the marked values and keys out, each list in one pass. A removed
+    // key may hold keys still to be looked at here: the removed ones are
+    // freed only at the end.
+    void finish()
+    {
+        std::vector<std::unique_ptr<RegKey>> removed;
+        for (auto& [key, names] : m_names) {
+            if (names.removedValues > 0)
+                std::erase_if(key->values, [](const RegValue& v) { return v.type == kRemoved; });
+            if (names.removedKeys > 0) {
+                std::vector<std::unique_ptr<RegKey>>& subkeys = key->subkeys;
+                std::size_t kept = 0;
+                for (auto& sub : subkeys) {
+                    if (m_removedKeys.contains(sub.get()))
+                        removed.push_back(std::move(sub));
+                    else
+                        subkeys[kept++] = std::move(sub);
+                }
+                subkeys.resize(kept);
+            }
+        }
+        m_names.clear();
+    }
+
+private:
+    // No type the file can name: hex(...) takes at most eight digits, and this one is taken out.
+    static constexpr quint32 kRemoved = 0xFFFFFFFFu;
+    struct Names {
+        QHash<QString, RegKey*> subkeys;
+        QHash<QString, qsizetype> values;
+        qsizetype removedValues = 0;
+        qsizetype removedKeys = 0;
+    };
+    // Every key but the root is made by subkey(), empty, so a key first
+    // met here has no names yet.
+    Names& namesOf(RegKey& key) { return m_names[&key]; }
+
+    std::unordered_map<RegKey*, Names> m_names;
+    QSet<RegKey*> m_removedKeys;
+};
 
 } // namespace
 
 RegParseResult parseRegistryText(const QByteArray& bytes)
 {
     RegParseResult result;
+    if (bytes.size() > kMaxRegistryTextBytes) {
+        result.error = QStringLiteral("larger than %1 MB").arg(kMaxRegistryTextBytes >> 20);
+        return result;
+    }
     QString text;
     if (bytes.startsWith("\xff\xfe")) {
         // The registry editor's own exports are UTF-16LE.
@@ -182,6 +314,7 @@ RegParseResult parseRegistryText(const QByteArray& bytes)
 
     const QStringList lines = text.split(QLatin1Char('\n'));
     auto root = std::make_unique<RegKey>();
+    TreeIndex index;
     RegKey* current = nullptr;
     bool first = true;
     const auto fail = [&](qsizetype lineIndex, const QString& what) {
@@ -214,15 +347,20 @@ RegParseResult parseRegistryText(const QByteArray& bytes)
             names[0] = canonicalRoot(names[0].trimmed());
             if (names[0].isEmpty())
                 return fail(i, QStringLiteral("unknown root key"));
+            if (names.size() > kMaxRegistryKeyDepth)
+                return fail(i, QStringLiteral("keys nested more than %1 deep").arg(kMaxRegistryKeyDepth));
             if (erase) {
                 const QString last = names.takeLast();
-                if (RegKey* parent = findKeyAt(*root, names))
-                    parent->removeSubkey(last);
+                RegKey* parent = root.get();
+                for (qsizetype n = 0; parent && n < names.size(); ++n)
+                    parent = index.existingSubkey(*parent, names[n]);
+                if (parent)
+                    index.removeSubkey(*parent, last);
                 current = nullptr;
             } else {
                 current = root.get();
                 for (const QString& name : names)
-                    current = &current->ensureSubkey(name);
+                    current = &index.subkey(*current, name);
             }
             continue;
         }
@@ -253,9 +391,9 @@ RegParseResult parseRegistryText(const QByteArray& bytes)
                 return fail(i, QStringLiteral("unterminated text"));
             if (!onlyCommentFollows(data.mid(end)))
                 return fail(i, QStringLiteral("unexpected characters after the text"));
-            current->setValue(name, REG_SZ, regStringData(value));
+            index.setValue(*current, name, REG_SZ, regStringData(value));
         } else if (withoutComment(data) == QLatin1String("-")) {
-            current->removeValue(name);
+            index.removeValue(*current, name);
         } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
             const QString digits = withoutComment(data.mid(6));
             bool ok = false;
@@ -265,7 +403,7 @@ RegParseResult parseRegistryText(const QByteArray& bytes)
             QByteArray bytes4(4, '\0');
             for (int b = 0; b < 4; ++b)
                 bytes4[b] = char((n >> (8 * b)) & 0xff);
-            current->setValue(name, REG_DWORD, bytes4);
+            index.setValue(*current, name, REG_DWORD, bytes4);
         } else if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
             quint32 type = REG_BINARY;
             qsizetype colon = data.indexOf(QLatin1Char(':'));
@@ -295,11 +433,12 @@ RegParseResult parseRegistryText(const QByteArray& bytes)
             QByteArray bytesN;
             if (!parseHexBytes(list, bytesN))
                 return fail(startLine, QStringLiteral("bad hexadecimal byte list"));
-            current->setValue(name, type, bytesN);
+            index.setValue(*current, name, type, bytesN);
         } else {
             return fail(i, QStringLiteral("unknown kind of value"));
         }
     }
+    index.finish();
     result.root = std::move(root);
     return result;
 }
@@ -308,6 +447,6 @@ QByteArray registryText(const RegKey& root)
 {
     QString out = kHeader + QStringLiteral("\r\n");
     for (const auto& top : root.subkeys)
-        appendKey(out, *top, top->name, true);
+        appendKeys(out, *top);
     return out.toUtf8();
 }

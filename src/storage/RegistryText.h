@@ -21,6 +21,13 @@ struct RegParseResult {
     QString error;                // "line N: what is wrong"
 };
 
+// Beyond these a text is no settings file of ours but damaged: the
+// settings of a program are some kilobytes, and the registry itself nests
+// keys at most 512 deep. Within them reading takes time in proportion to
+// the text (a key of 250,000 values, a key 512 deep) and a bounded stack.
+inline constexpr qsizetype kMaxRegistryTextBytes = qsizetype(16) << 20;
+inline constexpr qsizetype kMaxRegistryKeyDepth = 512; // the root key (HKEY_CURRENT_USER) counts
+
 // The text format on its own, so it can be tested and fuzzed without files.
 // The root key is nameless; its subkeys are the root keys (HKEY_CURRENT_USER, ...).
 RegParseResult parseRegistryText(const QByteArray& bytes);

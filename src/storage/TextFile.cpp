@@ -1,6 +1,7 @@
 #include "storage/TextFile.h"
 
 #include "core/Exceptions.h"
+#include "storage/ReadableFile.h"
 #include "storage/TextBytes.h"
 
 #include <QFile>
@@ -8,46 +9,74 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
-// Where the text proper starts, and whether it is UTF-8.
-struct Encoding {
-    QByteArrayView text;
-    bool utf8;
+enum class Encoding {
+    Bytes,   // each line UTF-8 when it is valid UTF-8, else Windows-1252
+    Utf16LE,
+    Utf16BE,
 };
 
-Encoding detectEncoding(QByteArrayView bytes)
+// The encoding a file's first bytes announce, and how many bytes announce it.
+std::pair<Encoding, qsizetype> announcedEncoding(QByteArrayView start)
 {
-    QByteArrayView body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body = body.sliced(3);
-    if (isValidUtf8(body))
-        return {body, true};
-    // Not UTF-8: the bytes of a would-be BOM are ordinary characters.
-    return {bytes, false};
+    if (start.startsWith("\xFF\xFE"))
+        return {Encoding::Utf16LE, 2};
+    if (start.startsWith("\xFE\xFF"))
+        return {Encoding::Utf16BE, 2};
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return {Encoding::Bytes, 3};
+    return {Encoding::Bytes, 0};
 }
+
+// One line of a byte-encoded file: UTF-8 where the line is valid UTF-8, else
+// Windows-1252, where every byte is a character. A line of each kind can
+// stand in the same file: one accented letter typed in another editor does
+// not turn the file's other lines into mojibake.
+QString decodeLine(QByteArrayView line)
+{
+    if (!isValidUtf8(line))
+        return decodeCp1252(line);
+    // QString::fromUtf8 drops a leading BOM; inside the file each one is a
+    // character, two at the start of a line included.
+    if (line.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringConverter::Utf8,
+                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return utf8.decode(line);
+    }
+    return QString::fromUtf8(line);
+}
+
+QString notUtf16Reason() { return QStringLiteral("not the UTF-16 text its byte-order mark announces"); }
 
 // Reads a file in chunks through one reused buffer and splits it into
 // decoded lines, handed over one by one, without ever holding the whole file
-// in memory. CR and LF are
-// single bytes in both encodings and never part of a multi-byte UTF-8
-// character, so a file is valid UTF-8 exactly when each of its lines is.
+// in memory. CR and LF are single bytes in UTF-8 and in Windows-1252 and
+// never part of a multi-byte UTF-8 character, so lines are found in the
+// bytes before they are decoded.
 class LineReader {
 public:
-    LineReader(QIODevice& file, NulByte nul, bool utf8, qsizetype chunk)
-        : m_file(file), m_nul(nul), m_utf8(utf8), m_chunk(qMax<qsizetype>(chunk, 4)) {}
+    LineReader(QIODevice& file, QString name, qsizetype chunk)
+        : m_file(file), m_name(std::move(name)), m_chunk(qMax<qsizetype>(chunk, 4)) {}
 
-    // False when reading as UTF-8 met a line that is not UTF-8.
-    bool readInto(const LineSink& lines)
+    void readInto(const LineSink& lines)
     {
         // A small file needs no piece of full size.
         const qint64 size = m_file.isSequential() ? -1 : m_file.size() - m_file.pos();
         m_buffer.resize(size >= 0 && size + 1 < m_chunk ? qMax<qsizetype>(qsizetype(size) + 1, 4) : m_chunk);
         fill();
-        qsizetype start = 0;
-        if (m_utf8 && QByteArrayView(m_buffer.constData(), m_have).startsWith("\xEF\xBB\xBF"))
-            start = 3;
+        const auto [encoding, bom] = announcedEncoding(QByteArrayView(m_buffer.constData(), m_have));
+        if (encoding == Encoding::Bytes)
+            readBytes(lines, bom);
+        else
+            readUtf16(lines, bom, encoding == Encoding::Utf16BE);
+    }
+
+private:
+    void readBytes(const LineSink& lines, qsizetype start)
+    {
         for (;;) {
             const char* const base = m_buffer.constData();
             const char* p = base + start;
@@ -57,14 +86,15 @@ public:
                 // Without the next byte a CR cannot tell whether an LF belongs to it.
                 if (lineEnd == end || (*lineEnd == '\r' && lineEnd + 1 == end && !m_eof))
                     break;
-                if (!appendLine(lines, p, lineEnd))
-                    return false;
+                lines(decodeLine(QByteArrayView(p, lineEnd - p)));
                 p = lineEnd + 1;
                 if (*lineEnd == '\r' && p != end && *p == '\n')
                     ++p;
             }
             if (m_eof) {
-                return p == end || appendLine(lines, p, end);
+                if (p != end)
+                    lines(decodeLine(QByteArrayView(p, end - p)));
+                return;
             }
             // Keep the unfinished line at the front and read on after it.
             const qsizetype carried = end - p;
@@ -77,26 +107,63 @@ public:
         }
     }
 
-private:
-    bool appendLine(const LineSink& lines, const char* from, const char* to)
+    // UTF-16 as announced by its byte-order mark. A text that is not UTF-16
+    // after all (an odd byte at the end, half of a surrogate pair) cannot be
+    // written back as it was, so it is refused rather than read as something else.
+    void readUtf16(const LineSink& lines, qsizetype start, bool bigEndian)
     {
-        const QByteArrayView line(from, to - from);
-        if (!m_utf8) {
-            lines(decodeCp1252(line));
-            return true;
+        QString line;
+        bool afterCr = false; // the last unit was a CR: an LF next belongs to it
+        bool open = false;    // a line has begun
+        char16_t high = 0;    // the first half of a surrogate pair, waiting for its second
+        for (;;) {
+            qsizetype i = start;
+            for (; i + 1 < m_have; i += 2) {
+                const auto b0 = uchar(m_buffer[i]), b1 = uchar(m_buffer[i + 1]);
+                const char16_t u = bigEndian ? char16_t((b0 << 8) | b1) : char16_t((b1 << 8) | b0);
+                if (high) {
+                    if (!QChar::isLowSurrogate(u))
+                        throw cannotOpenFile(m_name, notUtf16Reason());
+                    line += QChar(high);
+                    line += QChar(u);
+                    high = 0;
+                    continue;
+                }
+                if (QChar::isHighSurrogate(u)) {
+                    high = u;
+                    open = true;
+                    afterCr = false;
+                    continue;
+                }
+                if (QChar::isLowSurrogate(u))
+                    throw cannotOpenFile(m_name, notUtf16Reason());
+                if (u == u'\n' && afterCr) {
+                    afterCr = false;
+                    continue;
+                }
+                afterCr = u == u'\r';
+                if (u == u'\r' || u == u'\n') {
+                    lines(std::exchange(line, QString()));
+                    open = false;
+                    continue;
+                }
+                line += QChar(u);
+                open = true;
+            }
+            const qsizetype carried = m_have - i;
+            if (m_eof) {
+                if (carried != 0 || high)
+                    throw cannotOpenFile(m_name, notUtf16Reason());
+                if (open)
+                    lines(std::move(line));
+                return;
+            }
+            if (carried)
+                m_buffer[0] = m_buffer[i];
+            m_have = carried;
+            fill();
+            start = 0;
         }
-        if (!isValidUtf8(line))
-            return false;
-        // QString::fromUtf8 drops a leading BOM; inside the file each one is a
-        // character, two at the start of a line included.
-        if (line.startsWith("\xEF\xBB\xBF")) {
-            QStringDecoder utf8(QStringConverter::Utf8,
-                                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-            lines(utf8.decode(line));
-        } else {
-            lines(QString::fromUtf8(line));
-        }
-        return true;
     }
 
     // Reads until the buffer is full or the text ends.
@@ -105,48 +172,74 @@ private:
         while (!m_eof && m_have < m_buffer.size()) {
             const qint64 n = m_file.read(m_buffer.data() + m_have, m_buffer.size() - m_have);
             if (n < 0)
-                throw cannotOpenFile(fileName());
+                throw readFailed();
             if (n == 0) {
                 m_eof = true;
                 break;
-            }
-            if (m_nul == NulByte::EndsText) {
-                const void* nul = std::memchr(m_buffer.constData() + m_have, 0, size_t(n));
-                if (nul) {
-                    m_have = static_cast<const char*>(nul) - m_buffer.constData();
-                    m_eof = true;
-                    break;
-                }
             }
             m_have += n;
         }
     }
 
-    QString fileName() const
+    EFOpenError readFailed() const
     {
-        const auto* file = qobject_cast<const QFileDevice*>(&m_file);
-        return file ? file->fileName() : QString();
+        const QString why = m_file.errorString();
+        if (why.isEmpty() || why == QLatin1String("Unknown error"))
+            return cannotOpenFile(m_name);
+        QString reason = why;
+        reason[0] = reason[0].toLower();
+        return cannotOpenFile(m_name, reason);
     }
 
     QIODevice& m_file;
-    const NulByte m_nul;
-    const bool m_utf8;
+    const QString m_name;
     const qsizetype m_chunk;
     QByteArray m_buffer;
     qsizetype m_have = 0;
     bool m_eof = false;
 };
 
+QString deviceName(const QIODevice& device)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    return file ? file->fileName() : QString();
+}
+
 } // namespace
 
-QString decodeText(const QByteArray& bytes)
+std::optional<QString> decodeText(const QByteArray& bytes)
 {
-    const Encoding enc = detectEncoding(bytes);
-    if (!enc.utf8)
-        return decodeCp1252(enc.text);
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return utf8.decode(enc.text);
+    const auto [encoding, bom] = announcedEncoding(bytes);
+    if (encoding != Encoding::Bytes) {
+        const QByteArrayView body = QByteArrayView(bytes).sliced(bom);
+        if (body.size() % 2 != 0)
+            return std::nullopt;
+        QString text(body.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto b0 = uchar(body[2 * i]), b1 = uchar(body[2 * i + 1]);
+            text[i] = QChar(encoding == Encoding::Utf16BE ? char16_t((b0 << 8) | b1) : char16_t((b1 << 8) | b0));
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                return std::nullopt;
+        }
+        return text;
+    }
+    // Each line on its own; the line ends stay as they are.
+    QString text;
+    const char* p = bytes.constData() + bom;
+    const char* const end = bytes.constData() + bytes.size();
+    while (p != end) {
+        const char* lineEnd = findLineEnd(p, end);
+        text += decodeLine(QByteArrayView(p, lineEnd - p));
+        if (lineEnd == end)
+            break;
+        text += QLatin1Char(*lineEnd);
+        p = lineEnd + 1;
+    }
+    return text;
 }
 
 QStringList splitLines(QStringView text)
@@ -173,43 +266,31 @@ QStringList splitLines(QStringView text)
     return lines;
 }
 
-QStringList readLines(const QString& path, NulByte nul)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotOpenFile(path);
-    return readLines(file, nul);
-}
-
-QStringList readLines(QIODevice& device, NulByte nul, qsizetype chunk)
+QStringList readLines(const QString& path)
 {
     QStringList lines;
-    readLines(device, nul, [&lines](QString&& line) { lines.append(std::move(line)); }, [&lines] { lines.clear(); },
-              chunk);
+    readLines(path, [&lines](QString&& line) { lines.append(std::move(line)); });
     return lines;
 }
 
-void readLines(const QString& path, NulByte nul, const LineSink& line, const std::function<void()>& restart)
+QStringList readLines(QIODevice& device, qsizetype chunk)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotOpenFile(path);
-    readLines(file, nul, line, restart);
+    QStringList lines;
+    readLines(device, [&lines](QString&& line) { lines.append(std::move(line)); }, chunk);
+    return lines;
 }
 
-void readLines(QIODevice& device, NulByte nul, const LineSink& line, const std::function<void()>& restart,
-               qsizetype chunk)
+void readLines(const QString& path, const LineSink& line, qint64 maxBytes)
 {
-    // Optimistically UTF-8; the first line that is not valid UTF-8 means the
-    // file is not, and it is read again as Windows-1252.
-    if (LineReader(device, nul, true, chunk).readInto(line))
-        return;
-    restart();
-    if (!device.seek(0)) {
-        const auto* file = qobject_cast<const QFileDevice*>(&device);
-        throw cannotOpenFile(file ? file->fileName() : QString());
-    }
-    LineReader(device, nul, false, chunk).readInto(line);
+    ReadableFile file;
+    if (const QString why = file.open(path, maxBytes); !why.isEmpty())
+        throw cannotOpenFile(path, why);
+    readLines(file.device(), line, 1 << 20, path);
+}
+
+void readLines(QIODevice& device, const LineSink& line, qsizetype chunk, const QString& name)
+{
+    LineReader(device, name.isEmpty() ? deviceName(device) : name, chunk).readInto(line);
 }
 
 QByteArray encodeLines(const QStringList& lines)

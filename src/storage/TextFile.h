@@ -1,9 +1,12 @@
 #pragma once
 // Text files read whole into lines and written whole from lines.
 //
-// Reading: valid UTF-8 is read as UTF-8 (a leading byte-order mark is
-// skipped); anything else is read as Windows-1252, so files made on Windows
-// open unchanged. Lines end at CR LF, at a lone CR or at a lone LF.
+// Reading keeps every character: a file that begins with a UTF-16
+// byte-order mark (either order) is UTF-16; any other is decoded line by
+// line, UTF-8 where the line is valid UTF-8 and Windows-1252 where not (a
+// leading UTF-8 byte-order mark is skipped). A NUL is a character like any
+// other. Lines end at CR LF, at a lone CR or at a lone LF. Only a text that
+// is not what its byte-order mark says is refused.
 // Writing: UTF-8, every line followed by CR LF, through FileReplacer, so a
 // failed write leaves the old file exactly as it was.
 #include "storage/FileReplacer.h"
@@ -16,14 +19,11 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <optional>
 
-enum class NulByte {
-    Keep,      // a NUL byte is an ordinary character
-    EndsText,  // a NUL byte ends the text; what follows it is ignored
-};
-
-// UTF-8 when the bytes are valid UTF-8 (without a leading BOM), else Windows-1252.
-QString decodeText(const QByteArray& bytes);
+// The text of a whole file as the readers below decode it, line ends kept;
+// nothing when it is refused.
+std::optional<QString> decodeText(const QByteArray& bytes);
 
 // Splits text into lines. CR LF, a lone CR and a lone LF each end a line;
 // a final line without a line end counts; a line end at the very end adds
@@ -31,20 +31,21 @@ QString decodeText(const QByteArray& bytes);
 // between them. Empty text gives no lines.
 QStringList splitLines(QStringView text);
 
-// Reads the whole file at `path` into lines. Raises EFOpenError
-// ("Cannot open file <path>") when the file cannot be opened or read.
-QStringList readLines(const QString& path, NulByte nul = NulByte::Keep);
+// Reads the whole file at `path` into lines. Raises EFOpenError ("Cannot
+// open file <path> (<why>)") when the file cannot be opened or read, is no
+// regular file (a folder, a named pipe, a device) or is refused as above.
+QStringList readLines(const QString& path);
 // The same from an open device, read in pieces of `chunk` bytes (at least 4,
 // so the first piece shows a byte-order mark whole).
-QStringList readLines(QIODevice& device, NulByte nul = NulByte::Keep, qsizetype chunk = 1 << 20);
+QStringList readLines(QIODevice& device, qsizetype chunk = 1 << 20);
 
 // The same, handing each line to `line` as it is read, so the lines are never
-// all held at once. When the text turns out not to be UTF-8, `restart` is
-// called and the lines come again from the first, read as Windows-1252.
+// all held at once. A file larger than `maxBytes` (unless negative) is
+// refused before it is read. `name` names the device in a refusal (by
+// default its file name).
 using LineSink = std::function<void(QString&&)>;
-void readLines(const QString& path, NulByte nul, const LineSink& line, const std::function<void()>& restart);
-void readLines(QIODevice& device, NulByte nul, const LineSink& line, const std::function<void()>& restart,
-               qsizetype chunk = 1 << 20);
+void readLines(const QString& path, const LineSink& line, qint64 maxBytes = -1);
+void readLines(QIODevice& device, const LineSink& line, qsizetype chunk = 1 << 20, const QString& name = {});
 
 // The bytes writeLines() writes: every line in UTF-8 followed by CR LF.
 QByteArray encodeLines(const QStringList& lines);

@@ -4,6 +4,7 @@
 #include "ParamName.h"
 #include "desktop/CommandLine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"--merge with four files", {"--merge", "b", "o", "t", "x"}, Action::Error, ""}),
     // "--help" gives "help", "after --, --help is a name" "after_help_is_a_name".
     [](const auto& row) { return literalName(row.param.name); });
+
+// A file whose name ends in a blank or a line end is a file like any other:
+// the name is taken as given when it is there, and trimmed only when not.
+TEST(CommandLineDocument, ANameThatIsThereIsTakenAsGiven)
+{
+    QTemporaryDir dir;
+    const QString blank = dir.filePath("list.tkr ");
+    const QString newline = dir.filePath("list.tkr\n");
+    for (const QString& name : {blank, newline}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    EXPECT_EQ(commandLineDocument({blank}), blank);
+    EXPECT_EQ(commandLineDocument({newline}), newline);
+    EXPECT_EQ(commandLineDocument({dir.filePath("other.tkr ")}), dir.filePath("other.tkr"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder "));
+    EXPECT_EQ(commandLineDocument({dir.filePath("folder ")}), dir.filePath("folder ")) << "refused later, by its own name";
+}
 
 TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
 {

@@ -333,7 +333,7 @@ TEST_F(DebugLogTest, TrimFailures)
         std::string second = raised([&] { l.Log("y"); });
         return first + " / " + second;
     });
-    const std::string openError = "EFOpenError: Cannot open file " + logPath.toStdString();
+    const std::string openError = "EFOpenError: Cannot open file " + logPath.toStdString() + " (permission denied)";
     EXPECT_EQ(readFailure, openError + " / " + openError);
     EXPECT_EQ(readBytes(logPath), "old line\r\n" + line("x") + line("y"));
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const FileStamp kKnown{true, 10, 1000, 7, 1};
@@ -165,6 +167,54 @@ TEST(FileStampOf, AFolderIsNoFile)
     QTemporaryDir dir;
     EXPECT_FALSE(FileStamp::of(dir.path()).exists);
     EXPECT_FALSE(FileStamp::of(dir.filePath("none")).exists);
+}
+
+// What is no document is refused before it is read, and never waited on:
+// a pipe with no writer would block an open() for reading forever.
+TEST(DocumentRefusal, SaysWhatTheFileIsAndHashesNothing)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.tkr");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString sparse = dir.filePath("huge.tkr");
+    writeBytes(sparse, "0a\r\n");
+    ASSERT_TRUE(QFile::resize(sparse, qint64(10) << 30));
+    const QString plain = dir.filePath("list.tkr");
+    writeBytes(plain, "0a\r\n");
+    const struct {
+        QString path;
+        QString refusal;
+    } cases[] = {
+        {plain, ""},
+        {dir.path(), "is a folder"},
+        {fifo, "is a named pipe, not a file"},
+        {"/dev/zero", "is a device, not a file"},
+        {dir.filePath("none.tkr"), "no such file"},
+        {sparse, "larger than 128 MB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(documentRefusal(c.path), c.refusal) << c.path.toStdString();
+        EXPECT_EQ(hashFile(c.path).isEmpty(), !c.refusal.isEmpty()) << c.path.toStdString();
+    }
+}
+
+// The hash reads the file as far as its size and a byte more, whatever a
+// file that grows as it is read would give.
+TEST(HashFile, SameBytesSameHashOtherBytesOther)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.tkr"), b = dir.filePath("b.tkr");
+    const QByteArray big = QByteArray(3 << 20, 'x') + "0end\r\n";
+    writeBytes(a, big);
+    writeBytes(b, big);
+    EXPECT_EQ(hashFile(a), hashFile(b));
+    EXPECT_FALSE(hashFile(a).isEmpty());
+    QByteArray changed = big;
+    changed[changed.size() - 3] = 'x';
+    writeBytes(b, changed);
+    EXPECT_NE(hashFile(a), hashFile(b));
+    writeBytes(b, "");
+    EXPECT_FALSE(hashFile(b).isEmpty()) << "an empty file has a hash too";
 }
 
 } // namespace

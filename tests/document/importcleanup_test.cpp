@@ -119,9 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"two blank lines", "\r\n\r\n", "items: "},
         FileCase{"cr lf, lone cr, lone lf, no final end", "aa\r\nbb\rcc\ndd", "items: aa|bb|cc|dd"},
         FileCase{"lf cr is two line ends", "aa\n\rbb\n\r" + QByteArray(128, 'x'), "line 5"},
-        FileCase{"nul ends the text", QByteArray("aa\r\nbb\0cc\r\ndd\r\n", 14), "items: aa|bb"},
-        FileCase{"nul opens the second line", QByteArray("aa\r\n\0bb\r\ncc\r\n", 13), "one line"},
-        FileCase{"nul first", QByteArray("\0aa\r\nbb\r\n", 9), "empty"},
+        // A NUL is a character (of code 0, so trimmed at a line's ends).
+        FileCase{"nul inside a line", QByteArray("aa\r\nbb\0cc\r\ndd\r\n", 14), "items: aa|bb" + std::string(1, '\0') + "cc|dd"},
+        FileCase{"nul opens the second line", QByteArray("aa\r\n\0bb\r\ncc\r\n", 13), "items: aa|bb|cc"},
+        FileCase{"nul first", QByteArray("\0aa\r\nbb\r\n", 9), "items: aa|bb"},
         FileCase{"utf-8 accents", "Gr\xC3\xBC\xC3\x9F" "e\r\nCaf\xC3\xA9\r\n", "items: Grüße|Café"},
         FileCase{"utf-8 with a byte-order mark", "\xEF\xBB\xBF" "aa\r\nbb\r\n", "items: aa|bb"},
         FileCase{"windows-1252", "Caf\xE9\r\n\x80" "5\r\n", "items: Café|€5"},

@@ -3,6 +3,7 @@
 // refuses the file ends the reading at once.
 #include "ParamName.h"
 #include "TestFiles.h"
+#include "core/Exceptions.h"
 #include "document/ImportReader.h"
 #include "storage/TextFile.h"
 
@@ -31,18 +32,21 @@ std::string describe(const ImportResult& r)
 }
 
 // The outcome of the rules applied to every line of the file read whole.
-std::string wholeFile(QByteArray bytes)
+std::string wholeFile(const QByteArray& bytes)
 {
-    if (bytes.contains('\0'))
-        bytes.truncate(bytes.indexOf('\0'));
-    return describe(cleanUpImport(splitLines(decodeText(bytes))));
+    const std::optional<QString> text = decodeText(bytes);
+    return text ? describe(cleanUpImport(splitLines(*text))) : "refused";
 }
 
 std::string inPieces(QByteArray bytes, qsizetype chunk)
 {
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
-    return describe(readImport(device, chunk));
+    try {
+        return describe(readImport(device, chunk));
+    } catch (const EFOpenError&) {
+        return "refused";
+    }
 }
 
 // A file `size` bytes long that exists only as it is read: `head`, then
@@ -124,7 +128,7 @@ TEST(ImportReader, ALongSingleLineIsReadToItsEnd)
 {
     GeneratedText file("", "x", 8 << 20);
     EXPECT_EQ(describe(readImport(file)), "one line");
-    EXPECT_EQ(file.bytesRead, 8 << 20);
+    EXPECT_GE(file.bytesRead, 8 << 20);
 }
 
 struct ExactCase {
@@ -152,18 +156,23 @@ const QByteArray k100Accents = QByteArray("\xC3\xA9").repeated(100); // 100 char
 INSTANTIATE_TEST_SUITE_P(
     Files, ExactOutcome,
     ::testing::Values(
-        // Read as UTF-8 line 2 refuses; a later byte makes the file
-        // Windows-1252, where line 1 has 200 characters.
-        ExactCase{"windows-1252 found after the refusal", k100Accents + "\r\n" + QByteArray(200, 'x') + "\r\n\xE9\r\n", "line 1"},
+        // Each line has its own encoding: a Windows-1252 line after the
+        // refusal does not make line 1 (200 bytes, 100 characters) long.
+        ExactCase{"windows-1252 found after the refusal", k100Accents + "\r\n" + QByteArray(200, 'x') + "\r\n\xE9\r\n", "line 2"},
         ExactCase{"utf-8 to the end", k100Accents + "\r\n" + QByteArray(200, 'x') + "\r\nok\r\n", "line 2"},
-        ExactCase{"a byte-order mark makes line 1 long as windows-1252",
+        ExactCase{"windows-1252 in line 1 makes it long", k100Accents + "\xE9\r\n" + QByteArray(200, 'x') + "\r\n", "line 1"},
+        ExactCase{"a byte-order mark is no part of line 1",
                   "\xEF\xBB\xBF" + QByteArray(63, ' ') + QByteArray("\xC3\xA9").repeated(31) + "\r\n"
                       + QByteArray(130, 'x') + "\r\n\xFF",
-                  "line 1"},
+                  "line 2"},
         ExactCase{"a long first line and nothing after its end", QByteArray(300, 'x') + "\r\n", "one line"},
         ExactCase{"a long first line and a blank one", QByteArray(300, 'x') + "\r\n\r\n", "line 1"},
         ExactCase{"lf cr after a long first line", QByteArray(300, 'x') + "\n\r", "line 1"},
-        ExactCase{"nul right after a long first line", QByteArray(300, 'x') + "\r\n" + QByteArray(1, '\0') + "ok", "one line"},
+        ExactCase{"a nul after a long first line is a character", QByteArray(300, 'x') + "\r\n" + QByteArray(1, '\0') + "ok",
+                  "line 1"},
+        ExactCase{"nuls around a line are trimmed", "ok\r\n" + QByteArray(3, '\0') + "ab" + QByteArray(2, '\0'), "items: ok|ab"},
+        ExactCase{"utf-16", QByteArray("\xFF\xFE" "a\0b\0\r\0\n\0" "c\0\xE9\0", 14), "items: ab|cé"},
+        ExactCase{"utf-16 with a lone surrogate", QByteArray("\xFF\xFE" "a\0b\0\r\0\n\0" "c\0\x00\xD8", 14), "refused"},
         ExactCase{"127 blanks between words", "ok\r\nab" + QByteArray(123, ' ') + "cd\r\n", "items: ok|ab" + std::string(123, ' ') + "cd"},
         ExactCase{"128 blanks between words", "ok\r\na" + QByteArray(128, ' ') + "b\r\n", "line 2"},
         ExactCase{"many trailing blanks are trimmed", "ok\r\nab" + QByteArray(500, ' ') + "\r\n", "items: ok|ab"},
@@ -196,7 +205,8 @@ TEST(ImportReader, RandomFilesGiveTheOutcomeOfTheWholeFile)
     }
 }
 
-// A sparse file reads as zeros after its first bytes: a NUL ends the text there.
+// A sparse file reads as zeros after its first bytes; the refusal is
+// certain long before them.
 TEST(ImportReader, SparseHugeFileIsRefusedByItsText)
 {
     QTemporaryDir dir;

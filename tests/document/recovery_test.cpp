@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QDateTime kDocument = QDateTime(QDate(2026, 3, 1), QTime(12, 0));
@@ -130,6 +132,30 @@ struct SessionEndCase {
     bool interaction;
     SessionEndStep step;
 };
+
+// A ".path" file holds the document's key as written, in UTF-8; anything
+// else there (damaged bytes, a pipe, a huge file) is no key, and the
+// start-up scan passes it over without waiting on it.
+TEST(RecoveryKey, IsTheFileAsWrittenOrNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.path");
+    const QString key = QStringLiteral("/home/me/Caf\u00e9 \u20ac.tkr");
+    writeBytes(path, key.toUtf8());
+    EXPECT_EQ(readRecoveryKey(path), key);
+    writeBytes(path, "");
+    EXPECT_EQ(readRecoveryKey(path), QString());
+    writeBytes(path, "/home/me/caf\xe9.tkr");
+    EXPECT_EQ(readRecoveryKey(path), std::nullopt);
+    writeBytes(path, QByteArray("/a\0b", 4));
+    EXPECT_EQ(readRecoveryKey(path), std::nullopt);
+    writeBytes(path, QByteArray(100000, 'x'));
+    EXPECT_EQ(readRecoveryKey(path), std::nullopt);
+    const QString fifo = dir.filePath("b.path");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(readRecoveryKey(fifo), std::nullopt);
+    EXPECT_EQ(readRecoveryKey(dir.filePath("none.path")), std::nullopt);
+}
 
 TEST(RecoverySessionEnd, AsksWhenAllowedElseKeepsTheChanges)
 {

@@ -5,8 +5,14 @@
 #include "document/ChecklistMerge.h"
 #include "document/DocumentFormat.h"
 #include "document/ImportReader.h"
+#include "document/Recovery.h"
 #include "core/Exceptions.h"
+#include "desktop/CommandLine.h"
+#include "settings/ListFont.h"
+#include "storage/LogFont.h"
 #include "storage/Registry.h"
+#include "storage/RegistryText.h"
+#include "storage/TextBytes.h"
 #include "storage/TextFile.h"
 
 #include <QBuffer>
@@ -23,28 +29,32 @@ inline std::string describeException(const Exception& e)
     return "raised " + e.ClassName().toStdString() + ": " + e.Message().toStdString();
 }
 
-// The first byte picks the piece size and whether a NUL ends the text; the
-// lines read from the rest in pieces must be the lines of the text decoded whole.
+inline QByteArray readBytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The first byte picks the piece size; the lines read from the rest in
+// pieces must be the lines of the text decoded whole, or both refused.
 inline std::string checkLineReader(const QByteArray& data)
 {
     if (data.isEmpty())
         return {};
-    const auto control = uchar(data[0]);
-    const NulByte nul = control & 0x80 ? NulByte::EndsText : NulByte::Keep;
-    const qsizetype chunk = 4 + (control & 0x3F);
+    const qsizetype chunk = 4 + (uchar(data[0]) & 0x3F);
     QByteArray bytes = data.mid(1);
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
+    const std::optional<QString> text = decodeText(bytes);
     QStringList lines;
     try {
-        lines = readLines(device, nul, chunk);
-    } catch (const Exception& e) {
-        return describeException(e);
+        lines = readLines(device, chunk);
+    } catch (const EFOpenError& e) {
+        return text ? describeException(e) : std::string();
     }
-    QByteArray text = bytes;
-    if (nul == NulByte::EndsText && text.contains('\0'))
-        text.truncate(text.indexOf('\0'));
-    if (lines != splitLines(decodeText(text)))
+    if (!text)
+        return "read in pieces of " + std::to_string(chunk) + " bytes, a text refused whole is read";
+    if (lines != splitLines(*text))
         return "read in pieces of " + std::to_string(chunk) + " bytes, the lines differ from the text read whole";
     return {};
 }
@@ -59,38 +69,74 @@ inline std::string checkImportReader(const QByteArray& data)
     QByteArray bytes = data.mid(1);
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
+    const std::optional<QString> text = decodeText(bytes);
     ImportResult streamed;
     try {
         streamed = readImport(device, chunk);
-    } catch (const Exception& e) {
-        return describeException(e);
+    } catch (const EFOpenError& e) {
+        return text ? describeException(e) : std::string();
     }
-    QByteArray text = bytes;
-    if (text.contains('\0'))
-        text.truncate(text.indexOf('\0'));
-    const ImportResult whole = cleanUpImport(splitLines(decodeText(text)));
+    if (!text)
+        return "imported in pieces of " + std::to_string(chunk) + " bytes, a text refused whole is imported";
+    const ImportResult whole = cleanUpImport(splitLines(*text));
     if (streamed.outcome != whole.outcome || streamed.line != whole.line || streamed.items != whole.items)
         return "imported in pieces of " + std::to_string(chunk) + " bytes, the outcome differs from the lines read whole";
     return {};
 }
 
-// A document read from a file is written and read back unchanged.
-inline std::string checkDocumentReader(const QByteArray& data)
+// In memory where there is a tmpfs for it: a save ends with a sync to disk.
+inline QString fuzzFile(const QString& name)
 {
-    // In memory where there is a tmpfs for it: a save ends with a sync to disk.
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tickora-fuzz-XXXXXX")
                                                                         : QDir::tempPath() + QStringLiteral("/tickora-fuzz-XXXXXX"));
-    const QString path = dir.filePath(QStringLiteral("fuzz.tkr"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-            return "cannot write the input file";
-    }
+    return dir.filePath(name);
+}
+
+inline bool putFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+inline std::vector<DocumentLine> linesOf(const DocumentTexts& document)
+{
+    std::vector<DocumentLine> items;
+    for (std::size_t i = 0; i < document.captions.size(); ++i)
+        items.push_back({document.captions[i].view().toString(), bool(document.checked[i])});
+    return items;
+}
+
+// A document read as the program opens documents and recovery files
+// (readDocumentTexts) holds the items the line reader gives, and what it
+// writes back reads as the same items and writes the same bytes again. A
+// refusal is only ever of a text that is refused whole.
+inline std::string checkDocumentReader(const QByteArray& data)
+{
+    const QString path = fuzzFile(QStringLiteral("fuzz.tkr"));
+    if (!putFile(path, data))
+        return "cannot write the input file";
+    const std::optional<QString> text = decodeText(data);
+    std::vector<DocumentLine> items;
     try {
-        const std::vector<DocumentLine> items = readDocument(path);
+        items = linesOf(readDocumentTexts(path));
+    } catch (const EFOpenError& e) {
+        return text ? describeException(e) : std::string();
+    }
+    if (!text)
+        return "a text refused whole is read";
+    if (items != readDocument(path))
+        return "the two readers give different items";
+    if (items.size() != std::size_t(splitLines(*text).size()))
+        return "not one item for each line";
+    try {
         writeDocument(path, items);
-        if (readDocument(path) != items)
+        const QByteArray written = readBytesOf(path);
+        const std::vector<DocumentLine> again = linesOf(readDocumentTexts(path));
+        if (again != items)
             return "the document changed on writing and reading it back";
+        writeDocument(path, again);
+        if (readBytesOf(path) != written)
+            return "the document's bytes changed on a second save";
     } catch (const Exception& e) {
         return describeException(e);
     }
@@ -169,6 +215,118 @@ inline std::string checkHiveParser(const QByteArray& data)
         return "its own text is refused: " + second.error.toStdString();
     if (registryText(*second.root) != text)
         return "the text changed on reading it back";
+    return {};
+}
+
+// The arguments, separated by NUL bytes: the parser ends in an action, and
+// the document it names is one of the arguments, as given or trimmed.
+inline std::string checkCommandLine(const QByteArray& data)
+{
+    QStringList arguments;
+    for (const QByteArray& part : data.split('\0'))
+        arguments << QString::fromUtf8(part);
+    if (data.isEmpty())
+        arguments.clear();
+    const CommandLine command = parseCommandLine(arguments);
+    if (command.action == CommandLine::Action::Error)
+        return command.text.isEmpty() || !command.document.isEmpty() ? "an error without its text" : std::string();
+    if (command.action != CommandLine::Action::Run && command.text.isEmpty())
+        return "help or version without a text";
+    if (command.document.isEmpty())
+        return {};
+    for (const QString& argument : arguments) {
+        if (argument == command.document || argument.contains(command.document))
+            return {};
+    }
+    return "the document is none of the arguments";
+}
+
+// A ".path" file: a key read from it is exactly its bytes, and a key written
+// by the program reads back.
+inline std::string checkRecoveryKey(const QByteArray& data)
+{
+    const std::optional<QString> key = recoveryKeyFromBytes(data);
+    if (key && key->toUtf8() != data)
+        return "the key read is not the file's bytes";
+    if (!key && isValidUtf8(data) && !data.contains('\0') && data.size() <= 1024)
+        return "a key the program could have written is refused";
+    if (key) {
+        const QString path = fuzzFile(QStringLiteral("key.path"));
+        if (!putFile(path, data))
+            return "cannot write the input file";
+        if (readRecoveryKey(path) != key)
+            return "the file reads otherwise than its bytes";
+    }
+    return {};
+}
+
+// The list font record from any bytes: the bytes given are the record's
+// first bytes, the face name is read from its field alone, and the font made from the
+// record gives the record back (a record without a height takes the
+// font's).
+inline std::string checkFontRecord(const QByteArray& data)
+{
+    const QByteArray bytes = data.left(LogFont::kSize);
+    const LogFont record = LogFont::fromBytes(bytes);
+    if (record.toBytes().left(bytes.size()) != bytes)
+        return "the record does not begin with the bytes it was made of";
+    if (record.faceName().size() > LogFont::kFaceSize)
+        return "a face name read beyond its field";
+    const QFont font = record.toQFont(96);
+    LogFont back = LogFont::fromQFont(font, 96, record);
+    if (record.lfHeight == 0)
+        back.lfHeight = 0;
+    if (!(back == record))
+        return "the font made from the record does not give the record back";
+    return {};
+}
+
+// Settings text as the program reads it at start: the values of the main
+// window's controls, its placement, the recent files and the list font.
+// Only the design's own refusal may come of it.
+inline std::string checkSettingsValues(const QByteArray& data)
+{
+    const QString path = fuzzFile(QStringLiteral("registry.reg"));
+    if (!putFile(path, data))
+        return "cannot write the input file";
+    const QString product = QStringLiteral("Software\\Quarvel Works\\Tickora_Manager");
+    Hive::setDiagnosticSink([](const QString&) {});
+    auto hive = std::make_shared<Hive>(path);
+    hive->setLockTimeout(0);
+    Registry reg(hive);
+    reg.Open(product);
+    const auto readable = [](const std::function<void()>& read) -> std::string {
+        try {
+            read();
+        } catch (const ERegistryException& e) {
+            if (!e.Message().startsWith(QStringLiteral("Invalid data type for '")))
+                return describeException(e);
+        } catch (const Exception& e) {
+            return describeException(e);
+        }
+        return {};
+    };
+    std::string failure;
+    const auto check = [&](const std::function<void()>& read) {
+        if (failure.empty())
+            failure = readable(read);
+    };
+    for (const char* name : {"_Top", "_Left", "_Height", "_Width"})
+        check([&] { reg.ReadInteger(QStringLiteral("Form1"), QString::fromLatin1(name), 7); });
+    check([&] { reg.ReadString(QStringLiteral("Form1"), QStringLiteral("ssImportDir"), QString()); });
+    check([&] { reg.ReadInteger(QStringLiteral("Form1.Dock971.Toolbar971"), QStringLiteral("chkStayOnTop"), 0); });
+    check([&] {
+        Registry recent(hive);
+        if (recent.OpenKey(QStringLiteral("\\") + product + QStringLiteral("\\Form1_MRU"), false)) {
+            for (int i = 0; i < 5; ++i)
+                recent.ReadStringValue(QStringLiteral("F%1").arg(i));
+        }
+    });
+    if (!failure.empty())
+        return failure;
+    Registry fontReader(hive);
+    if (const std::optional<LogFont> font = readListFont(fontReader, product, LogFont{}))
+        return checkFontRecord(font->toBytes());
     return {};
 }
 

@@ -35,7 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"import", "lines", fuzzchecks::checkImportReader},
                                            Target{"document", "document", fuzzchecks::checkDocumentReader},
                                            Target{"hive", "hive", fuzzchecks::checkHiveParser},
-                                           Target{"merge", "merge", fuzzchecks::checkMerge}),
+                                           Target{"merge", "merge", fuzzchecks::checkMerge},
+                                           Target{"commandline", "commandline", fuzzchecks::checkCommandLine},
+                                           Target{"recoverykey", "recoverykey", fuzzchecks::checkRecoveryKey},
+                                           Target{"fontrecord", "fontrecord", fuzzchecks::checkFontRecord},
+                                           Target{"settings", "settings", fuzzchecks::checkSettingsValues},
+                                           Target{"settings_as_hive", "settings", fuzzchecks::checkHiveParser}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

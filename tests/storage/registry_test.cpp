@@ -1,6 +1,7 @@
 // The registry: the hive file format, the typed values, the INI-style
 // reading rules, damaged and unwritable files, and two instances sharing a file.
 #include "storage/Registry.h"
+#include "storage/RegistryText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -336,6 +337,10 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndDefaultsApply)
         QByteArray("[HKEY_CURRENT_USER\\A\r\n"),
         QByteArray("[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"\xff\xfe\xfd\"\r\n"),
         QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10),
+        // Deeper or larger than any settings file of ours.
+        "[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(kMaxRegistryKeyDepth) + "]\r\n",
+        "[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(50000) + "]\r\n",
+        "[HKEY_CURRENT_USER\\A]\r\n" + QByteArray(";").repeated(kMaxRegistryTextBytes),
     };
     for (const QByteArray& content : damaged) {
         SCOPED_TRACE(content.toStdString());
@@ -359,6 +364,71 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndDefaultsApply)
                   QStringLiteral("new"));
         EXPECT_EQ(diagnostics.size(), 1);
     }
+}
+
+// Reading takes time in proportion to the text: a key of a quarter of a
+// million values, and as many keys side by side, load (bench/settings_bench
+// times them). Each line finds its value or key by name, without case.
+TEST_F(RegistryTest, ManyValuesAndKeysLoad)
+{
+    constexpr int kCount = 250000;
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + kProduct.toUtf8() + "\\Many]\r\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "\"v" + QByteArray::number(i) + "\"=\"" + QByteArray::number(i) + "\"\r\n";
+    text += "\"V7\"=\"seven\"\r\n\"v8\"=-\r\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "[HKCU\\S\\k" + QByteArray::number(i) + "]\r\n";
+    text += "[-HKCU\\S\\K5]\r\n";
+    writeBytes(path, text);
+
+    ASSERT_LT(text.size(), kMaxRegistryTextBytes);
+    Registry reg(hive);
+    ASSERT_TRUE(reg.OpenKey(kProduct + QStringLiteral("\\Many"), false)) << diagnostics.join('\n').toStdString();
+    const QStringList names = reg.GetValueNames();
+    ASSERT_EQ(names.size(), kCount - 1);
+    EXPECT_EQ(names.front(), "v0");
+    EXPECT_EQ(names.back(), "v249999");
+    EXPECT_FALSE(names.contains("v8"));
+    EXPECT_EQ(reg.ReadStringValue(QStringLiteral("v7")), "seven");
+    EXPECT_EQ(reg.ReadStringValue(QStringLiteral("v249999")), "249999");
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\S"), false));
+    const QStringList keys = reg.GetKeyNames();
+    ASSERT_EQ(keys.size(), kCount - 1);
+    EXPECT_EQ(keys[5], "k6");
+    EXPECT_TRUE(damagedCopies().isEmpty());
+    EXPECT_TRUE(diagnostics.isEmpty()) << diagnostics.join('\n').toStdString();
+}
+
+// What a file can remove, and put back: a removed value comes back last, a
+// removed key comes back empty.
+TEST(RegistryText, RemovedValuesAndKeysComeBackAsNew)
+{
+    const RegParseResult parsed = parseRegistryText("[HKCU\\A\\B\\C]\r\n\"x\"=\"1\"\r\n"
+                                                    "[HKCU\\A]\r\n\"a\"=\"1\"\r\n\"b\"=\"2\"\r\n\"A\"=-\r\n\"a\"=\"3\"\r\n"
+                                                    "[-HKCU\\a\\b]\r\n[HKCU\\A\\B]\r\n\"y\"=\"2\"\r\n[-HKCU\\nowhere\\at all]\r\n");
+    ASSERT_NE(parsed.root, nullptr) << parsed.error.toStdString();
+    EXPECT_EQ(registryText(*parsed.root), "Windows Registry Editor Version 5.00\r\n"
+                                          "\r\n[HKEY_CURRENT_USER\\A]\r\n\"b\"=\"2\"\r\n\"a\"=\"3\"\r\n"
+                                          "\r\n[HKEY_CURRENT_USER\\A\\B]\r\n\"y\"=\"2\"\r\n");
+}
+
+// A tree nested far deeper than a file may give (here made in memory) is
+// copied, written and freed without recursion: no stack overflow.
+TEST(RegistryText, ADeepTreeIsCopiedWrittenAndFreed)
+{
+    constexpr int kDepth = 200000;
+    auto root = std::make_unique<RegKey>();
+    RegKey* key = &root->ensureSubkey(QStringLiteral("HKEY_CURRENT_USER"));
+    for (int i = 0; i < kDepth; ++i)
+        key = &key->ensureSubkey(QStringLiteral("k"));
+    key->setValue(QStringLiteral("v"), REG_SZ, regStringData(QStringLiteral("deep")));
+    std::unique_ptr<RegKey> copy = root->clone();
+    const QByteArray text = registryText(*copy);
+    EXPECT_EQ(text, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(kDepth)
+                        + "]\r\n\"v\"=\"deep\"\r\n");
+    root.reset();
+    copy.reset();
+    EXPECT_FALSE(parseRegistryText(text).root) << "deeper than a file may nest";
 }
 
 TEST_F(RegistryTest, UnwritableFolderGivesRegistryErrors)

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "storage/TextFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <string>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,14 +81,23 @@ INSTANTIATE_TEST_SUITE_P(
 struct DecodeCase {
     const char* name;
     QByteArray bytes;
-    QString text;
+    std::optional<QString> text; // nothing: refused
 };
 
 class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
 
+// The text decoded whole, and the file read line by line in small pieces, agree.
 TEST_P(DecodeTable, Decodes)
 {
-    EXPECT_EQ(decodeText(GetParam().bytes), GetParam().text) << GetParam().name;
+    const DecodeCase& c = GetParam();
+    EXPECT_EQ(decodeText(c.bytes), c.text) << c.name;
+    QByteArray bytes = c.bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    if (c.text)
+        EXPECT_EQ(readLines(device, 4), splitLines(*c.text)) << c.name;
+    else
+        EXPECT_EQ(raised([&] { readLines(device, 4); }).substr(0, 29), "EFOpenError: Cannot open file") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,9 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"truncated sequence", "ab\xC3", u"abÃ"_qs},
         DecodeCase{"overlong slash", "\xC0\xAF", u"À¯"_qs},
         DecodeCase{"encoded surrogate", "\xED\xA0\x80", u"í\u00A0€"_qs},
-        // One bad byte makes the whole file Windows-1252, BOM included.
-        DecodeCase{"mixed", "\xEF\xBB\xBF\xC3\xA9\xE9", u"ï»¿Ã©é"_qs},
-        DecodeCase{"nul kept", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)}),
+        // Each line is decoded on its own: one bad byte makes its own line
+        // Windows-1252, not the file's other lines.
+        DecodeCase{"mixed in a line", "\xEF\xBB\xBF\xC3\xA9\xE9", u"Ã©é"_qs},
+        DecodeCase{"mixed lines", "Caf\xC3\xA9\r\nCaf\xE9\nCaf\xC3\xA9\r", u"Café\r\nCafé\nCafé\r"_qs},
+        DecodeCase{"bom then a cp1252 line", "\xEF\xBB\xBF" "a\r\n\xE9", u"a\r\né"_qs},
+        DecodeCase{"nul kept", QByteArray("a\0b\r\n\0\xE9", 7), QString::fromUtf16(u"a\0b\r\n\0é", 7)},
+        DecodeCase{"utf-16 le", QByteArray("\xFF\xFE" "0\0C\0\xE9\0\r\0\n\0" "1\0\x3D\xD8\x00\xDE", 18),
+                   u"0Cé\r\n1\U0001F600"_qs},
+        DecodeCase{"utf-16 be", QByteArray("\xFE\xFF\0" "0\0" "a\0\n\0\0", 10), QString::fromUtf16(u"0a\n\0", 4)},
+        DecodeCase{"utf-16 bom alone", "\xFF\xFE", u""_qs},
+        DecodeCase{"utf-16 odd length", QByteArray("\xFF\xFE" "a\0b", 5), std::nullopt},
+        DecodeCase{"utf-16 lone high surrogate", QByteArray("\xFF\xFE" "\x3D\xD8" "a\0", 6), std::nullopt},
+        DecodeCase{"utf-16 lone low surrogate", QByteArray("\xFF\xFE" "\x00\xDE", 4), std::nullopt}),
     [](const auto& row) { return describedName(row.param.name); });
 
 class TextFileTest : public ::testing::Test {
@@ -118,12 +139,10 @@ TEST_F(TextFileTest, ReadsMixedLineEnds)
     EXPECT_EQ(readLines(path("a.txt")), QStringList({"one", "two", "three", "four"}));
 }
 
-TEST_F(TextFileTest, NulEndsTheTextOnlyWhenAsked)
+TEST_F(TextFileTest, NulIsACharacterLikeAnyOther)
 {
     writeBytes(path("a.txt"), QByteArray("1a\r\n0b\0junk\xFF\r\nmore\r\n", 20));
-    EXPECT_EQ(readLines(path("a.txt"), NulByte::EndsText), QStringList({"1a", "0b"}));
-    EXPECT_EQ(readLines(path("a.txt"), NulByte::Keep),
-              QStringList({"1a", QString::fromUtf16(u"0b\0junkÿ", 8), "more"}));
+    EXPECT_EQ(readLines(path("a.txt")), QStringList({"1a", QString::fromUtf16(u"0b\0junkÿ", 8), "more"}));
 }
 
 TEST_F(TextFileTest, EmptyFileHasNoLines)
@@ -132,15 +151,39 @@ TEST_F(TextFileTest, EmptyFileHasNoLines)
     EXPECT_TRUE(readLines(path("a.txt")).isEmpty());
 }
 
-TEST_F(TextFileTest, ReadFailuresSayCannotOpenFile)
+TEST_F(TextFileTest, ReadFailuresSayWhichFileAndWhy)
 {
     const QString missing = path("gone.txt");
-    EXPECT_EQ(raised([&] { readLines(missing); }), "EFOpenError: Cannot open file " + missing.toStdString());
+    EXPECT_EQ(raised([&] { readLines(missing); }),
+              "EFOpenError: Cannot open file " + missing.toStdString() + " (no such file)");
     const QString vanished = path("sub/x.txt");
-    EXPECT_EQ(raised([&] { readLines(vanished); }), "EFOpenError: Cannot open file " + vanished.toStdString());
+    EXPECT_EQ(raised([&] { readLines(vanished); }),
+              "EFOpenError: Cannot open file " + vanished.toStdString() + " (no such file)");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     const QString folder = path("folder");
-    EXPECT_EQ(raised([&] { readLines(folder); }), "EFOpenError: Cannot open file " + folder.toStdString());
+    EXPECT_EQ(raised([&] { readLines(folder); }), "EFOpenError: Cannot open file " + folder.toStdString() + " (is a folder)");
+    writeBytes(path("file"), "x");
+    const QString underFile = path("file/x.txt");
+    EXPECT_EQ(raised([&] { readLines(underFile); }),
+              "EFOpenError: Cannot open file " + underFile.toStdString() + " (a part of its path is not a folder)");
+    // A pipe is refused without waiting for a writer; a device without reading it.
+    const QString fifo = path("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(raised([&] { readLines(fifo); }),
+              "EFOpenError: Cannot open file " + fifo.toStdString() + " (is a named pipe, not a file)");
+    EXPECT_EQ(raised([&] { readLines("/dev/zero"); }), "EFOpenError: Cannot open file /dev/zero (is a device, not a file)");
+}
+
+TEST_F(TextFileTest, FilesAboveTheLimitAreRefusedUnread)
+{
+    writeBytes(path("a.txt"), "0123456789");
+    int lines = 0;
+    const auto count = [&lines](QString&&) { ++lines; };
+    EXPECT_EQ(raised([&] { readLines(path("a.txt"), count, 9); }),
+              "EFOpenError: Cannot open file " + path("a.txt").toStdString() + " (larger than 9 bytes)");
+    EXPECT_EQ(lines, 0);
+    readLines(path("a.txt"), count, 10);
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(TextFileTest, UnreadableFileSaysCannotOpenFile)
@@ -151,7 +194,7 @@ TEST_F(TextFileTest, UnreadableFileSaysCannotOpenFile)
     QFile::setPermissions(file, QFile::Permissions());
     const std::string result = inChild(
         [&] { return raised([&] { readLines(file); }); }, true);
-    EXPECT_EQ(result, "EFOpenError: Cannot open file " + file.toStdString());
+    EXPECT_EQ(result, "EFOpenError: Cannot open file " + file.toStdString() + " (permission denied)");
 }
 
 TEST_F(TextFileTest, LargeFilesReadLikeTextInMemory)
@@ -181,7 +224,7 @@ TEST_F(TextFileTest, LargeFilesReadLikeTextInMemory)
         QByteArray bytes = big;
         bytes.insert(v.at, v.insert);
         writeBytes(path("big.txt"), bytes);
-        const QStringList expected = splitLines(decodeText(bytes));
+        const QStringList expected = splitLines(decodeText(bytes).value());
         const QStringList actual = readLines(path("big.txt"));
         EXPECT_EQ(actual.size(), expected.size()) << v.name;
         EXPECT_TRUE(actual == expected) << v.name;

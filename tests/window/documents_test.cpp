@@ -64,7 +64,7 @@ TEST_F(Documents, LoadReadsEveryLineAndShowsThemSorted)
 {
     const QString file = writeFile("mixed.tkr", QByteArray("1Milk\r\n0Bread\n1\r0\n\r") + "Apple\r\n12 cups");
     start({file});
-    EXPECT_EQ(shown(), (QStringList{"", "", "", "[x] 2 cups", "Bread", "[x] Milk", "pple"}));
+    EXPECT_EQ(shown(), (QStringList{"", "", "", "[x] 2 cups", "Apple", "Bread", "[x] Milk"}));
     EXPECT_EQ(document().file(), file);
     EXPECT_EQ(form->windowTitle(), file + " - Tickora");
     EXPECT_EQ(statusBar()->PanelText(1), "2 checked of 7");
@@ -97,11 +97,11 @@ TEST_F(Documents, SaveWritesTheShownOrder)
 
 TEST_F(Documents, WindowsFilesOpenUnchanged)
 {
-    // Windows-1252: "Café", "€5", "naïve"; and a NUL ends the text.
+    // Windows-1252: "Café", "€5", "naïve"; and a NUL is a character.
     static const char bytes[] = "0Caf\xe9\r\n1\x80" "5\r\n0na\xef" "ve\r\n0after\0nul\r\n0gone\r\n";
     start({writeFile("win.tkr", QByteArray(bytes, sizeof bytes - 1))});
     // Characters beyond z sort after the letters.
-    EXPECT_EQ(shown(), (QStringList{"after", "Café", "naïve", "[x] €5"}));
+    EXPECT_EQ(shown(), (QStringList{QString::fromUtf16(u"after\0nul", 9), "Café", "gone", "naïve", "[x] €5"}));
 }
 
 TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
@@ -321,10 +321,11 @@ TEST_F(Documents, CommandLineArgument)
 
 TEST_F(Documents, BinaryFilesLoadByTheReadingRules)
 {
-    // Not UTF-8 (a lone 0x81), so every byte is a Windows-1252 character, the
-    // bytes of a would-be byte-order mark included; CR LF, a lone CR, a lone LF
-    // and LF CR end lines; the first character is the flag, "1" alone is an
-    // empty unchecked item; a NUL ends the text.
+    // Each line is UTF-8 where it is valid UTF-8, else Windows-1252, every
+    // byte a character (a lone 0x81 included); a leading byte-order mark is
+    // no character; CR LF, a lone CR, a lone LF and LF CR end lines; a first
+    // character "0" or "1" is the flag, "1" alone is an empty unchecked item,
+    // and a line without a flag is all caption; a NUL is a character.
     const QByteArray mixed = QByteArray("\xEF\xBB\xBF" "1tick\r\n"
                                         "1\x01\t\x1F\x7F\r"
                                         "0\x80\x81\x9F\xA0\xFF\n"
@@ -356,10 +357,10 @@ TEST_F(Documents, BinaryFilesLoadByTheReadingRules)
         const char* status;
     } cases[] = {
         {"mixed", mixed,
-         {"", "", "[x] \x01\t\x1F\x7F", "\u00BB\u00BF" "1tick", "[x] \u00C3\u00A9", "[x] \u00E9t\u00E9",
+         {"", "", "[x] \x01\t\x1F\x7F", "more", "[x] tick", "[x] \u00E9", "[x] \u00E9t\u00E9" + QString(QChar(0)) + "1hidden",
           "\u20AC\u0081\u0178\u00A0\u00FF"},
-         "3 checked of 7"},
-        {"every byte", everyByte, {"\x02\x03\x04\x05\x06\x07\x08\t", "\x0C", low + cp1252High + high},
+         "4 checked of 8"},
+        {"every byte", everyByte, {"\x01\x02\x03\x04\x05\x06\x07\x08\t", "\x0B\x0C", QChar(0x0E) + low + cp1252High + high},
          "0 checked of 3"},
     };
     start();

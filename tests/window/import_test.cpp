@@ -4,7 +4,9 @@
 #include "WindowFixture.h"
 
 #include "TestFiles.h"
+#include "document/ImportCleanup.h"
 #include "settings/FormSettings.h"
+#include "storage/TextFile.h"
 #include "widgets/Application.h"
 
 #include <QCoreApplication>
@@ -118,7 +120,7 @@ TEST_F(Import, RefusalsLeaveAnEmptyUntitledListAndTheFolder)
     } cases[] = {
         {"empty", "", "The file %1 is empty"},
         {"one line", "Milk\r\n", "The file %1 is only has 1 line"},
-        {"one line after a nul", QByteArray("Milk\r\n\0Bread\r\n", 14), "The file %1 is only has 1 line"},
+        {"one line of a nul", QByteArray("\0\r\n", 3), "The file %1 is only has 1 line"},
         {"too long after dropped lines", "\r\nok\r\n \r\nx\r\n\t" + tooLong.toUtf8() + "\t\r\nok\r\n",
          "Line 5 in file %1 has more than 127 characters"},
     };
@@ -300,10 +302,10 @@ TEST_F(Import, BinaryAndOddBytesEndInAnOutcome)
         QStringList items; // when imported
         QString refusal;   // when refused; %1: the path
     } cases[] = {
-        // A program: its header holds a NUL within the first bytes.
-        {"executable", readBytes(QCoreApplication::applicationFilePath()), {}, "The file %1 is only has 1 line"},
+        // A program: read as text to its first line of more than 127 characters.
+        {"executable", readBytes(QCoreApplication::applicationFilePath()), {}, "Line %2 in file %1 has more than 127 characters"},
         {"all other bytes", cycle, {}, "Line 3 in file %1 has more than 127 characters"},
-        {"nul in the second line", QByteArray("one\r\ntw\0o\r\nthree\r\n", 18), {"one", "tw"}, {}},
+        {"nul in the second line", QByteArray("one\r\ntw\0o\r\nthree\r\n", 18), {"one", "three", QString::fromUtf16(u"tw\0o", 4)}, {}},
         {"invalid utf-8", "na\xEFve\r\n\xC3(\r\n", {"naïve", "Ã("}, {}},
     };
     for (const auto& c : cases) {
@@ -318,7 +320,10 @@ TEST_F(Import, BinaryAndOddBytesEndInAnOutcome)
             EXPECT_EQ(shown(), c.items);
         } else {
             ASSERT_EQ(dlg->questions.size(), 1u);
-            EXPECT_EQ(dlg->questions[0].message, c.refusal.arg(file));
+            QString refusal = c.refusal.arg(file);
+            if (refusal.contains("%2")) // the line the readers find
+                refusal = refusal.arg(cleanUpImport(splitLines(decodeText(c.bytes).value())).line);
+            EXPECT_EQ(dlg->questions[0].message, refusal);
             expectEmptyUntitled();
         }
         EXPECT_EQ(readFile(file), c.bytes);
