@@ -1,31 +1,50 @@
+// The main window: building it, its events, the items and the view, undo
+// and redo, the sort modes, documents, text import, printing and the window
+// options. The file watch (OutsideChange) and the recovery files
+// (RecoveryKeeper) follow the document by themselves.
 #include "window/MainWindow.h"
 
+#include "checklist/ItemHistory.h"
 #include "checklistview/ChecklistView.h"
 #include "controls/CheckBox.h"
 #include "core/ProgramIdentity.h"
+#include "core/TextReplace.h"
+#include "desktop/CommandLine.h"
+#include "desktop/DesktopLauncher.h"
 #include "desktop/WindowStyle.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
+#include "document/ImportCleanup.h"
+#include "print/PrintLayout.h"
+#include "print/Printer.h"
 #include "settings/FormSettings.h"
+#include "settings/ListFont.h"
 #include "settings/RecentFileList.h"
 #include "storage/Registry.h"
 #include "widgets/Application.h"
 #include "widgets/Timer.h"
-#include "window/ChangedFileBar.h"
-#include "window/DocumentWatcher.h"
+#include "window/AboutBox.h"
 #include "window/FindBar.h"
 #include "window/Icons.h"
-#include "window/StandardKeys.h"
+#include "window/OutsideChange.h"
 #include "window/RecoveryKeeper.h"
+#include "window/StandardKeys.h"
 #include "window/StatusBar.h"
 
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +56,27 @@ namespace {
 // The hint of "Stay on top" where the desktop cannot keep a window above the others.
 const QString kNoStayOnTopHint =
     QStringLiteral("Has no effect on this desktop: Wayland does not let a program keep its window above others");
+
+// The recent-file list's key: the window's name and this.
+const QString kRecentFilesKeySuffix = QStringLiteral("_MRU");
+
+DocumentSession::Answer sessionAnswer(TModalResult answer)
+{
+    switch (answer) {
+    case mrYes:
+        return DocumentSession::Answer::Yes;
+    case mrNo:
+        return DocumentSession::Answer::No;
+    default: // Cancel, and the close box
+        return DocumentSession::Answer::Cancel;
+    }
+}
+
+// "&Undo Delete item"; "&Undo" alone when there is nothing to undo.
+QString stepCaption(const QString& command, const QString& step)
+{
+    return step.isEmpty() ? command : command + QLatin1Char(' ') + step;
+}
 } // namespace
 
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
@@ -62,10 +102,12 @@ MainWindow::~MainWindow()
     lvMain->OnEdited = nullptr;
     lvMain->disconnect(this);
     m_document->disconnect(this);
-    // The keeper of recovery files and the view go before the document
-    // whose items they follow.
+    // The keeper of recovery files, the file watch and the view go before
+    // the document they follow.
     delete m_recovery;
     m_recovery = nullptr;
+    delete m_outsideChange;
+    m_outsideChange = nullptr;
     delete lvMain;
     lvMain = nullptr;
     // The recent-file list stores itself as it goes; it goes while the log
@@ -368,7 +410,29 @@ void MainWindow::createComponents()
     ssImportDir = new StorageString(this);
     ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
 
-    createFileWatch();
+    OutsideChange::Window window;
+    window.mayDrop = [this] { return confirmDiscard(); };
+    window.save = [this] { Save1Click(); };
+    window.saveAs = [this] { Saveas1Click(); };
+    window.showState = [this] { UpdateView(true); };
+    m_outsideChange = new OutsideChange(*m_document, lvMain, StatusBar1, DebugLog1, std::move(window), this);
+}
+
+void MainWindow::createRecovery()
+{
+    m_recovery = new RecoveryKeeper(*m_document, DebugLog1, this);
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(
+            app, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager& manager) {
+                runGuarded(this, [&] {
+                    FormCommitData([&manager] { return manager.allowsInteraction(); }, [&manager] { manager.cancel(); });
+                });
+            },
+            Qt::DirectConnection);
+    }
+#endif
 }
 
 void MainWindow::followDocument()
@@ -388,21 +452,21 @@ void MainWindow::followDocument()
     connect(doc, &ChecklistDocument::itemChanged, this,
             guarded(lvMain, [this](ListItem* item, TItemChange change) { lvMainChange(item, change); }));
     follow(&ChecklistDocument::itemsReplaced, [this] { UpdateView(false); });
-    // The file watch, recovery and the recent files follow the document's life on disk.
-    follow(&ChecklistDocument::loaded, [this](const QString& path, const FileStamp& before) { documentLoaded(path, before); });
+    // The recent files follow the document's life on disk, after the file
+    // watch and the keeper of recovery files, which follow it by themselves.
+    follow(&ChecklistDocument::loaded, [this](const QString& path, const FileStamp&) { dfsMRUFileList1->AddItem(path); });
     follow(&ChecklistDocument::loadFailed, [this](const QString& path) {
         // A failed load keeps the document as it was; the path still goes
         // to the top of the recent files, where the user looked for it.
         dfsMRUFileList1->AddItem(path);
     });
-    follow(&ChecklistDocument::saved, [this](const QString& path) { documentSaved(path); });
-    follow(&ChecklistDocument::saveFailed, [this](const QString& path) {
+    follow(&ChecklistDocument::saved, [this](const QString& path) {
         dfsMRUFileList1->AddItem(path);
         UpdateView(true);
     });
-    follow(&ChecklistDocument::cleared, [this] {
-        FileWatch->forget();
-        m_recovery->discard();
+    follow(&ChecklistDocument::saveFailed, [this](const QString& path) {
+        dfsMRUFileList1->AddItem(path);
+        UpdateView(true);
     });
     showHistory();
     connect(&doc->history(), &ItemHistory::changed, this, [this] { showHistory(); });
@@ -410,4 +474,559 @@ void MainWindow::followDocument()
     // opened has closed, with or without a name. This runs after the list's
     // own handling of the close, which reports the name.
     connect(lvMain->itemDelegate(), &QAbstractItemDelegate::closeEditor, doc, &ChecklistDocument::endNaming);
+}
+
+// -------------------------------------------------------------- window events
+
+void MainWindow::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Tickora"));
+    // Each sort button's hint is its menu item's caption without the "&".
+    for (const SortModeControls& c : sortModes())
+        setHint(c.button, ReplaceAll(QStringLiteral("&"), c.menuItem->text(), QString()));
+    AppDir = Application::instance().ExeDir();
+    FRestyling = false;
+    m_fontRegistry.FFontWriter = std::make_unique<Registry>();
+    m_fontRegistry.FFontReader = std::make_unique<Registry>();
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) // not a restore from the task bar
+        runGuarded(this, [this] { FormShow(); });
+}
+
+void MainWindow::FormShow()
+{
+    if (frmAbout)
+        frmAbout->setCaption(QStringLiteral("Tickora"));
+    const Actions& a = m_actions;
+    a.Import1->setVisible(false);
+    a.mnubar1Import->setVisible(a.Import1->isVisible());
+    a.mnubar2Import->setVisible(a.Import1->isVisible());
+    // The first-show sequence runs once per window: later shows (a restyle,
+    // the error report lifting a stay-on-top window) must not reload the
+    // settings, the recent files or the document over the user's edits.
+    if (FRestyling || m_firstShown)
+        return;
+    m_firstShown = true;
+
+    if (!canStayOnTop(windowPlatform())) {
+        DebugLog1->Log(QStringLiteral("Stay on top has no effect here: the %1 platform cannot keep a window above others")
+                           .arg(windowPlatform()));
+    }
+    FormSettings1->LoadSettings();
+    dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
+    dfsMRUFileList1->setAutoSaveKey(objectName() + kRecentFilesKeySuffix);
+    LoadListFont();
+    m_fileDialogs.SaveDialog1.filter = m_fileDialogs.OpenDialog1.filter;
+    m_fileDialogs.SaveDialog1.defaultExt = m_fileDialogs.OpenDialog1.defaultExt;
+    m_document->setFile(DocumentSession::Untitled);
+
+    const QString argument = commandLineDocument(m_arguments);
+    if (!argument.isEmpty()) {
+        if (QFileInfo(argument).isFile())
+            m_document->load(argument);
+        tmrRefresh->setEnabled(true);
+        fmrStayOnTopUpdate->setEnabled(true);
+    }
+    m_recovery->offer(argument);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    bool canClose = false;
+    bool failed = true;
+    runGuarded(this, [&] {
+        FormCloseQuery(canClose);
+        failed = false;
+    });
+    if (failed || !canClose) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void MainWindow::FormCloseQuery(bool& CanClose)
+{
+    // The name being typed first: it makes the document modified, so the
+    // question below knows of it.
+    lvMain->commitEdit();
+    CanClose = false;
+    if (!m_document->isModified()) {
+        CanClose = true;
+        return;
+    }
+    CanClose = confirmDiscard();
+}
+
+void MainWindow::FormClose()
+{
+    // A failed save of the settings is reported, and the window still closes.
+    runGuarded(FormSettings1, [this] { FormSettings1->SaveSettings(); });
+    // A font that cannot be stored is noted in the log; the window closes all the same.
+    runGuarded(this, [this] {
+        try {
+            SaveListFont();
+        } catch (const Exception& e) {
+            DebugLog1->Log(QStringLiteral("The list font was not stored: ") + e.Message());
+        }
+    });
+    m_fontRegistry.FFontReader.reset();
+    m_fontRegistry.FFontWriter.reset();
+    // Closed: saved, or the changes were dropped on purpose.
+    m_recovery->discard();
+}
+
+void MainWindow::FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel)
+{
+    m_recovery->sessionEnds(AllowsInteraction, [this] { return confirmDiscard(); }, Cancel);
+}
+
+void MainWindow::Exit1Click() { close(); }
+
+void MainWindow::About1Click()
+{
+    if (frmAbout)
+        frmAbout->ShowModal();
+}
+
+DocumentSession::Ui MainWindow::sessionUi()
+{
+    DocumentSession::Ui ui;
+    // The save-changes question goes straight to the dialog and is not logged.
+    ui.askSaveChanges = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkWarning, dbYes | dbNo | dbCancel));
+    };
+    ui.chooseFileName = [this](const QString& proposed) -> std::optional<QString> {
+        FileDialogRequest request = m_fileDialogs.SaveDialog1.request();
+        request.fileName = proposed;
+        if (!dialogs().saveFile(this, request))
+            return std::nullopt;
+        return withDefaultExtension(request.fileName, m_fileDialogs.SaveDialog1.defaultExt);
+    };
+    ui.askOverwrite = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkConfirmation, dbYes | dbNo | dbCancel));
+    };
+    ui.mayOverwrite = [this] { return m_outsideChange->mayOverwrite(); };
+    return ui;
+}
+
+bool MainWindow::confirmDiscard()
+{
+    DocumentSession::Ui ui = sessionUi();
+    bool saving = false;
+    ui.askSaveChanges = [ask = ui.askSaveChanges, &saving](const QString& question) {
+        const DocumentSession::Answer answer = ask(question);
+        saving = answer == DocumentSession::Answer::Yes;
+        return answer;
+    };
+    const bool mayGoOn = m_document->mayDiscard(ui);
+    if (saving)
+        UpdateView(true); // shows the outcome of the save
+    return mayGoOn;
+}
+
+// ------------------------------------------------------ items and the view
+
+void MainWindow::UpdateView(bool SkipSort)
+{
+    if (m_document->isLoading())
+        return;
+    DebugLog1->Log(QStringLiteral("E"));
+    showFile();
+    const Actions& a = m_actions;
+    a.Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
+    a.Change1->setEnabled(a.Deleteitem1->isEnabled());
+    const ListItems* items = m_document->items();
+    StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", items->CheckedCount(), items->Count()));
+    showModified();
+    if (!SkipSort)
+        m_document->putInOrder();
+}
+
+void MainWindow::showFile()
+{
+    setWindowTitle(m_document->file() + QStringLiteral(" - ") + (frmAbout ? frmAbout->Caption() : QString()));
+}
+
+void MainWindow::showModified()
+{
+    const bool modified = m_document->isModified();
+    StatusBar1->setPanelText(0, modified ? QStringLiteral("Modified") : QString());
+    StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    m_actions.Save1->setEnabled(modified);
+}
+
+QString MainWindow::ItemCaptions(const ChecklistView* List)
+{
+    const ListItems* items = List->Items();
+    qsizetype length = 0;
+    for (int i = 0; i < items->Count(); ++i)
+        length += items->Item(i)->Caption().size() + 2;
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < items->Count(); ++i) {
+        text += items->Item(i)->Caption();
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+void MainWindow::RelayoutList()
+{
+    BulkUpdate update(m_document->items());
+    lvMain->setViewStyle(vsReport);
+    Application::instance().ProcessMessages();
+    lvMain->setViewStyle(vsList);
+    update.end();
+}
+
+void MainWindow::tmrRefreshTimer()
+{
+    tmrRefresh->setEnabled(false);
+    RelayoutList();
+}
+
+void MainWindow::Insertitem1Click()
+{
+    ListItem* item = m_document->insertItem(QStringLiteral("New Item"));
+    RelayoutList();
+    lvMain->MakeVisible(item);
+    lvMain->EditCaption(item);
+    if (!lvMain->IsEditing())
+        m_document->endNaming();
+}
+
+void MainWindow::Deleteitem1Click()
+{
+    ListItem* item = lvMain->Selected();
+    if (!item)
+        return;
+    m_document->removeItem(item);
+    UpdateView(false);
+}
+
+void MainWindow::Change1Click()
+{
+    if (ListItem* item = lvMain->Selected())
+        lvMain->EditCaption(item);
+}
+
+void MainWindow::UncheckAll1Click()
+{
+    if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
+                                 dbYes | dbNo) == mrNo)
+        return;
+    m_document->uncheckAll();
+    UpdateView(false);
+}
+
+void MainWindow::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    ListItem* item = lvMain->GetItemAt(X, Y);
+    if (!item) {
+        UpdateView(true);
+        return;
+    }
+    if (Button == Qt::RightButton) {
+        lvMain->setSelected(item);
+        m_document->setModified(true);
+        Application::instance().ProcessMessages();
+        UpdateView(true);
+        return;
+    }
+    UpdateView(true);
+    if (X < lvMain->LabelRect(item).left()) {
+        m_document->setModified(true);
+        if (m_document->sortMode() != SortMode::Alphabetical) {
+            Application::instance().ProcessMessages();
+            QThread::msleep(m_checkMoveDelay);
+            UpdateView(false);
+            return;
+        }
+    }
+    UpdateView(true);
+}
+
+void MainWindow::lvMainKeyChange()
+{
+    // A tick or another selected item from the keyboard shows at once, as
+    // after a mouse press; the tick has marked the document (lvMainChange).
+    // Unlike a press, a tick never re-sorts, not even later: the item would
+    // move away from the keyboard focus, and the next Down would go on from
+    // wherever it went. It takes its place at the next sorting refresh.
+    UpdateView(true);
+}
+
+void MainWindow::lvMainEdited(ListItem* Item, QString& S)
+{
+    if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
+        lvMain->setItemFocused(other);
+        DebugLog1->LogMessageDlg(QStringLiteral("An item called ") + S + QStringLiteral(" already exists"), dkError, dbOK);
+        S = Item->Caption();
+        return;
+    }
+    m_document->renaming(Item, S);
+    UpdateView(false);
+    tmrRefresh->setEnabled(true);
+}
+
+void MainWindow::lvMainChange(ListItem*, TItemChange Change)
+{
+    // A tick has marked the document; lvMainKeyChange, or the press, shows it.
+    if (Change != ctState)
+        UpdateView(false);
+}
+
+void MainWindow::PopupMenu1Popup() { UpdateView(true); }
+
+// ---------------------------------------------------------------- sort modes
+
+std::array<MainWindow::SortModeControls, 3> MainWindow::sortModes() const
+{
+    const Actions& a = m_actions;
+    const ToolBar& t = m_toolBar;
+    return {{
+        {SortMode::Alphabetical, a.AlphaSort, t.btnSortByAlpha, &MainWindow::AlphaSortClick, &MainWindow::btnSortByAlphaClick},
+        {SortMode::UncheckedFirst, a.SortByUnChecked, t.btnSortByUnChecked, &MainWindow::SortByUnCheckedClick,
+         &MainWindow::btnSortByUnCheckedClick},
+        {SortMode::CheckedFirst, a.SortByChecked, t.btnSortByChecked, &MainWindow::SortByCheckedClick,
+         &MainWindow::btnSortByCheckedClick},
+    }};
+}
+
+void MainWindow::showSortMode(SortMode mode)
+{
+    for (const SortModeControls& c : sortModes()) {
+        if (c.mode == mode) {
+            c.menuItem->setChecked(true);
+            c.button->setChecked(true);
+        }
+    }
+}
+
+void MainWindow::sortModeChosen(SortMode mode)
+{
+    m_document->setSortMode(mode);
+    // Chosen again, the mode's item and button still show it.
+    showSortMode(mode);
+    UpdateView(false);
+}
+
+void MainWindow::AlphaSortClick() { sortModeChosen(SortMode::Alphabetical); }
+void MainWindow::SortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
+void MainWindow::SortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
+void MainWindow::btnSortByAlphaClick() { sortModeChosen(SortMode::Alphabetical); }
+void MainWindow::btnSortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
+void MainWindow::btnSortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
+
+// -------------------------------------------------------------------- finding
+
+void MainWindow::Find1Click() { FindBar1->Open(); }
+void MainWindow::FindNext1Click() { FindBar1->FindNext(); }
+void MainWindow::FindPrevious1Click() { FindBar1->FindPrevious(); }
+
+// ----------------------------------------------------------- undo and redo
+
+void MainWindow::showHistory()
+{
+    const ItemHistory& history = m_document->history();
+    m_actions.Undo1->setText(stepCaption(QStringLiteral("&Undo"), history.undoText()));
+    m_actions.Undo1->setEnabled(history.canUndo());
+    m_actions.Redo1->setText(stepCaption(QStringLiteral("&Redo"), history.redoText()));
+    m_actions.Redo1->setEnabled(history.canRedo());
+}
+
+void MainWindow::Undo1Click() { showStep(m_document->undo()); }
+
+void MainWindow::Redo1Click() { showStep(m_document->redo()); }
+
+void MainWindow::showStep(ListItem* item)
+{
+    if (item) {
+        lvMain->setSelected(item);
+        lvMain->setItemFocused(item);
+    }
+    UpdateView(false);
+    if (item)
+        lvMain->MakeVisible(item);
+}
+
+// ----------------------------------------------------------------- documents
+
+void MainWindow::New1Click()
+{
+    lvMain->commitEdit(); // a name still being typed belongs to the document
+    if (!confirmDiscard())
+        return;
+    m_document->clear();
+    UpdateView(true);
+}
+
+void MainWindow::Open1Click()
+{
+    lvMain->commitEdit();
+    if (!confirmDiscard())
+        return;
+    FileDialogRequest request = m_fileDialogs.OpenDialog1.request();
+    if (!dialogs().openFile(this, request))
+        return;
+    m_document->clear(); // already asked
+    UpdateView(true);
+    m_document->load(request.fileName);
+}
+
+void MainWindow::Save1Click()
+{
+    lvMain->commitEdit();
+    m_document->save(sessionUi());
+    UpdateView(true);
+}
+
+void MainWindow::Saveas1Click()
+{
+    lvMain->commitEdit();
+    if (m_document->saveAs(sessionUi()))
+        UpdateView(true);
+}
+
+void MainWindow::dfsMRUFileList1MRUItemClick(const QString& AFilename)
+{
+    lvMain->commitEdit();
+    if (!confirmDiscard()) {
+        dfsMRUFileList1->AddItem(AFilename); // the list took it out when it was chosen
+        return;
+    }
+    m_document->load(AFilename);
+}
+
+// --------------------------------------------------------------- text import
+
+void MainWindow::Import1Click()
+{
+    lvMain->commitEdit();
+    FileDialogRequest request = m_fileDialogs.opdImport.request();
+    request.initialDir = ssImportDir->TheString();
+    if (!dialogs().openFile(this, request))
+        return;
+    // The import replaces the document: unsaved changes are asked about first.
+    if (!confirmDiscard())
+        return;
+    m_document->clear(); // already asked
+    UpdateView(true);
+
+    const QString path = request.fileName;
+    ImportResult result = readImport(path);
+    if (result.outcome != ImportOutcome::Items) {
+        DebugLog1->LogMessageDlg(importRefusal(result, path), dkError, dbAbort);
+        return;
+    }
+    // The change events of every new item would each refresh and re-sort;
+    // the one refresh of the replaced list shows the same.
+    m_document->replaceItems(
+        int(result.items.size()),
+        [&result](int i, ListItem* item) {
+            item->setCaption(std::move(result.items[i]));
+            item->setChecked(false);
+        },
+        [&result] { result.items.clear(); });
+    ssImportDir->setTheString(importFolder(path));
+}
+
+// ------------------------------------------------------------------ printing
+
+void MainWindow::Print1Click()
+{
+    lvMain->commitEdit(); // the printout shows the name being typed
+    PrintDialogRequest request;
+    request.printer = printer().device();
+    if (!dialogs().printDialog(this, request))
+        return;
+    if (m_document->items()->Count() == 0) {
+        DebugLog1->LogMessageDlg(QStringLiteral("There are no items to print. The list is empty"), dkError, dbCancel);
+        return;
+    }
+    printCopies(printer(), request.copies, [this](Canvas& canvas) { DrawPrintout(canvas); });
+}
+
+void MainWindow::DrawPrintout(Canvas& canvas)
+{
+    const ListItems* items = m_document->items();
+    PrintItems list;
+    list.count = items->Count();
+    list.caption = [items](int i) { return items->Item(i)->Caption(); };
+    list.checked = [items](int i) { return items->Item(i)->Checked(); };
+    std::function<void()> newPage;
+    if (&canvas == &printer().canvas())
+        newPage = [] { printer().NewPage(); };
+    drawChecklist(canvas, lvMain->font(), windowTitle(), list, newPage);
+}
+
+// ------------------------------------------------------------ window options
+
+LogFont MainWindow::listFontRecord() const
+{
+    return LogFont::fromQFont(lvMain->font(), lvMain->logicalDpiY(), m_listFontRecord);
+}
+
+void MainWindow::Font1Click()
+{
+    FontDialogRequest request{lvMain->font()};
+    if (!dialogs().fontDialog(this, request))
+        return;
+    LogFont record = LogFont::fromQFont(request.font, lvMain->logicalDpiY(), m_listFontRecord);
+    record.lfCharSet = charSetForWritingSystem(request.writingSystem, record.lfCharSet);
+    m_listFontRecord = record;
+    lvMain->setFont(request.font);
+    RelayoutList();
+}
+
+void MainWindow::LoadListFont()
+{
+    Registry& reader = *m_fontRegistry.FFontReader;
+    if (const std::optional<LogFont> record = readListFont(reader, FormSettings1->RegistryPath(), listFontRecord())) {
+        m_listFontRecord = *record;
+        lvMain->setFont(record->toQFont(lvMain->logicalDpiY()));
+    }
+}
+
+void MainWindow::SaveListFont()
+{
+    writeListFont(*m_fontRegistry.FFontWriter, FormSettings1->RegistryPath(), listFontRecord());
+}
+
+void MainWindow::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
+
+void MainWindow::fmrStayOnTopUpdateTimer()
+{
+    fmrStayOnTopUpdate->setEnabled(false);
+    ApplyStayOnTop();
+}
+
+void MainWindow::ApplyStayOnTop()
+{
+    // Making the window anew would only make it flicker where it cannot stay on top.
+    if (!canStayOnTop(windowPlatform()))
+        return;
+    FRestyling = true;
+    try {
+        setStayOnTop(this, m_toolBar.chkStayOnTop->isChecked());
+    } catch (...) {
+        FRestyling = false;
+        throw;
+    }
+    FRestyling = false;
+}
+
+void MainWindow::Viewhelp1Click()
+{
+    const QString folder = AppDir + QStringLiteral("Help");
+    // The user is not told; the log says why help did not open.
+    const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
+    if (result <= 32)
+        DebugLog1->Log(QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
 }

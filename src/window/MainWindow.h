@@ -16,13 +16,12 @@
 
 class AboutBox;
 class Canvas;
-class ChangedFileBar;
 class ChecklistDocument;
 class ChecklistView;
 class DebugLog;
-class DocumentWatcher;
 class FindBar;
 class FormSettings;
+class OutsideChange;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -35,8 +34,6 @@ class Registry;
 class StatusBar;
 class StorageString;
 class Timer;
-enum class DiskState;
-struct FileStamp;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -95,7 +92,6 @@ private:
     // ---- the window's other widgets and components
     ChecklistView* lvMain = nullptr;
     FindBar* FindBar1 = nullptr;
-    ChangedFileBar* ChangeBar = nullptr;
     StatusBar* StatusBar1 = nullptr;
     DebugLog* DebugLog1 = nullptr;
     FormSettings* FormSettings1 = nullptr;
@@ -103,7 +99,7 @@ private:
     Timer* tmrRefresh = nullptr;
     Timer* fmrStayOnTopUpdate = nullptr;
     StorageString* ssImportDir = nullptr;
-    DocumentWatcher* FileWatch = nullptr;
+    OutsideChange* m_outsideChange = nullptr;
     RecoveryKeeper* m_recovery = nullptr;
 
     // ---- state
@@ -127,7 +123,6 @@ private:
     void createComponents();
     void createMenus();
     void createToolbar();
-    void createFileWatch();
     void createRecovery();
     void followDocument();
     static void setHint(QToolButton* button, const QString& hint);
@@ -190,8 +185,6 @@ private:
     void Save1Click();
     void Saveas1Click();
     void dfsMRUFileList1MRUItemClick(const QString& AFilename);
-    void documentLoaded(const QString& path, const FileStamp& before);
-    void documentSaved(const QString& path);
     // Asks whether to save unsaved changes first; false when the user cancelled
     // or the save did not write the file.
     bool confirmDiscard();
@@ -211,16 +204,6 @@ private:
     void Viewhelp1Click();
     // ---- printing
     void Print1Click();
-    // ---- recovery of unsaved changes
-    // At first show: offers the changes a crashed instance left to the
-    // document of the command line (empty: an untitled one).
-    void OfferRecovery(const QString& Argument);
-    QString recoveryKey() const;
-
-    // ---- the document's file changed by another program (MainWindowWatch.cpp)
-    void FileWatchChange(DiskState State);
-    void ReloadFromDisk();
-    bool MayOverwriteOnDisk();
 };
 
 extern MainWindow* Form1;
