@@ -1,12 +1,10 @@
-// The main window: building it, its events, the items and the view, undo
-// and redo, the sort modes, documents, text import, printing and the window
-// options. The file watch (OutsideChange) and the recovery files
-// (RecoveryKeeper) follow the document by themselves.
+// The main window: putting it together, its events, the items and the view,
+// undo and redo, the sort modes, finding, documents, text import, printing
+// and the window options.
 #include "window/MainWindow.h"
 
 #include "checklist/ItemHistory.h"
 #include "checklistview/ChecklistView.h"
-#include "controls/CheckBox.h"
 #include "core/ProgramIdentity.h"
 #include "core/TextReplace.h"
 #include "desktop/CommandLine.h"
@@ -28,24 +26,20 @@
 #include "window/Icons.h"
 #include "window/OutsideChange.h"
 #include "window/RecoveryKeeper.h"
-#include "window/StandardKeys.h"
 #include "window/StatusBar.h"
+#include "window/WindowCommands.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
-#include <QActionGroup>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QThread>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,10 +47,6 @@ MainWindow* Form1 = nullptr;
 QString AppDir;
 
 namespace {
-// The hint of "Stay on top" where the desktop cannot keep a window above the others.
-const QString kNoStayOnTopHint =
-    QStringLiteral("Has no effect on this desktop: Wayland does not let a program keep its window above others");
-
 // The recent-file list's key: the window's name and this.
 const QString kRecentFilesKeySuffix = QStringLiteral("_MRU");
 
@@ -119,220 +109,15 @@ MainWindow::~MainWindow()
         Form1 = nullptr;
 }
 
-void MainWindow::setHint(QToolButton* button, const QString& hint)
-{
-    button->setToolTip(hint);
-    button->setAccessibleName(hint); // what a screen reader says for the picture
-}
-
-QToolButton* MainWindow::addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves)
-{
-    auto* b = new QToolButton(m_toolBar.Toolbar971);
-    b->setObjectName(name);
-    setHint(b, hint);
-    // Tool bar buttons leave the keyboard focus where it is, on the list.
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setIcon(icon);
-    b->setIconSize(QSize(16, 16));
-    b->setFixedSize(25, 25);
-    b->setAutoRaise(true);
-    if (serves) {
-        // The button is the menu item's command on the tool bar: it runs
-        // the item's action and is enabled when the item is.
-        connect(b, &QToolButton::clicked, this, [serves] { serves->trigger(); });
-        b->setEnabled(serves->isEnabled());
-        connect(serves, &QAction::enabledChanged, b, &QWidget::setEnabled);
-    }
-    m_toolBar.Toolbar971->addWidget(b);
-    return b;
-}
-
-void MainWindow::createMenus()
-{
-    Menus& m = m_menus;
-    Actions& a = m_actions;
-    m.MainMenu1 = new QMenuBar(this);
-    m.MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, void (MainWindow::*onClick)(),
-                       QKeySequence shortcut = {}) {
-        auto* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, guarded(action, [this, onClick](bool) { (this->*onClick)(); }));
-        return action;
-    };
-    auto separator = [](QMenu* menu, const char* name) {
-        QAction* action = menu->addSeparator();
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    m.File1 = m.MainMenu1->addMenu(QStringLiteral("&File"));
-    m.File1->setObjectName(QStringLiteral("File1"));
-    a.New1 = item(m.File1, "New1", QStringLiteral("&New"), &MainWindow::New1Click);
-    a.Open1 = item(m.File1, "Open1", QStringLiteral("&Open"), &MainWindow::Open1Click);
-    a.Save1 = item(m.File1, "Save1", QStringLiteral("&Save"), &MainWindow::Save1Click);
-    a.Saveas1 = item(m.File1, "Saveas1", QStringLiteral("Save &as"), &MainWindow::Saveas1Click);
-    a.mnubar2Import = separator(m.File1, "mnubar2Import");
-    a.Import1 = item(m.File1, "Import1", QStringLiteral("&Import"), &MainWindow::Import1Click);
-    a.mnubar1Import = separator(m.File1, "mnubar1Import");
-    a.Print1 = item(m.File1, "Print1", QStringLiteral("&Print"), &MainWindow::Print1Click);
-    a.N2 = separator(m.File1, "N2");
-    a.Exit2 = item(m.File1, "Exit2", QStringLiteral("E&xit"), &MainWindow::Exit1Click);
-
-    m.Edit1 = m.MainMenu1->addMenu(QStringLiteral("&Edit"));
-    m.Edit1->setObjectName(QStringLiteral("Edit1"));
-    a.Insertitem1 = item(m.Edit1, "Insertitem1", QStringLiteral("Insert item"), &MainWindow::Insertitem1Click,
-                       QKeySequence(Qt::Key_Insert));
-    a.Deleteitem1 = item(m.Edit1, "Deleteitem1", QStringLiteral("Delete item"), &MainWindow::Deleteitem1Click,
-                       QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    a.Change1 = item(m.Edit1, "Change1", QStringLiteral("&Change item"), &MainWindow::Change1Click);
-    a.N4 = separator(m.Edit1, "N4");
-    a.Find1 = item(m.Edit1, "Find1", QStringLiteral("&Find…"), &MainWindow::Find1Click);
-    a.FindNext1 = item(m.Edit1, "FindNext1", QStringLiteral("Find &Next"), &MainWindow::FindNext1Click);
-    a.FindPrevious1 = item(m.Edit1, "FindPrevious1", QStringLiteral("Find &Previous"), &MainWindow::FindPrevious1Click);
-    // Undo and Redo come after the design's own items, which the context menu copies.
-    a.N1 = separator(m.Edit1, "N1");
-    a.Undo1 = item(m.Edit1, "Undo1", QStringLiteral("&Undo"), &MainWindow::Undo1Click);
-    a.Undo1->setShortcuts(QKeySequence::Undo);
-    a.Redo1 = item(m.Edit1, "Redo1", QStringLiteral("&Redo"), &MainWindow::Redo1Click);
-    a.Redo1->setShortcuts(QKeySequence::Redo);
-
-    m.View1 = m.MainMenu1->addMenu(QStringLiteral("&View"));
-    m.View1->setObjectName(QStringLiteral("View1"));
-    a.AlphaSort = item(m.View1, "AlphaSort", QStringLiteral("&Alpha sort"), &MainWindow::AlphaSortClick);
-    a.SortByUnChecked = item(m.View1, "SortByUnChecked", QStringLiteral("Sort by &unchecked"), &MainWindow::SortByUnCheckedClick);
-    a.SortByChecked = item(m.View1, "SortByChecked", QStringLiteral("Sort by &checked"), &MainWindow::SortByCheckedClick);
-    auto* sortGroup = new QActionGroup(this);
-    sortGroup->setExclusive(true);
-    for (QAction* mode : {a.AlphaSort, a.SortByUnChecked, a.SortByChecked}) {
-        mode->setCheckable(true);
-        sortGroup->addAction(mode);
-    }
-    a.AlphaSort->setChecked(true);
-    a.N3 = separator(m.View1, "N3");
-    a.Font1 = item(m.View1, "Font1", QStringLiteral("&Font"), &MainWindow::Font1Click);
-
-    m.Tools1 = m.MainMenu1->addMenu(QStringLiteral("&Tools"));
-    m.Tools1->setObjectName(QStringLiteral("Tools1"));
-    a.UncheckAll1 = item(m.Tools1, "UncheckAll1", QStringLiteral("&Uncheck All"), &MainWindow::UncheckAll1Click);
-
-    m.Help1 = m.MainMenu1->addMenu(QStringLiteral("&Help"));
-    m.Help1->setObjectName(QStringLiteral("Help1"));
-    a.Viewhelp1 = item(m.Help1, "Viewhelp1", QStringLiteral("&View help"), &MainWindow::Viewhelp1Click, QKeySequence(Qt::Key_F1));
-    a.About1 = item(m.Help1, "About1", QStringLiteral("&About"), &MainWindow::About1Click);
-
-    // The desktop's keys for its standard commands. Save as and Quit have
-    // none on some desktops: there they get the keys most desktops use; F3
-    // finds again wherever Ctrl+G does too.
-    for (auto [action, key, also] : {std::tuple{a.New1, QKeySequence::New, QKeySequence()},
-                                         std::tuple{a.Open1, QKeySequence::Open, QKeySequence()},
-                                         std::tuple{a.Save1, QKeySequence::Save, QKeySequence()},
-                                         std::tuple{a.Saveas1, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-                                         std::tuple{a.Print1, QKeySequence::Print, QKeySequence()},
-                                         std::tuple{a.Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-                                         std::tuple{a.Find1, QKeySequence::Find, QKeySequence()},
-                                         std::tuple{a.FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
-                                         std::tuple{a.FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)}})
-        action->setShortcuts(standardKeys(key, also));
-
-    // The context menu holds the first three Edit commands. Its entries keep
-    // the design's names and show their command as it stands (caption, key,
-    // enabled state); the key belongs to the main menu's item.
-    m.PopupMenu1 = new QMenu(this);
-    m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (auto [entry, name, command] : {std::tuple{&a.One1, "One1", a.Insertitem1}, std::tuple{&a.Two1, "Two1", a.Deleteitem1},
-                                        std::tuple{&a.Three1, "Three1", a.Change1}}) {
-        QAction* shown = m.PopupMenu1->addAction(command->text());
-        shown->setObjectName(QString::fromLatin1(name));
-        shown->setShortcutContext(Qt::WidgetShortcut);
-        const auto follow = [shown, command = command] {
-            shown->setText(command->text());
-            shown->setCheckable(command->isCheckable());
-            shown->setChecked(command->isChecked());
-            shown->setEnabled(command->isEnabled());
-            shown->setShortcut(command->shortcut());
-            shown->setProperty("Tag", command->property("Tag"));
-            shown->setVisible(command->isVisible());
-        };
-        follow();
-        connect(command, &QAction::changed, shown, follow);
-        connect(shown, &QAction::triggered, command, [command = command] { command->trigger(); });
-        *entry = shown;
-    }
-    connect(m.PopupMenu1, &QMenu::aboutToShow, this, guarded(m.PopupMenu1, [this] { PopupMenu1Popup(); }));
-}
-
-void MainWindow::createToolbar()
-{
-    ToolBar& t = m_toolBar;
-    const Actions& a = m_actions;
-    t.Dock971 = new QWidget(this);
-    t.Dock971->setObjectName(QStringLiteral("Dock971"));
-    t.Dock971->setFixedHeight(29);
-    auto* dockLayout = new QHBoxLayout(t.Dock971);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    t.Toolbar971 = new QToolBar(t.Dock971);
-    t.Toolbar971->setObjectName(QStringLiteral("Toolbar971"));
-    t.Toolbar971->setMovable(false);
-    t.Toolbar971->setFloatable(false);
-    t.Toolbar971->setIconSize(QSize(16, 16));
-    dockLayout->addWidget(t.Toolbar971);
-
-    QToolBar* bar = t.Toolbar971;
-    auto separator = [bar](const char* name) { bar->addSeparator()->setObjectName(QString::fromLatin1(name)); };
-    t.btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New, bar), a.New1);
-    t.btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"), toolIcon(ToolIcon::Open, bar), a.Open1);
-    t.btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"), toolIcon(ToolIcon::Save, bar), a.Save1);
-    separator("ToolbarSep971");
-    t.btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print, bar), a.Print1);
-    separator("ToolbarSep972");
-    t.btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), toolIcon(ToolIcon::Exit, bar), a.Exit2);
-    separator("ToolbarSep973");
-    separator("ToolbarSep974");
-    t.btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"), toolIcon(ToolIcon::Insert, bar), a.Insertitem1);
-    t.btnInsert->setFixedWidth(19);
-    t.btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"), toolIcon(ToolIcon::Delete, bar), a.Deleteitem1);
-    t.btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit, bar), a.Change1);
-    separator("ToolbarSep976");
-    separator("ToolbarSep975");
-    t.btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha, bar), nullptr);
-    t.btnSortByUnChecked = addButton(QStringLiteral("btnSortByUnChecked"), QString(), toolIcon(ToolIcon::SortUnchecked, bar), nullptr);
-    t.btnSortByChecked = addButton(QStringLiteral("btnSortByChecked"), QString(), toolIcon(ToolIcon::SortChecked, bar), nullptr);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (QToolButton* b : {t.btnSortByAlpha, t.btnSortByUnChecked, t.btnSortByChecked}) {
-        b->setCheckable(true);
-        group->addButton(b);
-    }
-    t.btnSortByAlpha->setChecked(true);
-    for (const SortModeControls& c : sortModes())
-        connect(c.button, &QToolButton::clicked, this, guarded(c.button, [this, c](bool) { (this->*c.buttonClick)(); }));
-
-    auto* blank = new QWidget(bar);
-    blank->setObjectName(QStringLiteral("ToolbarSep977"));
-    blank->setFixedWidth(16);
-    bar->addWidget(blank);
-    t.chkStayOnTop = new CheckBox(QStringLiteral("Stay on top"), bar);
-    t.chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
-    t.chkStayOnTop->setMinimumSize(97, 17);
-    bar->addWidget(t.chkStayOnTop);
-    // Where the window cannot stay on top the box stays, and is kept with the
-    // other settings, but says that it does nothing.
-    if (!canStayOnTop(windowPlatform()))
-        t.chkStayOnTop->setToolTip(kNoStayOnTopHint);
-    // A state the settings restore counts as a click too.
-    connect(t.chkStayOnTop, &QCheckBox::stateChanged, this, guarded(t.chkStayOnTop, [this] { chkStayOnTopClick(); }));
-}
-
 void MainWindow::createComponents()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    createMenus();
-    layout->setMenuBar(m_menus.MainMenu1);
-    createToolbar();
-    layout->addWidget(m_toolBar.Dock971);
+    m_commands = std::make_unique<WindowCommands>(this);
+    layout->setMenuBar(m_commands->menus.MainMenu1);
+    layout->addWidget(m_commands->toolBar.Dock971);
+    connectCommands();
 
     // The list shows the document's items.
     lvMain = new ChecklistView(m_document->items(), this);
@@ -345,7 +130,7 @@ void MainWindow::createComponents()
     m_listFontRecord.lfWeight = QFont::Normal;
     m_listFontRecord.lfCharSet = ANSI_CHARSET;
     m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
-    lvMain->PopupMenu = m_menus.PopupMenu1;
+    lvMain->PopupMenu = m_commands->menus.PopupMenu1;
     connect(lvMain, &ChecklistView::mouseDown, this, guarded(lvMain, [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
         lvMainMouseDown(b, s, x, y);
     }));
@@ -367,7 +152,7 @@ void MainWindow::createComponents()
 
     // The keyboard works in the list; Tab goes to "Stay on top" and back.
     lvMain->setFocus();
-    setTabOrder(lvMain, m_toolBar.chkStayOnTop);
+    setTabOrder(lvMain, m_commands->toolBar.chkStayOnTop);
 
     m_fileDialogs.OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1, false};
     m_fileDialogs.SaveDialog1 = {};
@@ -387,7 +172,7 @@ void MainWindow::createComponents()
 
     dfsMRUFileList1 = new RecentFileList(this);
     dfsMRUFileList1->setObjectName(QStringLiteral("dfsMRUFileList1"));
-    dfsMRUFileList1->FileMenu = m_menus.File1;
+    dfsMRUFileList1->FileMenu = m_commands->menus.File1;
     dfsMRUFileList1->InsertSeparator = true;
     dfsMRUFileList1->MaxCaptionWidth = 200;
     dfsMRUFileList1->Maximum = 5;
@@ -433,6 +218,45 @@ void MainWindow::createRecovery()
             Qt::DirectConnection);
     }
 #endif
+}
+
+void MainWindow::connectCommands()
+{
+    const WindowCommands::Actions& a = m_commands->actions;
+    // Each command's handler, guarded under the command's name.
+    const std::pair<QAction*, void (MainWindow::*)()> handlers[] = {
+        {a.New1, &MainWindow::New1Click},
+        {a.Open1, &MainWindow::Open1Click},
+        {a.Save1, &MainWindow::Save1Click},
+        {a.Saveas1, &MainWindow::Saveas1Click},
+        {a.Import1, &MainWindow::Import1Click},
+        {a.Print1, &MainWindow::Print1Click},
+        {a.Exit2, &MainWindow::Exit1Click},
+        {a.Insertitem1, &MainWindow::Insertitem1Click},
+        {a.Deleteitem1, &MainWindow::Deleteitem1Click},
+        {a.Change1, &MainWindow::Change1Click},
+        {a.Find1, &MainWindow::Find1Click},
+        {a.FindNext1, &MainWindow::FindNext1Click},
+        {a.FindPrevious1, &MainWindow::FindPrevious1Click},
+        {a.Undo1, &MainWindow::Undo1Click},
+        {a.Redo1, &MainWindow::Redo1Click},
+        {a.AlphaSort, &MainWindow::AlphaSortClick},
+        {a.SortByUnChecked, &MainWindow::SortByUnCheckedClick},
+        {a.SortByChecked, &MainWindow::SortByCheckedClick},
+        {a.Font1, &MainWindow::Font1Click},
+        {a.UncheckAll1, &MainWindow::UncheckAll1Click},
+        {a.Viewhelp1, &MainWindow::Viewhelp1Click},
+        {a.About1, &MainWindow::About1Click},
+    };
+    for (auto [action, onClick] : handlers)
+        connect(action, &QAction::triggered, this, guarded(action, [this, onClick = onClick](bool) { (this->*onClick)(); }));
+    for (const SortModeControls& c : sortModes())
+        connect(c.button, &QToolButton::clicked, this, guarded(c.button, [this, c](bool) { (this->*c.buttonClick)(); }));
+    QMenu* popup = m_commands->menus.PopupMenu1;
+    connect(popup, &QMenu::aboutToShow, this, guarded(popup, [this] { PopupMenu1Popup(); }));
+    QCheckBox* stayOnTop = m_commands->toolBar.chkStayOnTop;
+    // A state the settings restore counts as a click too.
+    connect(stayOnTop, &QCheckBox::stateChanged, this, guarded(stayOnTop, [this] { chkStayOnTopClick(); }));
 }
 
 void MainWindow::followDocument()
@@ -483,7 +307,7 @@ void MainWindow::FormCreate()
     setWindowTitle(QStringLiteral("Tickora"));
     // Each sort button's hint is its menu item's caption without the "&".
     for (const SortModeControls& c : sortModes())
-        setHint(c.button, ReplaceAll(QStringLiteral("&"), c.menuItem->text(), QString()));
+        WindowCommands::setHint(c.button, ReplaceAll(QStringLiteral("&"), c.menuItem->text(), QString()));
     AppDir = Application::instance().ExeDir();
     FRestyling = false;
     m_fontRegistry.FFontWriter = std::make_unique<Registry>();
@@ -501,7 +325,7 @@ void MainWindow::FormShow()
 {
     if (frmAbout)
         frmAbout->setCaption(QStringLiteral("Tickora"));
-    const Actions& a = m_actions;
+    const WindowCommands::Actions& a = m_commands->actions;
     a.Import1->setVisible(false);
     a.mnubar1Import->setVisible(a.Import1->isVisible());
     a.mnubar2Import->setVisible(a.Import1->isVisible());
@@ -638,7 +462,7 @@ void MainWindow::UpdateView(bool SkipSort)
         return;
     DebugLog1->Log(QStringLiteral("E"));
     showFile();
-    const Actions& a = m_actions;
+    const WindowCommands::Actions& a = m_commands->actions;
     a.Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
     a.Change1->setEnabled(a.Deleteitem1->isEnabled());
     const ListItems* items = m_document->items();
@@ -658,7 +482,7 @@ void MainWindow::showModified()
     const bool modified = m_document->isModified();
     StatusBar1->setPanelText(0, modified ? QStringLiteral("Modified") : QString());
     StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
-    m_actions.Save1->setEnabled(modified);
+    m_commands->actions.Save1->setEnabled(modified);
 }
 
 QString MainWindow::ItemCaptions(const ChecklistView* List)
@@ -788,8 +612,8 @@ void MainWindow::PopupMenu1Popup() { UpdateView(true); }
 
 std::array<MainWindow::SortModeControls, 3> MainWindow::sortModes() const
 {
-    const Actions& a = m_actions;
-    const ToolBar& t = m_toolBar;
+    const WindowCommands::Actions& a = m_commands->actions;
+    const WindowCommands::ToolBar& t = m_commands->toolBar;
     return {{
         {SortMode::Alphabetical, a.AlphaSort, t.btnSortByAlpha, &MainWindow::AlphaSortClick, &MainWindow::btnSortByAlphaClick},
         {SortMode::UncheckedFirst, a.SortByUnChecked, t.btnSortByUnChecked, &MainWindow::SortByUnCheckedClick,
@@ -835,10 +659,10 @@ void MainWindow::FindPrevious1Click() { FindBar1->FindPrevious(); }
 void MainWindow::showHistory()
 {
     const ItemHistory& history = m_document->history();
-    m_actions.Undo1->setText(stepCaption(QStringLiteral("&Undo"), history.undoText()));
-    m_actions.Undo1->setEnabled(history.canUndo());
-    m_actions.Redo1->setText(stepCaption(QStringLiteral("&Redo"), history.redoText()));
-    m_actions.Redo1->setEnabled(history.canRedo());
+    m_commands->actions.Undo1->setText(stepCaption(QStringLiteral("&Undo"), history.undoText()));
+    m_commands->actions.Undo1->setEnabled(history.canUndo());
+    m_commands->actions.Redo1->setText(stepCaption(QStringLiteral("&Redo"), history.redoText()));
+    m_commands->actions.Redo1->setEnabled(history.canRedo());
 }
 
 void MainWindow::Undo1Click() { showStep(m_document->undo()); }
@@ -1014,7 +838,7 @@ void MainWindow::ApplyStayOnTop()
         return;
     FRestyling = true;
     try {
-        setStayOnTop(this, m_toolBar.chkStayOnTop->isChecked());
+        setStayOnTop(this, m_commands->toolBar.chkStayOnTop->isChecked());
     } catch (...) {
         FRestyling = false;
         throw;
