@@ -15,6 +15,7 @@ class ChecklistDocument;
 class ChecklistView;
 class DebugLog;
 class DocumentWatcher;
+class QWidget;
 class StatusBar;
 enum class DiskState;
 
