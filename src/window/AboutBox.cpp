@@ -4,7 +4,6 @@
 #include "desktop/WindowFrame.h"
 #include "widgets/Application.h"
 #include "widgets/MessageDialog.h"
-#include "window/AboutPlacement.h"
 #include "window/MainWindow.h"
 
 #include <QKeyEvent>
@@ -77,8 +76,15 @@ void AboutBox::FormShow()
     // has framed it, so it is centred again then.
     placeWhenFramed(this, [this] {
         if (Form1)
-            moveOuter(this, aboutPosition(outerGeometry(Form1), outerGeometry(this).size()));
+            moveOuter(this, positionOver(outerGeometry(Form1), outerGeometry(this).size()));
     });
+}
+
+QPoint AboutBox::positionOver(const QRect& mainFrame, const QSize& dialogFrame)
+{
+    // C++ integer division truncates toward zero, as the rule asks.
+    return {mainFrame.left() + (mainFrame.width() - dialogFrame.width()) / 2,
+            mainFrame.top() + (mainFrame.height() - dialogFrame.height()) / 2};
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* e)

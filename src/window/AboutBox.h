@@ -26,6 +26,12 @@ public:
     // Places the dialog over the main window, every time it is shown.
     void FormShow();
 
+    // The dialog's outer top-left for the main window's outer frame and the
+    // dialog's outer size. Halves truncate toward zero, so a dialog wider than
+    // the main window by an odd number of pixels sits one pixel nearer its
+    // left edge than half the difference. The result is not kept on a screen.
+    static QPoint positionOver(const QRect& mainFrame, const QSize& dialogFrame);
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

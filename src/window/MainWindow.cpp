@@ -1,32 +1,45 @@
+// The main window: putting it together, its events, the items and the view,
+// undo and redo, the sort modes, finding, documents, text import, printing
+// and the window options.
 #include "window/MainWindow.h"
 
+#include "checklist/ItemHistory.h"
 #include "checklistview/ChecklistView.h"
-#include "controls/CheckBox.h"
 #include "core/ProgramIdentity.h"
+#include "core/TextReplace.h"
+#include "desktop/CommandLine.h"
+#include "desktop/DesktopLauncher.h"
 #include "desktop/WindowStyle.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
+#include "document/ImportCleanup.h"
+#include "print/PrintLayout.h"
+#include "print/Printer.h"
 #include "settings/FormSettings.h"
+#include "settings/ListFont.h"
 #include "settings/RecentFileList.h"
 #include "storage/Registry.h"
 #include "widgets/Application.h"
 #include "widgets/Timer.h"
-#include "window/ChangedFileBar.h"
-#include "window/DocumentWatcher.h"
+#include "window/AboutBox.h"
 #include "window/FindBar.h"
 #include "window/Icons.h"
-#include "window/StandardKeys.h"
+#include "window/OutsideChange.h"
 #include "window/RecoveryKeeper.h"
 #include "window/StatusBar.h"
+#include "window/WindowCommands.h"
 
 #include <QAbstractItemDelegate>
-#include <QActionGroup>
-#include <QButtonGroup>
+#include <QAction>
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
+#include <QSessionManager>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,9 +47,26 @@ MainWindow* Form1 = nullptr;
 QString AppDir;
 
 namespace {
-// The hint of "Stay on top" where the desktop cannot keep a window above the others.
-const QString kNoStayOnTopHint =
-    QStringLiteral("Has no effect on this desktop: Wayland does not let a program keep its window above others");
+// The recent-file list's key: the window's name and this.
+const QString kRecentFilesKeySuffix = QStringLiteral("_MRU");
+
+DocumentSession::Answer sessionAnswer(TModalResult answer)
+{
+    switch (answer) {
+    case mrYes:
+        return DocumentSession::Answer::Yes;
+    case mrNo:
+        return DocumentSession::Answer::No;
+    default: // Cancel, and the close box
+        return DocumentSession::Answer::Cancel;
+    }
+}
+
+// "&Undo Delete item"; "&Undo" alone when there is nothing to undo.
+QString stepCaption(const QString& command, const QString& step)
+{
+    return step.isEmpty() ? command : command + QLatin1Char(' ') + step;
+}
 } // namespace
 
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
@@ -62,10 +92,12 @@ MainWindow::~MainWindow()
     lvMain->OnEdited = nullptr;
     lvMain->disconnect(this);
     m_document->disconnect(this);
-    // The keeper of recovery files and the view go before the document
-    // whose items they follow.
+    // The keeper of recovery files, the file watch and the view go before
+    // the document they follow.
     delete m_recovery;
     m_recovery = nullptr;
+    delete m_outsideChange;
+    m_outsideChange = nullptr;
     delete lvMain;
     lvMain = nullptr;
     // The recent-file list stores itself as it goes; it goes while the log
@@ -77,220 +109,15 @@ MainWindow::~MainWindow()
         Form1 = nullptr;
 }
 
-void MainWindow::setHint(QToolButton* button, const QString& hint)
-{
-    button->setToolTip(hint);
-    button->setAccessibleName(hint); // what a screen reader says for the picture
-}
-
-QToolButton* MainWindow::addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves)
-{
-    auto* b = new QToolButton(m_toolBar.Toolbar971);
-    b->setObjectName(name);
-    setHint(b, hint);
-    // Tool bar buttons leave the keyboard focus where it is, on the list.
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setIcon(icon);
-    b->setIconSize(QSize(16, 16));
-    b->setFixedSize(25, 25);
-    b->setAutoRaise(true);
-    if (serves) {
-        // The button is the menu item's command on the tool bar: it runs
-        // the item's action and is enabled when the item is.
-        connect(b, &QToolButton::clicked, this, [serves] { serves->trigger(); });
-        b->setEnabled(serves->isEnabled());
-        connect(serves, &QAction::enabledChanged, b, &QWidget::setEnabled);
-    }
-    m_toolBar.Toolbar971->addWidget(b);
-    return b;
-}
-
-void MainWindow::createMenus()
-{
-    Menus& m = m_menus;
-    Actions& a = m_actions;
-    m.MainMenu1 = new QMenuBar(this);
-    m.MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, void (MainWindow::*onClick)(),
-                       QKeySequence shortcut = {}) {
-        auto* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, guarded(action, [this, onClick](bool) { (this->*onClick)(); }));
-        return action;
-    };
-    auto separator = [](QMenu* menu, const char* name) {
-        QAction* action = menu->addSeparator();
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    m.File1 = m.MainMenu1->addMenu(QStringLiteral("&File"));
-    m.File1->setObjectName(QStringLiteral("File1"));
-    a.New1 = item(m.File1, "New1", QStringLiteral("&New"), &MainWindow::New1Click);
-    a.Open1 = item(m.File1, "Open1", QStringLiteral("&Open"), &MainWindow::Open1Click);
-    a.Save1 = item(m.File1, "Save1", QStringLiteral("&Save"), &MainWindow::Save1Click);
-    a.Saveas1 = item(m.File1, "Saveas1", QStringLiteral("Save &as"), &MainWindow::Saveas1Click);
-    a.mnubar2Import = separator(m.File1, "mnubar2Import");
-    a.Import1 = item(m.File1, "Import1", QStringLiteral("&Import"), &MainWindow::Import1Click);
-    a.mnubar1Import = separator(m.File1, "mnubar1Import");
-    a.Print1 = item(m.File1, "Print1", QStringLiteral("&Print"), &MainWindow::Print1Click);
-    a.N2 = separator(m.File1, "N2");
-    a.Exit2 = item(m.File1, "Exit2", QStringLiteral("E&xit"), &MainWindow::Exit1Click);
-
-    m.Edit1 = m.MainMenu1->addMenu(QStringLiteral("&Edit"));
-    m.Edit1->setObjectName(QStringLiteral("Edit1"));
-    a.Insertitem1 = item(m.Edit1, "Insertitem1", QStringLiteral("Insert item"), &MainWindow::Insertitem1Click,
-                       QKeySequence(Qt::Key_Insert));
-    a.Deleteitem1 = item(m.Edit1, "Deleteitem1", QStringLiteral("Delete item"), &MainWindow::Deleteitem1Click,
-                       QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    a.Change1 = item(m.Edit1, "Change1", QStringLiteral("&Change item"), &MainWindow::Change1Click);
-    a.N4 = separator(m.Edit1, "N4");
-    a.Find1 = item(m.Edit1, "Find1", QStringLiteral("&Find…"), &MainWindow::Find1Click);
-    a.FindNext1 = item(m.Edit1, "FindNext1", QStringLiteral("Find &Next"), &MainWindow::FindNext1Click);
-    a.FindPrevious1 = item(m.Edit1, "FindPrevious1", QStringLiteral("Find &Previous"), &MainWindow::FindPrevious1Click);
-    // Undo and Redo come after the design's own items, which the context menu copies.
-    a.N1 = separator(m.Edit1, "N1");
-    a.Undo1 = item(m.Edit1, "Undo1", QStringLiteral("&Undo"), &MainWindow::Undo1Click);
-    a.Undo1->setShortcuts(QKeySequence::Undo);
-    a.Redo1 = item(m.Edit1, "Redo1", QStringLiteral("&Redo"), &MainWindow::Redo1Click);
-    a.Redo1->setShortcuts(QKeySequence::Redo);
-
-    m.View1 = m.MainMenu1->addMenu(QStringLiteral("&View"));
-    m.View1->setObjectName(QStringLiteral("View1"));
-    a.AlphaSort = item(m.View1, "AlphaSort", QStringLiteral("&Alpha sort"), &MainWindow::AlphaSortClick);
-    a.SortByUnChecked = item(m.View1, "SortByUnChecked", QStringLiteral("Sort by &unchecked"), &MainWindow::SortByUnCheckedClick);
-    a.SortByChecked = item(m.View1, "SortByChecked", QStringLiteral("Sort by &checked"), &MainWindow::SortByCheckedClick);
-    auto* sortGroup = new QActionGroup(this);
-    sortGroup->setExclusive(true);
-    for (QAction* mode : {a.AlphaSort, a.SortByUnChecked, a.SortByChecked}) {
-        mode->setCheckable(true);
-        sortGroup->addAction(mode);
-    }
-    a.AlphaSort->setChecked(true);
-    a.N3 = separator(m.View1, "N3");
-    a.Font1 = item(m.View1, "Font1", QStringLiteral("&Font"), &MainWindow::Font1Click);
-
-    m.Tools1 = m.MainMenu1->addMenu(QStringLiteral("&Tools"));
-    m.Tools1->setObjectName(QStringLiteral("Tools1"));
-    a.UncheckAll1 = item(m.Tools1, "UncheckAll1", QStringLiteral("&Uncheck All"), &MainWindow::UncheckAll1Click);
-
-    m.Help1 = m.MainMenu1->addMenu(QStringLiteral("&Help"));
-    m.Help1->setObjectName(QStringLiteral("Help1"));
-    a.Viewhelp1 = item(m.Help1, "Viewhelp1", QStringLiteral("&View help"), &MainWindow::Viewhelp1Click, QKeySequence(Qt::Key_F1));
-    a.About1 = item(m.Help1, "About1", QStringLiteral("&About"), &MainWindow::About1Click);
-
-    // The desktop's keys for its standard commands. Save as and Quit have
-    // none on some desktops: there they get the keys most desktops use; F3
-    // finds again wherever Ctrl+G does too.
-    for (auto [action, key, also] : {std::tuple{a.New1, QKeySequence::New, QKeySequence()},
-                                         std::tuple{a.Open1, QKeySequence::Open, QKeySequence()},
-                                         std::tuple{a.Save1, QKeySequence::Save, QKeySequence()},
-                                         std::tuple{a.Saveas1, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-                                         std::tuple{a.Print1, QKeySequence::Print, QKeySequence()},
-                                         std::tuple{a.Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-                                         std::tuple{a.Find1, QKeySequence::Find, QKeySequence()},
-                                         std::tuple{a.FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
-                                         std::tuple{a.FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)}})
-        action->setShortcuts(standardKeys(key, also));
-
-    // The context menu holds the first three Edit commands. Its entries keep
-    // the design's names and show their command as it stands (caption, key,
-    // enabled state); the key belongs to the main menu's item.
-    m.PopupMenu1 = new QMenu(this);
-    m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (auto [entry, name, command] : {std::tuple{&a.One1, "One1", a.Insertitem1}, std::tuple{&a.Two1, "Two1", a.Deleteitem1},
-                                        std::tuple{&a.Three1, "Three1", a.Change1}}) {
-        QAction* shown = m.PopupMenu1->addAction(command->text());
-        shown->setObjectName(QString::fromLatin1(name));
-        shown->setShortcutContext(Qt::WidgetShortcut);
-        const auto follow = [shown, command = command] {
-            shown->setText(command->text());
-            shown->setCheckable(command->isCheckable());
-            shown->setChecked(command->isChecked());
-            shown->setEnabled(command->isEnabled());
-            shown->setShortcut(command->shortcut());
-            shown->setProperty("Tag", command->property("Tag"));
-            shown->setVisible(command->isVisible());
-        };
-        follow();
-        connect(command, &QAction::changed, shown, follow);
-        connect(shown, &QAction::triggered, command, [command = command] { command->trigger(); });
-        *entry = shown;
-    }
-    connect(m.PopupMenu1, &QMenu::aboutToShow, this, guarded(m.PopupMenu1, [this] { PopupMenu1Popup(); }));
-}
-
-void MainWindow::createToolbar()
-{
-    ToolBar& t = m_toolBar;
-    const Actions& a = m_actions;
-    t.Dock971 = new QWidget(this);
-    t.Dock971->setObjectName(QStringLiteral("Dock971"));
-    t.Dock971->setFixedHeight(29);
-    auto* dockLayout = new QHBoxLayout(t.Dock971);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    t.Toolbar971 = new QToolBar(t.Dock971);
-    t.Toolbar971->setObjectName(QStringLiteral("Toolbar971"));
-    t.Toolbar971->setMovable(false);
-    t.Toolbar971->setFloatable(false);
-    t.Toolbar971->setIconSize(QSize(16, 16));
-    dockLayout->addWidget(t.Toolbar971);
-
-    QToolBar* bar = t.Toolbar971;
-    auto separator = [bar](const char* name) { bar->addSeparator()->setObjectName(QString::fromLatin1(name)); };
-    t.btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New, bar), a.New1);
-    t.btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"), toolIcon(ToolIcon::Open, bar), a.Open1);
-    t.btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"), toolIcon(ToolIcon::Save, bar), a.Save1);
-    separator("ToolbarSep971");
-    t.btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print, bar), a.Print1);
-    separator("ToolbarSep972");
-    t.btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), toolIcon(ToolIcon::Exit, bar), a.Exit2);
-    separator("ToolbarSep973");
-    separator("ToolbarSep974");
-    t.btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"), toolIcon(ToolIcon::Insert, bar), a.Insertitem1);
-    t.btnInsert->setFixedWidth(19);
-    t.btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"), toolIcon(ToolIcon::Delete, bar), a.Deleteitem1);
-    t.btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit, bar), a.Change1);
-    separator("ToolbarSep976");
-    separator("ToolbarSep975");
-    t.btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha, bar), nullptr);
-    t.btnSortByUnChecked = addButton(QStringLiteral("btnSortByUnChecked"), QString(), toolIcon(ToolIcon::SortUnchecked, bar), nullptr);
-    t.btnSortByChecked = addButton(QStringLiteral("btnSortByChecked"), QString(), toolIcon(ToolIcon::SortChecked, bar), nullptr);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (QToolButton* b : {t.btnSortByAlpha, t.btnSortByUnChecked, t.btnSortByChecked}) {
-        b->setCheckable(true);
-        group->addButton(b);
-    }
-    t.btnSortByAlpha->setChecked(true);
-    for (const SortModeControls& c : sortModes())
-        connect(c.button, &QToolButton::clicked, this, guarded(c.button, [this, c](bool) { (this->*c.buttonClick)(); }));
-
-    auto* blank = new QWidget(bar);
-    blank->setObjectName(QStringLiteral("ToolbarSep977"));
-    blank->setFixedWidth(16);
-    bar->addWidget(blank);
-    t.chkStayOnTop = new CheckBox(QStringLiteral("Stay on top"), bar);
-    t.chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
-    t.chkStayOnTop->setMinimumSize(97, 17);
-    bar->addWidget(t.chkStayOnTop);
-    // Where the window cannot stay on top the box stays, and is kept with the
-    // other settings, but says that it does nothing.
-    if (!canStayOnTop(windowPlatform()))
-        t.chkStayOnTop->setToolTip(kNoStayOnTopHint);
-    // A state the settings restore counts as a click too.
-    connect(t.chkStayOnTop, &QCheckBox::stateChanged, this, guarded(t.chkStayOnTop, [this] { chkStayOnTopClick(); }));
-}
-
 void MainWindow::createComponents()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    createMenus();
-    layout->setMenuBar(m_menus.MainMenu1);
-    createToolbar();
-    layout->addWidget(m_toolBar.Dock971);
+    m_commands = std::make_unique<WindowCommands>(this);
+    layout->setMenuBar(m_commands->menus.MainMenu1);
+    layout->addWidget(m_commands->toolBar.Dock971);
+    connectCommands();
 
     // The list shows the document's items.
     lvMain = new ChecklistView(m_document->items(), this);
@@ -303,7 +130,7 @@ void MainWindow::createComponents()
     m_listFontRecord.lfWeight = QFont::Normal;
     m_listFontRecord.lfCharSet = ANSI_CHARSET;
     m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
-    lvMain->PopupMenu = m_menus.PopupMenu1;
+    lvMain->PopupMenu = m_commands->menus.PopupMenu1;
     connect(lvMain, &ChecklistView::mouseDown, this, guarded(lvMain, [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
         lvMainMouseDown(b, s, x, y);
     }));
@@ -325,7 +152,7 @@ void MainWindow::createComponents()
 
     // The keyboard works in the list; Tab goes to "Stay on top" and back.
     lvMain->setFocus();
-    setTabOrder(lvMain, m_toolBar.chkStayOnTop);
+    setTabOrder(lvMain, m_commands->toolBar.chkStayOnTop);
 
     m_fileDialogs.OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1, false};
     m_fileDialogs.SaveDialog1 = {};
@@ -345,7 +172,7 @@ void MainWindow::createComponents()
 
     dfsMRUFileList1 = new RecentFileList(this);
     dfsMRUFileList1->setObjectName(QStringLiteral("dfsMRUFileList1"));
-    dfsMRUFileList1->FileMenu = m_menus.File1;
+    dfsMRUFileList1->FileMenu = m_commands->menus.File1;
     dfsMRUFileList1->InsertSeparator = true;
     dfsMRUFileList1->MaxCaptionWidth = 200;
     dfsMRUFileList1->Maximum = 5;
@@ -368,7 +195,68 @@ void MainWindow::createComponents()
     ssImportDir = new StorageString(this);
     ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
 
-    createFileWatch();
+    OutsideChange::Window window;
+    window.mayDrop = [this] { return confirmDiscard(); };
+    window.save = [this] { Save1Click(); };
+    window.saveAs = [this] { Saveas1Click(); };
+    window.showState = [this] { UpdateView(true); };
+    m_outsideChange = new OutsideChange(*m_document, lvMain, StatusBar1, DebugLog1, std::move(window), this);
+}
+
+void MainWindow::createRecovery()
+{
+    m_recovery = new RecoveryKeeper(*m_document, DebugLog1, this);
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(
+            app, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager& manager) {
+                runGuarded(this, [&] {
+                    FormCommitData([&manager] { return manager.allowsInteraction(); }, [&manager] { manager.cancel(); });
+                });
+            },
+            Qt::DirectConnection);
+    }
+#endif
+}
+
+void MainWindow::connectCommands()
+{
+    const WindowCommands::Actions& a = m_commands->actions;
+    // Each command's handler, guarded under the command's name.
+    const std::pair<QAction*, void (MainWindow::*)()> handlers[] = {
+        {a.New1, &MainWindow::New1Click},
+        {a.Open1, &MainWindow::Open1Click},
+        {a.Save1, &MainWindow::Save1Click},
+        {a.Saveas1, &MainWindow::Saveas1Click},
+        {a.Import1, &MainWindow::Import1Click},
+        {a.Print1, &MainWindow::Print1Click},
+        {a.Exit2, &MainWindow::Exit1Click},
+        {a.Insertitem1, &MainWindow::Insertitem1Click},
+        {a.Deleteitem1, &MainWindow::Deleteitem1Click},
+        {a.Change1, &MainWindow::Change1Click},
+        {a.Find1, &MainWindow::Find1Click},
+        {a.FindNext1, &MainWindow::FindNext1Click},
+        {a.FindPrevious1, &MainWindow::FindPrevious1Click},
+        {a.Undo1, &MainWindow::Undo1Click},
+        {a.Redo1, &MainWindow::Redo1Click},
+        {a.AlphaSort, &MainWindow::AlphaSortClick},
+        {a.SortByUnChecked, &MainWindow::SortByUnCheckedClick},
+        {a.SortByChecked, &MainWindow::SortByCheckedClick},
+        {a.Font1, &MainWindow::Font1Click},
+        {a.UncheckAll1, &MainWindow::UncheckAll1Click},
+        {a.Viewhelp1, &MainWindow::Viewhelp1Click},
+        {a.About1, &MainWindow::About1Click},
+    };
+    for (auto [action, onClick] : handlers)
+        connect(action, &QAction::triggered, this, guarded(action, [this, onClick = onClick](bool) { (this->*onClick)(); }));
+    for (const SortModeControls& c : sortModes())
+        connect(c.button, &QToolButton::clicked, this, guarded(c.button, [this, c](bool) { (this->*c.buttonClick)(); }));
+    QMenu* popup = m_commands->menus.PopupMenu1;
+    connect(popup, &QMenu::aboutToShow, this, guarded(popup, [this] { PopupMenu1Popup(); }));
+    QCheckBox* stayOnTop = m_commands->toolBar.chkStayOnTop;
+    // A state the settings restore counts as a click too.
+    connect(stayOnTop, &QCheckBox::stateChanged, this, guarded(stayOnTop, [this] { chkStayOnTopClick(); }));
 }
 
 void MainWindow::followDocument()
@@ -388,21 +276,21 @@ void MainWindow::followDocument()
     connect(doc, &ChecklistDocument::itemChanged, this,
             guarded(lvMain, [this](ListItem* item, TItemChange change) { lvMainChange(item, change); }));
     follow(&ChecklistDocument::itemsReplaced, [this] { UpdateView(false); });
-    // The file watch, recovery and the recent files follow the document's life on disk.
-    follow(&ChecklistDocument::loaded, [this](const QString& path, const FileStamp& before) { documentLoaded(path, before); });
+    // The recent files follow the document's life on disk, after the file
+    // watch and the keeper of recovery files, which follow it by themselves.
+    follow(&ChecklistDocument::loaded, [this](const QString& path, const FileStamp&) { dfsMRUFileList1->AddItem(path); });
     follow(&ChecklistDocument::loadFailed, [this](const QString& path) {
         // A failed load keeps the document as it was; the path still goes
         // to the top of the recent files, where the user looked for it.
         dfsMRUFileList1->AddItem(path);
     });
-    follow(&ChecklistDocument::saved, [this](const QString& path) { documentSaved(path); });
-    follow(&ChecklistDocument::saveFailed, [this](const QString& path) {
+    follow(&ChecklistDocument::saved, [this](const QString& path) {
         dfsMRUFileList1->AddItem(path);
         UpdateView(true);
     });
-    follow(&ChecklistDocument::cleared, [this] {
-        FileWatch->forget();
-        m_recovery->discard();
+    follow(&ChecklistDocument::saveFailed, [this](const QString& path) {
+        dfsMRUFileList1->AddItem(path);
+        UpdateView(true);
     });
     showHistory();
     connect(&doc->history(), &ItemHistory::changed, this, [this] { showHistory(); });
@@ -410,4 +298,559 @@ void MainWindow::followDocument()
     // opened has closed, with or without a name. This runs after the list's
     // own handling of the close, which reports the name.
     connect(lvMain->itemDelegate(), &QAbstractItemDelegate::closeEditor, doc, &ChecklistDocument::endNaming);
+}
+
+// -------------------------------------------------------------- window events
+
+void MainWindow::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Tickora"));
+    // Each sort button's hint is its menu item's caption without the "&".
+    for (const SortModeControls& c : sortModes())
+        WindowCommands::setHint(c.button, ReplaceAll(QStringLiteral("&"), c.menuItem->text(), QString()));
+    AppDir = Application::instance().ExeDir();
+    FRestyling = false;
+    m_fontRegistry.FFontWriter = std::make_unique<Registry>();
+    m_fontRegistry.FFontReader = std::make_unique<Registry>();
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) // not a restore from the task bar
+        runGuarded(this, [this] { FormShow(); });
+}
+
+void MainWindow::FormShow()
+{
+    if (frmAbout)
+        frmAbout->setCaption(QStringLiteral("Tickora"));
+    const WindowCommands::Actions& a = m_commands->actions;
+    a.Import1->setVisible(false);
+    a.mnubar1Import->setVisible(a.Import1->isVisible());
+    a.mnubar2Import->setVisible(a.Import1->isVisible());
+    // The first-show sequence runs once per window: later shows (a restyle,
+    // the error report lifting a stay-on-top window) must not reload the
+    // settings, the recent files or the document over the user's edits.
+    if (FRestyling || m_firstShown)
+        return;
+    m_firstShown = true;
+
+    if (!canStayOnTop(windowPlatform())) {
+        DebugLog1->Log(QStringLiteral("Stay on top has no effect here: the %1 platform cannot keep a window above others")
+                           .arg(windowPlatform()));
+    }
+    FormSettings1->LoadSettings();
+    dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
+    dfsMRUFileList1->setAutoSaveKey(objectName() + kRecentFilesKeySuffix);
+    LoadListFont();
+    m_fileDialogs.SaveDialog1.filter = m_fileDialogs.OpenDialog1.filter;
+    m_fileDialogs.SaveDialog1.defaultExt = m_fileDialogs.OpenDialog1.defaultExt;
+    m_document->setFile(DocumentSession::Untitled);
+
+    const QString argument = commandLineDocument(m_arguments);
+    if (!argument.isEmpty()) {
+        if (QFileInfo(argument).isFile())
+            m_document->load(argument);
+        tmrRefresh->setEnabled(true);
+        fmrStayOnTopUpdate->setEnabled(true);
+    }
+    m_recovery->offer(argument);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    bool canClose = false;
+    bool failed = true;
+    runGuarded(this, [&] {
+        FormCloseQuery(canClose);
+        failed = false;
+    });
+    if (failed || !canClose) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void MainWindow::FormCloseQuery(bool& CanClose)
+{
+    // The name being typed first: it makes the document modified, so the
+    // question below knows of it.
+    lvMain->commitEdit();
+    CanClose = false;
+    if (!m_document->isModified()) {
+        CanClose = true;
+        return;
+    }
+    CanClose = confirmDiscard();
+}
+
+void MainWindow::FormClose()
+{
+    // A failed save of the settings is reported, and the window still closes.
+    runGuarded(FormSettings1, [this] { FormSettings1->SaveSettings(); });
+    // A font that cannot be stored is noted in the log; the window closes all the same.
+    runGuarded(this, [this] {
+        try {
+            SaveListFont();
+        } catch (const Exception& e) {
+            DebugLog1->Log(QStringLiteral("The list font was not stored: ") + e.Message());
+        }
+    });
+    m_fontRegistry.FFontReader.reset();
+    m_fontRegistry.FFontWriter.reset();
+    // Closed: saved, or the changes were dropped on purpose.
+    m_recovery->discard();
+}
+
+void MainWindow::FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel)
+{
+    m_recovery->sessionEnds(AllowsInteraction, [this] { return confirmDiscard(); }, Cancel);
+}
+
+void MainWindow::Exit1Click() { close(); }
+
+void MainWindow::About1Click()
+{
+    if (frmAbout)
+        frmAbout->ShowModal();
+}
+
+DocumentSession::Ui MainWindow::sessionUi()
+{
+    DocumentSession::Ui ui;
+    // The save-changes question goes straight to the dialog and is not logged.
+    ui.askSaveChanges = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkWarning, dbYes | dbNo | dbCancel));
+    };
+    ui.chooseFileName = [this](const QString& proposed) -> std::optional<QString> {
+        FileDialogRequest request = m_fileDialogs.SaveDialog1.request();
+        request.fileName = proposed;
+        if (!dialogs().saveFile(this, request))
+            return std::nullopt;
+        return withDefaultExtension(request.fileName, m_fileDialogs.SaveDialog1.defaultExt);
+    };
+    ui.askOverwrite = [](const QString& question) {
+        return sessionAnswer(MessageDlg(question, dkConfirmation, dbYes | dbNo | dbCancel));
+    };
+    ui.mayOverwrite = [this] { return m_outsideChange->mayOverwrite(); };
+    return ui;
+}
+
+bool MainWindow::confirmDiscard()
+{
+    DocumentSession::Ui ui = sessionUi();
+    bool saving = false;
+    ui.askSaveChanges = [ask = ui.askSaveChanges, &saving](const QString& question) {
+        const DocumentSession::Answer answer = ask(question);
+        saving = answer == DocumentSession::Answer::Yes;
+        return answer;
+    };
+    const bool mayGoOn = m_document->mayDiscard(ui);
+    if (saving)
+        UpdateView(true); // shows the outcome of the save
+    return mayGoOn;
+}
+
+// ------------------------------------------------------ items and the view
+
+void MainWindow::UpdateView(bool SkipSort)
+{
+    if (m_document->isLoading())
+        return;
+    DebugLog1->Log(QStringLiteral("E"));
+    showFile();
+    const WindowCommands::Actions& a = m_commands->actions;
+    a.Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
+    a.Change1->setEnabled(a.Deleteitem1->isEnabled());
+    const ListItems* items = m_document->items();
+    StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", items->CheckedCount(), items->Count()));
+    showModified();
+    if (!SkipSort)
+        m_document->putInOrder();
+}
+
+void MainWindow::showFile()
+{
+    setWindowTitle(m_document->file() + QStringLiteral(" - ") + (frmAbout ? frmAbout->Caption() : QString()));
+}
+
+void MainWindow::showModified()
+{
+    const bool modified = m_document->isModified();
+    StatusBar1->setPanelText(0, modified ? QStringLiteral("Modified") : QString());
+    StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    m_commands->actions.Save1->setEnabled(modified);
+}
+
+QString MainWindow::ItemCaptions(const ChecklistView* List)
+{
+    const ListItems* items = List->Items();
+    qsizetype length = 0;
+    for (int i = 0; i < items->Count(); ++i)
+        length += items->Item(i)->Caption().size() + 2;
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < items->Count(); ++i) {
+        text += items->Item(i)->Caption();
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+void MainWindow::RelayoutList()
+{
+    BulkUpdate update(m_document->items());
+    lvMain->setViewStyle(vsReport);
+    Application::instance().ProcessMessages();
+    lvMain->setViewStyle(vsList);
+    update.end();
+}
+
+void MainWindow::tmrRefreshTimer()
+{
+    tmrRefresh->setEnabled(false);
+    RelayoutList();
+}
+
+void MainWindow::Insertitem1Click()
+{
+    ListItem* item = m_document->insertItem(QStringLiteral("New Item"));
+    RelayoutList();
+    lvMain->MakeVisible(item);
+    lvMain->EditCaption(item);
+    if (!lvMain->IsEditing())
+        m_document->endNaming();
+}
+
+void MainWindow::Deleteitem1Click()
+{
+    ListItem* item = lvMain->Selected();
+    if (!item)
+        return;
+    m_document->removeItem(item);
+    UpdateView(false);
+}
+
+void MainWindow::Change1Click()
+{
+    if (ListItem* item = lvMain->Selected())
+        lvMain->EditCaption(item);
+}
+
+void MainWindow::UncheckAll1Click()
+{
+    if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
+                                 dbYes | dbNo) == mrNo)
+        return;
+    m_document->uncheckAll();
+    UpdateView(false);
+}
+
+void MainWindow::lvMainMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    ListItem* item = lvMain->GetItemAt(X, Y);
+    if (!item) {
+        UpdateView(true);
+        return;
+    }
+    if (Button == Qt::RightButton) {
+        lvMain->setSelected(item);
+        m_document->setModified(true);
+        Application::instance().ProcessMessages();
+        UpdateView(true);
+        return;
+    }
+    UpdateView(true);
+    if (X < lvMain->LabelRect(item).left()) {
+        m_document->setModified(true);
+        if (m_document->sortMode() != SortMode::Alphabetical) {
+            Application::instance().ProcessMessages();
+            QThread::msleep(m_checkMoveDelay);
+            UpdateView(false);
+            return;
+        }
+    }
+    UpdateView(true);
+}
+
+void MainWindow::lvMainKeyChange()
+{
+    // A tick or another selected item from the keyboard shows at once, as
+    // after a mouse press; the tick has marked the document (lvMainChange).
+    // Unlike a press, a tick never re-sorts, not even later: the item would
+    // move away from the keyboard focus, and the next Down would go on from
+    // wherever it went. It takes its place at the next sorting refresh.
+    UpdateView(true);
+}
+
+void MainWindow::lvMainEdited(ListItem* Item, QString& S)
+{
+    if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
+        lvMain->setItemFocused(other);
+        DebugLog1->LogMessageDlg(QStringLiteral("An item called ") + S + QStringLiteral(" already exists"), dkError, dbOK);
+        S = Item->Caption();
+        return;
+    }
+    m_document->renaming(Item, S);
+    UpdateView(false);
+    tmrRefresh->setEnabled(true);
+}
+
+void MainWindow::lvMainChange(ListItem*, TItemChange Change)
+{
+    // A tick has marked the document; lvMainKeyChange, or the press, shows it.
+    if (Change != ctState)
+        UpdateView(false);
+}
+
+void MainWindow::PopupMenu1Popup() { UpdateView(true); }
+
+// ---------------------------------------------------------------- sort modes
+
+std::array<MainWindow::SortModeControls, 3> MainWindow::sortModes() const
+{
+    const WindowCommands::Actions& a = m_commands->actions;
+    const WindowCommands::ToolBar& t = m_commands->toolBar;
+    return {{
+        {SortMode::Alphabetical, a.AlphaSort, t.btnSortByAlpha, &MainWindow::AlphaSortClick, &MainWindow::btnSortByAlphaClick},
+        {SortMode::UncheckedFirst, a.SortByUnChecked, t.btnSortByUnChecked, &MainWindow::SortByUnCheckedClick,
+         &MainWindow::btnSortByUnCheckedClick},
+        {SortMode::CheckedFirst, a.SortByChecked, t.btnSortByChecked, &MainWindow::SortByCheckedClick,
+         &MainWindow::btnSortByCheckedClick},
+    }};
+}
+
+void MainWindow::showSortMode(SortMode mode)
+{
+    for (const SortModeControls& c : sortModes()) {
+        if (c.mode == mode) {
+            c.menuItem->setChecked(true);
+            c.button->setChecked(true);
+        }
+    }
+}
+
+void MainWindow::sortModeChosen(SortMode mode)
+{
+    m_document->setSortMode(mode);
+    // Chosen again, the mode's item and button still show it.
+    showSortMode(mode);
+    UpdateView(false);
+}
+
+void MainWindow::AlphaSortClick() { sortModeChosen(SortMode::Alphabetical); }
+void MainWindow::SortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
+void MainWindow::SortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
+void MainWindow::btnSortByAlphaClick() { sortModeChosen(SortMode::Alphabetical); }
+void MainWindow::btnSortByUnCheckedClick() { sortModeChosen(SortMode::UncheckedFirst); }
+void MainWindow::btnSortByCheckedClick() { sortModeChosen(SortMode::CheckedFirst); }
+
+// -------------------------------------------------------------------- finding
+
+void MainWindow::Find1Click() { FindBar1->Open(); }
+void MainWindow::FindNext1Click() { FindBar1->FindNext(); }
+void MainWindow::FindPrevious1Click() { FindBar1->FindPrevious(); }
+
+// ----------------------------------------------------------- undo and redo
+
+void MainWindow::showHistory()
+{
+    const ItemHistory& history = m_document->history();
+    m_commands->actions.Undo1->setText(stepCaption(QStringLiteral("&Undo"), history.undoText()));
+    m_commands->actions.Undo1->setEnabled(history.canUndo());
+    m_commands->actions.Redo1->setText(stepCaption(QStringLiteral("&Redo"), history.redoText()));
+    m_commands->actions.Redo1->setEnabled(history.canRedo());
+}
+
+void MainWindow::Undo1Click() { showStep(m_document->undo()); }
+
+void MainWindow::Redo1Click() { showStep(m_document->redo()); }
+
+void MainWindow::showStep(ListItem* item)
+{
+    if (item) {
+        lvMain->setSelected(item);
+        lvMain->setItemFocused(item);
+    }
+    UpdateView(false);
+    if (item)
+        lvMain->MakeVisible(item);
+}
+
+// ----------------------------------------------------------------- documents
+
+void MainWindow::New1Click()
+{
+    lvMain->commitEdit(); // a name still being typed belongs to the document
+    if (!confirmDiscard())
+        return;
+    m_document->clear();
+    UpdateView(true);
+}
+
+void MainWindow::Open1Click()
+{
+    lvMain->commitEdit();
+    if (!confirmDiscard())
+        return;
+    FileDialogRequest request = m_fileDialogs.OpenDialog1.request();
+    if (!dialogs().openFile(this, request))
+        return;
+    m_document->clear(); // already asked
+    UpdateView(true);
+    m_document->load(request.fileName);
+}
+
+void MainWindow::Save1Click()
+{
+    lvMain->commitEdit();
+    m_document->save(sessionUi());
+    UpdateView(true);
+}
+
+void MainWindow::Saveas1Click()
+{
+    lvMain->commitEdit();
+    if (m_document->saveAs(sessionUi()))
+        UpdateView(true);
+}
+
+void MainWindow::dfsMRUFileList1MRUItemClick(const QString& AFilename)
+{
+    lvMain->commitEdit();
+    if (!confirmDiscard()) {
+        dfsMRUFileList1->AddItem(AFilename); // the list took it out when it was chosen
+        return;
+    }
+    m_document->load(AFilename);
+}
+
+// --------------------------------------------------------------- text import
+
+void MainWindow::Import1Click()
+{
+    lvMain->commitEdit();
+    FileDialogRequest request = m_fileDialogs.opdImport.request();
+    request.initialDir = ssImportDir->TheString();
+    if (!dialogs().openFile(this, request))
+        return;
+    // The import replaces the document: unsaved changes are asked about first.
+    if (!confirmDiscard())
+        return;
+    m_document->clear(); // already asked
+    UpdateView(true);
+
+    const QString path = request.fileName;
+    ImportResult result = readImport(path);
+    if (result.outcome != ImportOutcome::Items) {
+        DebugLog1->LogMessageDlg(importRefusal(result, path), dkError, dbAbort);
+        return;
+    }
+    // The change events of every new item would each refresh and re-sort;
+    // the one refresh of the replaced list shows the same.
+    m_document->replaceItems(
+        int(result.items.size()),
+        [&result](int i, ListItem* item) {
+            item->setCaption(std::move(result.items[i]));
+            item->setChecked(false);
+        },
+        [&result] { result.items.clear(); });
+    ssImportDir->setTheString(importFolder(path));
+}
+
+// ------------------------------------------------------------------ printing
+
+void MainWindow::Print1Click()
+{
+    lvMain->commitEdit(); // the printout shows the name being typed
+    PrintDialogRequest request;
+    request.printer = printer().device();
+    if (!dialogs().printDialog(this, request))
+        return;
+    if (m_document->items()->Count() == 0) {
+        DebugLog1->LogMessageDlg(QStringLiteral("There are no items to print. The list is empty"), dkError, dbCancel);
+        return;
+    }
+    printCopies(printer(), request.copies, [this](Canvas& canvas) { DrawPrintout(canvas); });
+}
+
+void MainWindow::DrawPrintout(Canvas& canvas)
+{
+    const ListItems* items = m_document->items();
+    PrintItems list;
+    list.count = items->Count();
+    list.caption = [items](int i) { return items->Item(i)->Caption(); };
+    list.checked = [items](int i) { return items->Item(i)->Checked(); };
+    std::function<void()> newPage;
+    if (&canvas == &printer().canvas())
+        newPage = [] { printer().NewPage(); };
+    drawChecklist(canvas, lvMain->font(), windowTitle(), list, newPage);
+}
+
+// ------------------------------------------------------------ window options
+
+LogFont MainWindow::listFontRecord() const
+{
+    return LogFont::fromQFont(lvMain->font(), lvMain->logicalDpiY(), m_listFontRecord);
+}
+
+void MainWindow::Font1Click()
+{
+    FontDialogRequest request{lvMain->font()};
+    if (!dialogs().fontDialog(this, request))
+        return;
+    LogFont record = LogFont::fromQFont(request.font, lvMain->logicalDpiY(), m_listFontRecord);
+    record.lfCharSet = charSetForWritingSystem(request.writingSystem, record.lfCharSet);
+    m_listFontRecord = record;
+    lvMain->setFont(request.font);
+    RelayoutList();
+}
+
+void MainWindow::LoadListFont()
+{
+    Registry& reader = *m_fontRegistry.FFontReader;
+    if (const std::optional<LogFont> record = readListFont(reader, FormSettings1->RegistryPath(), listFontRecord())) {
+        m_listFontRecord = *record;
+        lvMain->setFont(record->toQFont(lvMain->logicalDpiY()));
+    }
+}
+
+void MainWindow::SaveListFont()
+{
+    writeListFont(*m_fontRegistry.FFontWriter, FormSettings1->RegistryPath(), listFontRecord());
+}
+
+void MainWindow::chkStayOnTopClick() { fmrStayOnTopUpdate->setEnabled(true); }
+
+void MainWindow::fmrStayOnTopUpdateTimer()
+{
+    fmrStayOnTopUpdate->setEnabled(false);
+    ApplyStayOnTop();
+}
+
+void MainWindow::ApplyStayOnTop()
+{
+    // Making the window anew would only make it flicker where it cannot stay on top.
+    if (!canStayOnTop(windowPlatform()))
+        return;
+    FRestyling = true;
+    try {
+        setStayOnTop(this, m_commands->toolBar.chkStayOnTop->isChecked());
+    } catch (...) {
+        FRestyling = false;
+        throw;
+    }
+    FRestyling = false;
+}
+
+void MainWindow::Viewhelp1Click()
+{
+    const QString folder = AppDir + QStringLiteral("Help");
+    // The user is not told; the log says why help did not open.
+    const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
+    if (result <= 32)
+        DebugLog1->Log(QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
 }

@@ -2,7 +2,10 @@
 // The main window: the widgets and the commands that show and change the
 // checklist document. The document (ChecklistDocument) owns the items, the
 // file, the unsaved changes, the history and the sort mode; the window reads
-// what it shows from it and follows its signals.
+// what it shows from it and follows its signals. Its commands, menus and
+// tool bar are built by WindowCommands; the watch on the open file
+// (OutsideChange) and the recovery files (RecoveryKeeper) follow the
+// document by themselves.
 #include "checklist/ListItems.h"
 #include "checklist/SortOrder.h"
 #include "document/DocumentSession.h"
@@ -16,18 +19,13 @@
 
 class AboutBox;
 class Canvas;
-class ChangedFileBar;
 class ChecklistDocument;
 class ChecklistView;
 class DebugLog;
-class DocumentWatcher;
 class FindBar;
 class FormSettings;
+class OutsideChange;
 class QAction;
-class QCheckBox;
-class QMenu;
-class QMenuBar;
-class QToolBar;
 class QToolButton;
 class RecentFileList;
 class RecoveryKeeper;
@@ -35,8 +33,7 @@ class Registry;
 class StatusBar;
 class StorageString;
 class Timer;
-enum class DiskState;
-struct FileStamp;
+class WindowCommands;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -64,38 +61,12 @@ protected:
 
 private:
     // ---- the commands, each one action in the menus, the tool bar and the
-    // context menu, in the order the window creates them
-    struct Actions {
-        QAction *New1, *Open1, *Save1, *Saveas1, *mnubar2Import, *Import1, *mnubar1Import, *Print1, *N2, *Exit2;
-        QAction *Insertitem1, *Deleteitem1, *Change1, *N4, *Find1, *FindNext1, *FindPrevious1;
-        QAction *N1, *Undo1, *Redo1;
-        QAction *AlphaSort, *SortByUnChecked, *SortByChecked, *N3, *Font1;
-        QAction* UncheckAll1;
-        QAction *Viewhelp1, *About1;
-        // The context menu's entries: the first three Edit commands under
-        // the design's own names.
-        QAction *One1, *Two1, *Three1;
-    };
-    struct Menus {
-        QMenuBar* MainMenu1;
-        QMenu *File1, *Edit1, *View1, *Tools1, *Help1;
-        QMenu* PopupMenu1;
-    };
-    struct ToolBar {
-        QWidget* Dock971;
-        QToolBar* Toolbar971;
-        QToolButton *btnNew, *btnOpen, *btnSave, *btnPrint, *btnExit, *btnInsert, *btnDelete, *btnEdit;
-        QToolButton *btnSortByAlpha, *btnSortByUnChecked, *btnSortByChecked;
-        QCheckBox* chkStayOnTop;
-    };
-    Actions m_actions{};
-    Menus m_menus{};
-    ToolBar m_toolBar{};
+    // context menu, and the menus and the tool bar that hold them
+    std::unique_ptr<WindowCommands> m_commands;
 
     // ---- the window's other widgets and components
     ChecklistView* lvMain = nullptr;
     FindBar* FindBar1 = nullptr;
-    ChangedFileBar* ChangeBar = nullptr;
     StatusBar* StatusBar1 = nullptr;
     DebugLog* DebugLog1 = nullptr;
     FormSettings* FormSettings1 = nullptr;
@@ -103,7 +74,7 @@ private:
     Timer* tmrRefresh = nullptr;
     Timer* fmrStayOnTopUpdate = nullptr;
     StorageString* ssImportDir = nullptr;
-    DocumentWatcher* FileWatch = nullptr;
+    OutsideChange* m_outsideChange = nullptr;
     RecoveryKeeper* m_recovery = nullptr;
 
     // ---- state
@@ -125,13 +96,9 @@ private:
 
     // ---- building the window
     void createComponents();
-    void createMenus();
-    void createToolbar();
-    void createFileWatch();
+    void connectCommands();
     void createRecovery();
     void followDocument();
-    static void setHint(QToolButton* button, const QString& hint);
-    QToolButton* addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves);
 
     // ---- window events
     void FormCreate();
@@ -190,8 +157,6 @@ private:
     void Save1Click();
     void Saveas1Click();
     void dfsMRUFileList1MRUItemClick(const QString& AFilename);
-    void documentLoaded(const QString& path, const FileStamp& before);
-    void documentSaved(const QString& path);
     // Asks whether to save unsaved changes first; false when the user cancelled
     // or the save did not write the file.
     bool confirmDiscard();
@@ -211,16 +176,6 @@ private:
     void Viewhelp1Click();
     // ---- printing
     void Print1Click();
-    // ---- recovery of unsaved changes
-    // At first show: offers the changes a crashed instance left to the
-    // document of the command line (empty: an untitled one).
-    void OfferRecovery(const QString& Argument);
-    QString recoveryKey() const;
-
-    // ---- the document's file changed by another program (MainWindowWatch.cpp)
-    void FileWatchChange(DiskState State);
-    void ReloadFromDisk();
-    bool MayOverwriteOnDisk();
 };
 
 extern MainWindow* Form1;

@@ -2,7 +2,9 @@
 // Keeps the window's unsaved changes in its recovery file: a change of the
 // list starts the wait (see RecoverySchedule); when it is over and the
 // document still has unsaved changes, a copy of the list is made in slices
-// between events and written on a worker thread.
+// between events and written on a worker thread. It follows the document's
+// loads, saves and New by itself, offers a crashed instance's changes at
+// first show, and keeps or drops the changes when the desktop session ends.
 #include "document/Recovery.h"
 #include "document/RecoveryStore.h"
 
@@ -12,17 +14,14 @@
 #include <functional>
 #include <memory>
 
-class ListItems;
+class ChecklistDocument;
+class DebugLog;
 
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
-    struct Document {
-        std::function<QString()> key;        // recoveryDocumentKey of the window's document
-        std::function<bool()> modified;      // it has unsaved changes
-        std::function<void(const QString&)> log; // a failed write is noted there
-    };
-    RecoveryKeeper(ListItems* items, Document document, QObject* parent = nullptr);
+    // Questions are asked, and failed writes noted, through `log`.
+    RecoveryKeeper(ChecklistDocument& document, DebugLog* log, QObject* parent = nullptr);
 
     RecoveryStore& store() { return m_store; }
     // The waits of the schedule; tests shorten them.
@@ -36,13 +35,25 @@ public:
     void saved(const QString& key);
     void discard();
 
+    // At first show: offers the changes a crashed instance left to the
+    // document of the command line (empty: an untitled one).
+    void offer(const QString& argument);
+    // The desktop session ends; `allowsInteraction` asks the session manager
+    // whether a question may be shown, `mayDrop` asks the user about the
+    // unsaved changes (false: cancelled, or the save failed), `cancel` stops
+    // the logout.
+    void sessionEnds(const std::function<bool()>& allowsInteraction, const std::function<bool()>& mayDrop,
+                     const std::function<void()>& cancel);
+
 private:
+    // recoveryDocumentKey of the document.
+    QString key() const;
     void due();
     void copySlice();
     void reportError();
 
-    ListItems* m_items;
-    Document m_document;
+    ChecklistDocument& m_document;
+    DebugLog* m_log;
     RecoveryStore m_store;
     RecoverySchedule m_schedule;
     QTimer m_timer;

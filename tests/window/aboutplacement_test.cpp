@@ -1,5 +1,5 @@
-// Where the About dialog goes over the main window.
-#include "window/AboutPlacement.h"
+// Where the About dialog goes over the main window (AboutBox::positionOver).
+#include "window/AboutBox.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class AboutPlacement : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AboutPlacement, CentresOverTheMainWindowsFrame)
 {
-    EXPECT_EQ(aboutPosition(GetParam().mainFrame, GetParam().dialog), GetParam().expected);
+    EXPECT_EQ(AboutBox::positionOver(GetParam().mainFrame, GetParam().dialog), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

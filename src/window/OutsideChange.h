@@ -1,0 +1,52 @@
+#pragma once
+// What the window does when another program changes, deletes or moves the
+// open document's file: it watches the file (DocumentWatcher), shows the
+// bar above the list (ChangedFileBar), reads the file again where nothing
+// of the user's is lost, and asks before a Save writes over their changes.
+//
+// It follows the document's loads, saves and New by itself; what it needs
+// of the window (the question before the list is dropped, Save, Save as,
+// the refresh of what the window shows) it is given at construction.
+#include <QObject>
+#include <functional>
+
+class ChangedFileBar;
+class ChecklistDocument;
+class ChecklistView;
+class DebugLog;
+class DocumentWatcher;
+class QWidget;
+class StatusBar;
+enum class DiskState;
+
+class OutsideChange : public QObject {
+    Q_OBJECT
+public:
+    struct Window {
+        std::function<bool()> mayDrop;    // asks about unsaved changes; false: keep the list
+        std::function<void()> save;       // the window's Save
+        std::function<void()> saveAs;     // the window's Save as
+        std::function<void()> showState;  // the window shows the list's state anew (no sort)
+    };
+    // The bar goes into `window`'s layout, above `list`; the bar is the
+    // window's widget, shown and hidden from here.
+    OutsideChange(ChecklistDocument& document, ChecklistView* list, StatusBar* statusBar, DebugLog* log,
+                  Window window, QWidget* parent);
+
+    // Before Save writes the file: true unless another program changed it
+    // since it was read or written and the user does not want it overwritten.
+    bool mayOverwrite();
+
+private:
+    void show(DiskState state);
+    // Reads the file again, keeping the selection and the scrolled place.
+    void reload();
+
+    ChecklistDocument& m_document;
+    ChecklistView* m_list;
+    StatusBar* m_statusBar;
+    DebugLog* m_log;
+    Window m_window;
+    ChangedFileBar* m_bar;
+    DocumentWatcher* m_watch;
+};
