@@ -350,8 +350,11 @@ void MainWindow::FormShow()
 
     const QString argument = commandLineDocument(m_arguments);
     if (!argument.isEmpty()) {
-        if (QFileInfo(argument).isFile())
-            m_document->load(argument);
+        // A name that is there but no document (a folder, a pipe, a
+        // device) is refused with its reason; only a missing one is ignored.
+        // The refusal is reported and the first show goes on.
+        if (QFileInfo::exists(argument))
+            runGuarded(this, [&] { m_document->load(argument); });
         tmrRefresh->setEnabled(true);
         fmrStayOnTopUpdate->setEnabled(true);
     }

@@ -299,14 +299,19 @@ TEST_F(Documents, CommandLineArgument)
     const QString startFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const auto restore = qScopeGuard([&] { QDir::setCurrent(startFolder); });
-    const struct { QStringList arguments; QStringList items; QString current; } cases[] = {
-        {{"  " + spaced + "\t "}, {"spaced"}, spaced},          // trimmed, blanks inside kept
-        {{path("missing.tkr")}, {}, "Untitled.tkr"},           // ignored without a message
-        {{dir.path()}, {}, "Untitled.tkr"},                     // a folder is no document
-        {{"--", "-x.tkr"}, {"dashed"}, "-x.tkr"},               // after "--" a name may start with '-'
+    const struct { QStringList arguments; QStringList items; QString current; QString error; } cases[] = {
+        {{"  " + spaced + "\t "}, {"spaced"}, spaced, ""},      // trimmed, blanks inside kept
+        {{path("missing.tkr")}, {}, "Untitled.tkr", ""},       // ignored without a message
+        // A folder is no document: refused with its reason, and the window goes on untitled.
+        {{dir.path()}, {}, "Untitled.tkr", "Cannot open file " + dir.path() + " (is a folder) EFOpenError in Form1 in Tickora"},
+        {{"--", "-x.tkr"}, {"dashed"}, "-x.tkr", ""},           // after "--" a name may start with '-'
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         form.reset();
+        dlg->questions.clear();
+        if (!c.error.isEmpty())
+            dlg->answers = {mrOk};
         form = std::make_unique<MainWindow>(c.arguments);
         part<DebugLog>("DebugLog1")->setLogFile(logPath);
         form->show(); // the timers are started by the first show and run later
@@ -315,7 +320,13 @@ TEST_F(Documents, CommandLineArgument)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !part<Timer>("tmrRefresh")->Enabled(); }, 2000)) << "one-shot";
         EXPECT_EQ(captions(), c.items);
         EXPECT_EQ(document().file(), c.current);
-        EXPECT_TRUE(dlg->questions.empty());
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(dlg->questions.empty());
+        } else {
+            ASSERT_EQ(dlg->questions.size(), 1u);
+            EXPECT_EQ(dlg->questions[0].message, c.error);
+            EXPECT_EQ(dlg->questions[0].kind, dkError);
+        }
     }
 }
 
