@@ -3,6 +3,7 @@
 #include "checklistview/ChecklistView.h"
 #include "core/ProgramIdentity.h"
 #include "desktop/CommandLine.h"
+#include "desktop/TerminationSignals.h"
 #include "document/MergeDriver.h"
 #include "widgets/Application.h"
 #include "window/AboutBox.h"
@@ -93,8 +94,22 @@ int main(int argc, char** argv)
         QWidget* list = form.findChild<ChecklistView*>(QStringLiteral("lvMain"))->viewport();
         list->installEventFilter(new FirstPaintExit(list));
     }
+    // SIGTERM, SIGHUP and SIGINT end the program as a session end does: the
+    // unsaved changes are kept for recovery and the settings stored; then it
+    // ends by that signal, as it would have without us.
+    TerminationSignals termination;
+    int endedBy = 0;
+    QObject::connect(&termination, &TerminationSignals::received, &form, [&](int signal) {
+        if (endedBy != 0)
+            return;
+        endedBy = signal;
+        form.endOnSignal();
+        QCoreApplication::exit(0);
+    });
     form.show();
     const int code = app.exec();
+    if (endedBy != 0)
+        endBySignal(endedBy);
     frmAbout = nullptr;
     Form1 = nullptr;
     return code;

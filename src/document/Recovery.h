@@ -61,7 +61,7 @@ RecoveryPlan planRecovery(const std::vector<RecoveryFile>& found, const std::opt
 // so that steady editing is still saved now and then.
 class RecoverySchedule {
 public:
-    RecoverySchedule(int quietMs = 3000, int longestMs = 30000) : m_quiet(quietMs), m_longest(longestMs) {}
+    RecoverySchedule(int quietMs = 1000, int longestMs = 2000) : m_quiet(quietMs), m_longest(longestMs) {}
     // A change at `nowMs`: the milliseconds from now until the write.
     int changed(qint64 nowMs);
     // The changes so far are written (or need no writing).

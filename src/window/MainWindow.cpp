@@ -392,6 +392,21 @@ void MainWindow::FormCloseQuery(bool& CanClose)
 
 void MainWindow::FormClose()
 {
+    storeSettings();
+    // Closed: saved, or the changes were dropped on purpose.
+    m_recovery->discard();
+}
+
+void MainWindow::endOnSignal()
+{
+    runGuarded(this, [this] {
+        m_recovery->sessionEnds([] { return false; }, [] { return false; }, [] {});
+    });
+    storeSettings();
+}
+
+void MainWindow::storeSettings()
+{
     // A failed save of the settings is reported, and the window still closes.
     runGuarded(FormSettings1, [this] { FormSettings1->SaveSettings(); });
     // A font that cannot be stored is noted in the log; the window closes all the same.
@@ -404,8 +419,6 @@ void MainWindow::FormClose()
     });
     m_fontRegistry.FFontReader.reset();
     m_fontRegistry.FFontWriter.reset();
-    // Closed: saved, or the changes were dropped on purpose.
-    m_recovery->discard();
 }
 
 void MainWindow::FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel)

@@ -50,6 +50,11 @@ public:
     // The desktop session ends; `AllowsInteraction` asks the session manager
     // whether a question may be shown, `Cancel` stops the logout.
     void FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel);
+    // The program is asked to end without a session manager (SIGTERM, SIGHUP,
+    // SIGINT): as at a session end that allows no question, the unsaved
+    // changes go to the recovery file, which stays for the next start; the
+    // settings are stored as at a close. The caller then ends the program.
+    void endOnSignal();
     // The printout of the list, drawn on `canvas` (the printer's, or another).
     void DrawPrintout(Canvas& canvas);
     // The captions of the list in display order, each ending with CR LF.
@@ -105,6 +110,8 @@ private:
     void FormShow();
     void FormCloseQuery(bool& CanClose);
     void FormClose();
+    // The placement, the controls and the list font, as a close stores them.
+    void storeSettings();
     void Exit1Click();
     void About1Click();
 

@@ -89,6 +89,10 @@ at_least() {
 # measured.
 measure() {
     local name=$1 shade=$2
+    # A state folder of its own: the tick the last round left unsaved was
+    # kept for recovery when it was stopped, and would be offered here.
+    export XDG_STATE_HOME="$TMP/state-$name"
+    mkdir -p "$XDG_STATE_HOME"
     (cd "$TMP/cwd" && exec "$EXE" "$TMP/list.tkr") >>"$TMP/program-output-$name.txt" 2>&1 &
     APP_PID=$!
     if ! poll 20 has_main_window; then
