@@ -535,6 +535,10 @@ void MainWindow::Insertitem1Click()
 {
     ListItem* item = m_document->insertItem(QStringLiteral("New Item"));
     RelayoutList();
+    // The new item is the one the next key acts on (Space, F2, Shift+Del),
+    // wherever its name sorts it to: not the item selected before.
+    lvMain->setSelected(item);
+    lvMain->setItemFocused(item);
     lvMain->MakeVisible(item);
     lvMain->EditCaption(item);
     if (!lvMain->IsEditing())
@@ -612,6 +616,9 @@ void MainWindow::lvMainEdited(ListItem* Item, QString& S)
     }
     m_document->renaming(Item, S);
     UpdateView(false);
+    // Placed by its new name: still the selected item, and in view.
+    if (lvMain->Selected() == Item)
+        lvMain->MakeVisible(Item);
     tmrRefresh->setEnabled(true);
 }
 

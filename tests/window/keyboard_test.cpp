@@ -267,6 +267,31 @@ TEST_F(Keyboard, AKeyboardTickMarksTheDocumentModified)
     EXPECT_TRUE(dlg->questions[0].message.startsWith("The contents of "));
 }
 
+// After Ins, a name and Enter, the new item is selected and has the focus,
+// wherever its name sorts it: Shift+Del then deletes it, not the item that
+// was selected before.
+TEST_F(Keyboard, TheInsertedItemIsTheOneTheNextKeyActsOn)
+{
+    QStringList entries;
+    for (int i = 0; i < 300; ++i)
+        entries << QStringLiteral("item %1").arg(i, 3, 10, QChar(u'0'));
+    startActive({writeFile("list.tkr", ("0" + entries.join("\r\n0") + "\r\n").toUtf8())});
+    press(Qt::Key_Down); // "item 000", far from where "Zebra" goes
+    ASSERT_EQ(list()->Selected()->Caption(), "item 000");
+    press(Qt::Key_Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "Zebra");
+    press(Qt::Key_Return);
+    ASSERT_NE(list()->Selected(), nullptr);
+    EXPECT_EQ(list()->Selected()->Caption(), "Zebra");
+    EXPECT_EQ(list()->ItemFocused(), list()->Selected());
+    EXPECT_TRUE(list()->viewport()->rect().intersects(list()->visualRect(list()->model()->index(
+        list()->Items()->Count() - 1, 0)))) << "the new item is in view";
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(captions().size(), 300);
+    EXPECT_FALSE(captions().contains("Zebra"));
+    EXPECT_TRUE(captions().contains("item 000"));
+}
+
 // A state folder that cannot take the log (a file in its place) stops no
 // command: the typed name is kept, Save writes and clears the mark, and the
 // window closes without asking again.
