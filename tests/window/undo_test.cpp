@@ -75,7 +75,7 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
         std::function<void()> change;
         QString step;        // the step's name in the menu
         QStringList after;   // the items after it
-        QString selected;    // selected after the undo
+        QString selected;    // selected after the undo; "" for the insert: see below
     } cases[] = {
         {"Space ticks", [this] { focus("c"); press(Qt::Key_Space); }, "Tick",
          {"a", "[x] b", "[x] c", "[x] d", "e"}, "c"},
@@ -109,6 +109,10 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
             ASSERT_EQ(shown(), inOrder(mode, start));
 
             c.change();
+            // The inserted item is selected; once the undo takes it away, the
+            // selection goes to the item that comes to stand in its row, as
+            // after a delete.
+            const qsizetype newRow = shown().indexOf(QStringLiteral("f"));
             QStringList changed = shown();
             changed.sort();
             QStringList after = c.after;
@@ -120,7 +124,12 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
 
             undo();
             EXPECT_EQ(shown(), inOrder(mode, start));
-            EXPECT_EQ(selected(), c.selected);
+            if (newRow >= 0) {
+                const QStringList now = shown();
+                EXPECT_EQ(selected(), QString(now[std::min(newRow, now.size() - 1)]).remove(QStringLiteral("[x] ")));
+            } else {
+                EXPECT_EQ(selected(), c.selected);
+            }
             EXPECT_EQ(statusBar()->PanelText(1), QStringLiteral("2 checked of 5"));
             EXPECT_FALSE(modifiedShown()) << "back at the list as it was filled";
             EXPECT_EQ(action("Undo1")->text(), "&Undo");
