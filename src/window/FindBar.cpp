@@ -61,6 +61,36 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     m_slices.setSingleShot(true);
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, guarded(this, [this] { work(); }));
+    m_changed.setSingleShot(true);
+    m_changed.setInterval(0);
+    connect(&m_changed, &QTimer::timeout, this, guarded(this, [this] { recount(); }));
+    ListItems* items = m_list->Items();
+    const auto changed = [this] { listChanged(); };
+    connect(items, &QAbstractItemModel::dataChanged, this, changed);
+    connect(items, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(items, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(items, &QAbstractItemModel::modelReset, this, changed);
+}
+
+void FindBar::listChanged()
+{
+    if (isVisible() && !edtFind->text().isEmpty())
+        m_changed.start();
+}
+
+void FindBar::recount()
+{
+    // A search of the user's still running counts the list as it is now.
+    if (!isVisible() || edtFind->text().isEmpty() || (m_slices.isActive() && !m_recounting))
+        return;
+    m_slices.stop();
+    const int from = selectedIndex();
+    m_job = FindJob(CaptionMatcher(edtFind->text(), chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive),
+                    from < 0 ? 0 : from, true);
+    m_forward = true;
+    m_recounting = true;
+    work();
 }
 
 int FindBar::selectedIndex() const
@@ -118,6 +148,7 @@ void FindBar::find(int from, bool forward)
     m_job = FindJob(CaptionMatcher(text, chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive), from, forward);
     m_forward = forward;
     m_selected = -1;
+    m_recounting = false;
     work();
 }
 
@@ -136,22 +167,33 @@ void FindBar::work()
     bool done = false;
     do {
         done = m_job.run(*items, kSliceItems);
-        if (m_job.searched() && m_selected != m_job.hit().index)
+        if (!m_recounting && m_job.searched() && m_selected != m_job.hit().index)
             select(m_job.hit());
     } while (!done && clock.nsecsElapsed() < kSliceNs);
     if (!done) {
         // The last search's count and note would stand beside this one's item.
-        if (!lblFindCount->text().isEmpty() || !lblFindNote->text().isEmpty())
+        if (!m_recounting && (!lblFindCount->text().isEmpty() || !lblFindNote->text().isEmpty()))
             showOutcome(QString(), QString(), false);
         m_slices.start();
         return;
     }
+    const bool recounted = m_recounting;
+    m_recounting = false;
     const FindHit hit = m_job.hit();
     if (hit.index < 0) {
         showOutcome(kNotFound, QString(), true);
         return;
     }
     const MatchCount count = m_job.count();
+    if (recounted) {
+        // The selected item is no match any more: how many there are.
+        if (hit.index != selectedIndex()) {
+            showOutcome(QStringLiteral("%1 found").arg(count.total), QString(), false);
+            return;
+        }
+        showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total), lblFindNote->text(), false);
+        return;
+    }
     showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total),
                 hit.wrapped ? (m_forward ? kWrappedForward : kWrappedBackward) : QString(), false);
 }

@@ -53,10 +53,16 @@ private:
     void select(const FindHit& hit);
     int selectedIndex() const;
     void showOutcome(const QString& count, const QString& note, bool notFound);
+    // The list changed while the bar shows a count: it is counted again
+    // from the selected item, in slices, and nothing is selected for it.
+    void listChanged();
+    void recount();
 
     ChecklistView* m_list;
     FindJob m_job;
     bool m_forward = true;
     int m_selected = -1; // the item this search selected
+    bool m_recounting = false; // the job only counts again
     QTimer m_slices;
+    QTimer m_changed; // a burst of changes gives one recount
 };

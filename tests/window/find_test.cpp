@@ -188,6 +188,37 @@ TEST(FindBarColours, NotFoundIsRedAndReadableInLightAndDarkPalettes)
 
 // The desktop's standard keys reach the menu commands, from the list and from
 // the find box; the menus show them.
+// The count follows the list while the bar is open: an insert, a rename
+// and a delete count again, and what is selected stays selected.
+TEST_F(Find, TheCountFollowsChangesOfTheList)
+{
+    startWith({"Bread", "Milk"});
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("milk");
+    ASSERT_EQ(count(), "1 of 1");
+    ASSERT_EQ(selected(), "Milk");
+    const auto counted = [&](const QString& wanted) {
+        return QTest::qWaitFor([&] { return count() == wanted; }, 2000);
+    };
+
+    list()->setFocus();
+    press(Qt::Key_Insert);
+    type("Oat milk");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(counted("2 of 2")) << count().toStdString(); // the new item, selected, is the second
+    EXPECT_EQ(selected(), "Oat milk");
+
+    press(Qt::Key_F2);
+    type("Oats");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(counted("1 found")) << count().toStdString(); // the selected item holds no "milk" now
+    EXPECT_EQ(selected(), "Oats") << "a count selects nothing";
+
+    press(Qt::Key_Up); // Milk
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(counted("Not found")) << count().toStdString();
+}
+
 TEST_F(Find, StandardKeysTriggerTheirCommands)
 {
     startWith({"a pass"});
