@@ -206,6 +206,10 @@ void MainWindow::createComponents()
 void MainWindow::createRecovery()
 {
     m_recovery = new RecoveryKeeper(*m_document, DebugLog1, this);
+    // Shown once, for long enough to be read; the log has every failure.
+    connect(m_recovery, &RecoveryKeeper::cannotKeep, this, [this](const QString& reason) {
+        StatusBar1->showNote(QStringLiteral("Unsaved changes cannot be kept for recovery"), 30000, reason);
+    });
 #ifndef QT_NO_SESSIONMANAGER
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(

@@ -114,7 +114,16 @@ void RecoveryKeeper::reportError()
 {
     const QString error = m_store.takeError();
     if (!error.isEmpty())
-        m_log->Log(QStringLiteral("The unsaved changes were not written for recovery: ") + error);
+        failed(error);
+}
+
+void RecoveryKeeper::failed(const QString& reason)
+{
+    m_log->Log(QStringLiteral("The unsaved changes were not written for recovery: ") + reason);
+    if (!m_told) {
+        m_told = true;
+        emit cannotKeep(reason);
+    }
 }
 
 void RecoveryKeeper::offer(const QString& argument)
@@ -160,7 +169,7 @@ void RecoveryKeeper::sessionEnds(const std::function<bool()>& allowsInteraction,
         try {
             writeNow();
         } catch (const Exception& e) {
-            m_log->Log(QStringLiteral("The unsaved changes were not written for recovery: ") + e.Message());
+            failed(e.Message());
         }
         return;
     }

@@ -45,12 +45,20 @@ public:
     void sessionEnds(const std::function<bool()>& allowsInteraction, const std::function<bool()>& mayDrop,
                      const std::function<void()>& cancel);
 
+signals:
+    // The first write that failed in this run, with its reason: a crash
+    // would lose the unsaved changes, which the user has to be told once.
+    // Every failure is also noted in the log.
+    void cannotKeep(const QString& reason);
+
 private:
     // recoveryDocumentKey of the document.
     QString key() const;
     void due();
     void copySlice();
     void reportError();
+    void failed(const QString& reason);
+    bool m_told = false; // cannotKeep was emitted
 
     ChecklistDocument& m_document;
     DebugLog* m_log;

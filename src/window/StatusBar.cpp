@@ -25,9 +25,11 @@ StatusBar::StatusBar(QWidget* parent)
     connect(m_noteTimer, &QTimer::timeout, m_note, &QWidget::hide);
 }
 
-void StatusBar::showNote(const QString& text, int ms)
+void StatusBar::showNote(const QString& text, int ms, const QString& detail)
 {
     m_note->setText(text);
+    m_note->setToolTip(detail);
+    m_note->setAccessibleDescription(detail);
     m_note->show();
     m_noteTimer->start(ms);
 }

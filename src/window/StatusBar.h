@@ -13,7 +13,8 @@ public:
     int PanelWidth(int panel) const { return m_panels[panel]->width(); }
     void setPanelWidth(int panel, int width);
     // A note at the right for `ms` milliseconds; the panels stay as they are.
-    void showNote(const QString& text, int ms);
+    // `detail`, if any, is its tool tip (what would not fit beside the panels).
+    void showNote(const QString& text, int ms, const QString& detail = {});
     QString Note() const { return m_note->isHidden() ? QString() : m_note->text(); }
 
 private:

@@ -3,6 +3,8 @@
 // and the end of the desktop session.
 #include "WindowFixture.h"
 
+#include <QSignalSpy>
+
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -277,6 +279,31 @@ TEST_F(CrashRecovery, LogoutWithoutChangesAsksNothing)
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(recoveryFiles(), QStringList());
+}
+
+// A recovery folder that cannot be written (a file in its place) is said
+// once, in the status bar, with its reason; the editing and Save go on.
+TEST_F(CrashRecovery, ARecoveryFolderThatCannotBeWrittenIsSaidOnce)
+{
+    QDir().mkpath(path("state/Tickora"));
+    writeFile("state/Tickora/recovery", "not a folder");
+    const QString doc = oldDocument();
+    startActive({doc});
+    QSignalSpy told(&keeper(), &RecoveryKeeper::cannotKeep);
+    tickFirst();
+    ASSERT_TRUE(told.wait(5000));
+    EXPECT_EQ(statusBar()->Note(), "Unsaved changes cannot be kept for recovery");
+    EXPECT_TRUE(statusBar()->findChild<QLabel*>("Note")->toolTip().startsWith("Cannot create file "))
+        << "the reason, which does not fit beside the panels";
+    press(Qt::Key_Space); // and again: the log has it, the user was told
+    QTest::qWait(200);
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_GE(logMessages().filter("The unsaved changes were not written for recovery: ").size(), 2);
+    QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(readFile(doc), QByteArray("0a\r\n0b\r\n"));
+    EXPECT_FALSE(document().isModified());
 }
 
 } // namespace
