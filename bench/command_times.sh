@@ -124,6 +124,14 @@ for mode in u c a; do
     measure "rename, $label" - key:F2 "type:renamed @" key:Return
     measure "delete, $label" - key:shift+Delete
 done
+# A letter typed in the list that no caption starts with: the whole list
+# searched, a slice at a time.
+measure "type-ahead, no match (q)" - key:q
+# The question alone: from the menu item's key until the dialog is shown and
+# idle; answered No after each run, not measured. Then the whole of it: the
+# menu, the question and the answer No, which changes nothing.
+AFTER=n measure "Uncheck All, the question" alt+t key:u
+measure "Uncheck All, answered No" - key:alt+t key:u key:n
 # The question first, then only the answer measured; undone after each
 # run (not measured), so every run clears a fifth of the list again.
 for mode in a u c; do

@@ -5,11 +5,14 @@
 #include "WindowParts.h"
 #include "ScriptedDialogs.h"
 #include "checklist/ItemFinder.h"
+#include "checklistview/KnownCaptions.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -69,21 +72,39 @@ void BM_FindBarKeystroke(benchmark::State& state)
 }
 
 // A letter typed in the list that no caption starts with: a whole scan.
-// 0: our search over the packed captions; 1: the item views' own, through the model.
+// 0: our search over the packed captions, a slice at a time between events,
+// timed until it has looked at every item; the longest slice (the key
+// itself, or one turn of the event loop) is longest_hold_ms.
+// 1: the item views' own, through the model, in one piece.
 void BM_TypeAhead(benchmark::State& state)
 {
     LoadedWindow w(int(state.range(0)));
     ChecklistView* list = listOf(w.window.form);
+    // After the captions a load leaves for later are gone through: that
+    // work has slices of its own.
+    while (!list->knownCaptions().complete())
+        QApplication::processEvents();
+    qint64 longest = 0;
     for (auto _ : state) {
         if (state.range(1) == 0) {
             list->keyboardSearch(QString()); // a fresh search each time
+            QElapsedTimer hold;
+            hold.start();
             list->keyboardSearch(QStringLiteral("q"));
+            longest = std::max(longest, hold.nsecsElapsed());
+            while (list->isTypeAheadPending()) {
+                hold.restart();
+                QApplication::processEvents();
+                longest = std::max(longest, hold.nsecsElapsed());
+            }
         } else {
             list->QAbstractItemView::keyboardSearch(QString());
             list->QAbstractItemView::keyboardSearch(QStringLiteral("q"));
         }
     }
-    state.SetLabel(state.range(1) == 0 ? "packed captions" : "QAbstractItemView");
+    if (state.range(1) == 0)
+        state.counters["longest_hold_ms"] = double(longest) / 1e6;
+    state.SetLabel(state.range(1) == 0 ? "packed captions, in slices" : "QAbstractItemView");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "BenchSupport.h"
 #include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "checklistview/KnownCaptions.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
 #include "widgets/Application.h"
@@ -9,9 +10,11 @@
 #include "window/MainWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <random>
 
@@ -157,6 +160,40 @@ void BM_PaintList(benchmark::State& state)
         viewport->render(&image, {}, area);
 }
 
+// A letter typed in the list that no caption starts with, through the
+// key: the whole list searched a slice at a time, timed until done; the
+// longest slice (the key itself, or one turn of the event loop) is
+// longest_hold_ms. find_bench has it at a million items beside the item
+// views' own search; here the list need not come from a file.
+void BM_TypeAheadNoMatch(benchmark::State& state)
+{
+    Window w;
+    fillList(w.form, makeItems(int(state.range(0))));
+    refreshSorted(w.form);
+    ChecklistView* list = listOf(w.form);
+    list->setFocus();
+    // After the captions a fill leaves for later are gone through: that
+    // work has slices of its own.
+    while (!list->knownCaptions().complete())
+        QApplication::processEvents();
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::qWait(QApplication::keyboardInputInterval() + 10); // each key a search of its own
+        state.ResumeTiming();
+        QElapsedTimer hold;
+        hold.start();
+        QTest::keyClick(list, Qt::Key_Q);
+        longest = std::max(longest, hold.nsecsElapsed());
+        while (list->isTypeAheadPending()) {
+            hold.restart();
+            QApplication::processEvents();
+            longest = std::max(longest, hold.nsecsElapsed());
+        }
+    }
+    state.counters["longest_hold_ms"] = double(longest) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_Fill)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -164,5 +201,6 @@ BENCHMARK(BM_UpdateViewResort)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}}
 BENCHMARK(BM_CheckBoxPress)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_PaintList)->Args({40, 0})->Args({40, 1})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_SpaceTick)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_TypeAheadNoMatch)->Args({1000000})->Args({10000000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

@@ -73,8 +73,13 @@ ChecklistView::ChecklistView(ListItems* items, QWidget* parent)
         m_selected = rows.isEmpty() ? nullptr : itemAt(rows.constFirst());
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!m_publishing)
-            m_current = itemAt(current);
+        if (m_publishing)
+            return;
+        m_current = itemAt(current);
+        // Another item made current (a click, an arrow key, the find bar)
+        // overtakes letters still being looked for.
+        if (!m_typeAheadSelecting)
+            cancelTypeAhead();
     });
     Relayout();
 }
@@ -371,21 +376,31 @@ void ChecklistView::keyPressEvent(QKeyEvent* e)
 
 void ChecklistView::keyboardSearch(const QString& search)
 {
-    const int count = m_items->rowCount();
-    if (count == 0 || m_items->Updating())
+    if (m_items->rowCount() == 0 || m_items->Updating())
         return;
-    const QModelIndex current = currentIndex();
     // Keys typed in quick succession add up; after a pause a search starts
-    // anew, past the current item.
+    // anew, past the current item. Whether a key came quickly is judged as
+    // it comes, not when its turn to be looked for comes.
     const bool quick = m_typedAt.isValid() && m_typedAt.restart() <= QApplication::keyboardInputInterval();
     if (!m_typedAt.isValid())
         m_typedAt.start();
+    m_typedLetters.push_back({search, quick});
+    typeAheadSlice(true);
+}
+
+void ChecklistView::startTypeAhead(const TypedLetters& letters)
+{
+    m_typeAhead = {};
+    const int count = m_items->rowCount();
+    if (count == 0)
+        return;
+    const QModelIndex current = currentIndex();
     bool skipCurrent = false;
-    if (search.isEmpty() || !quick) {
-        m_typed = search;
+    if (letters.text.isEmpty() || !letters.quick) {
+        m_typed = letters.text;
         skipCurrent = current.isValid();
     } else {
-        m_typed += search;
+        m_typed += letters.text;
     }
     // The same letter again ("aaa") goes on to the next item starting with it.
     QString text = m_typed;
@@ -396,9 +411,72 @@ void ChecklistView::keyboardSearch(const QString& search)
     int from = current.isValid() ? current.row() : 0;
     if (skipCurrent)
         from = from + 1 < count ? from + 1 : 0;
-    const FindHit hit = findItem(*m_items, CaptionMatcher(text, Qt::CaseInsensitive, CaptionMatcher::StartsWith), from, true);
-    if (hit.index >= 0)
-        setCurrentIndex(m_items->index(hit.index));
+    m_typeAhead = FindJob(CaptionMatcher(text, Qt::CaseInsensitive, CaptionMatcher::StartsWith), from, true);
+}
+
+void ChecklistView::typeAheadSlice(bool inKeyPress)
+{
+    // A slice is what a frame has room for beside the key that started it;
+    // the rest waits for the next turn of the event loop.
+    constexpr qint64 kSliceNs = 4'000'000;
+    constexpr int kStep = 4096; // items between looks at the clock
+    QElapsedTimer clock;
+    clock.start();
+    const ListItem* selected = m_selected;
+    int budget = m_typeAheadSliceItems;
+    bool more = true;
+    while (more) {
+        if (m_items->Updating())
+            break; // the items are not where the view shows them: later
+        if (m_typeAhead.done()) {
+            if (m_typedLetters.empty()) {
+                more = false;
+                break;
+            }
+            const TypedLetters letters = std::move(m_typedLetters.front());
+            m_typedLetters.pop_front();
+            startTypeAhead(letters);
+            continue;
+        }
+        if (budget <= 0 || clock.nsecsElapsed() >= kSliceNs)
+            break;
+        const int step = std::min(kStep, budget);
+        budget -= step;
+        m_typeAhead.run(*m_items, step);
+        if (!m_typeAhead.searched() && !m_typeAhead.done())
+            continue;
+        // Found (or not found anywhere): the count of matches that would
+        // follow is the find bar's business, not this search's.
+        const FindHit hit = m_typeAhead.hit();
+        m_typeAhead = {};
+        if (hit.index >= 0) {
+            m_typeAheadSelecting = true;
+            setCurrentIndex(m_items->index(hit.index));
+            m_typeAheadSelecting = false;
+        }
+    }
+    // The next slice comes as a posted call, behind what is already
+    // waiting for the event loop.
+    if (more && !m_typeAheadPosted) {
+        m_typeAheadPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_typeAheadPosted = false;
+                if (isTypeAheadPending())
+                    typeAheadSlice(false);
+            },
+            Qt::QueuedConnection);
+    }
+    // A key press tells the window itself; a later slice must.
+    if (!inKeyPress && m_selected != selected)
+        emit keyChanged();
+}
+
+void ChecklistView::cancelTypeAhead()
+{
+    m_typeAhead = {};
+    m_typedLetters.clear();
 }
 
 void ChecklistView::contextMenuEvent(QContextMenuEvent* e)

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -434,6 +435,88 @@ TEST(ListViewPaint, TypingIntoTheEditorLeavesTheRowsUnpainted)
     }
     EXPECT_GT(typed.count, 0) << "the editor shows the letters";
     EXPECT_EQ(rows.count, 0);
+}
+
+// Letters typed in a long list are looked for a slice at a time (here a
+// thousand items each), and once the event loop has run the item selected
+// is the one a search in one piece selects. In the
+// captions below "b" is followed by banana, blueberry and bluebell, "a" by
+// apple and avocado; a "|" in the keys is a pause longer than the typing
+// interval.
+TEST(ListViewTypeAhead, ASlicedSearchSelectsWhatTheWholeSearchWould)
+{
+    constexpr int kCount = 20000;
+    const std::map<int, QString> named = {{500, "apple"},      {3000, "banana"},  {9000, "blueberry"},
+                                          {15000, "bluebell"}, {18000, "cherry"}, {19990, "avocado"}};
+    struct Case {
+        const char* name;
+        int current;
+        const char* keys;
+        int selected;
+    };
+    const Case cases[] = {
+        {"a letter", 0, "b", 3000},
+        {"letters add up", 0, "blu", 9000},
+        {"the same letter goes on", 0, "bb", 9000},
+        {"the same letter three times", 0, "bbb", 15000},
+        {"the same letter past the last wraps", 16000, "bb", 9000},
+        {"past the end to the start", 19995, "a", 500},
+        {"the current item is passed over", 3000, "b", 9000},
+        {"nothing starts with it", 0, "q", 0},
+        {"letters that add up to nothing", 0, "bq", 3000},
+        {"after a pause a search starts anew", 0, "b|c", 18000},
+        {"upper case finds lower", 0, "BLUEBE", 9000},
+    };
+    for (const Case& c : cases) {
+        ChecklistView view;
+        view.resize(400, 300);
+        ListItems* items = view.Items();
+        items->BeginUpdate();
+        for (int i = 0; i < kCount; ++i) {
+            const auto it = named.find(i);
+            items->Add()->setCaption(it != named.end() ? it->second : QStringLiteral("item %1").arg(i));
+        }
+        items->EndUpdate();
+        view.Relayout();
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.setTypeAheadSliceItems(1000);
+        view.setCurrentIndex(items->index(c.current));
+        int told = 0;
+        QObject::connect(&view, &ChecklistView::keyChanged, [&told] { ++told; });
+        const QStringList typed = QString::fromLatin1(c.keys).split(QLatin1Char('|'));
+        for (const QString& letters : typed) {
+            if (&letters != &typed.constFirst())
+                QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            QTest::keyClicks(&view, letters);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isTypeAheadPending(); }, 5000)) << c.name;
+        EXPECT_EQ(view.currentIndex().row(), c.selected) << c.name;
+        if (c.selected != c.current) {
+            EXPECT_EQ(view.Selected(), items->Item(c.selected)) << c.name;
+            EXPECT_GT(told, 0) << c.name << ": the window hears of the item selected";
+        }
+    }
+}
+
+// Another item made current while letters are still looked for wins: the
+// search ends where the user went.
+TEST(ListViewTypeAhead, AKeyThatMovesOnEndsTheSearch)
+{
+    ChecklistView view;
+    ASSERT_TRUE(showFilled(view, 20000));
+    view.setTypeAheadSliceItems(1000);
+    ListItems* items = view.Items();
+    items->Item(15000)->setCaption(QStringLiteral("zebra"));
+    view.setCurrentIndex(items->index(0));
+    QTest::keyClicks(&view, "z");
+    ASSERT_TRUE(view.isTypeAheadPending()) << "the key returns before the search ends";
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_FALSE(view.isTypeAheadPending());
+    QApplication::processEvents();
+    EXPECT_EQ(view.currentIndex().row(), 1);
 }
 
 } // namespace
