@@ -2,7 +2,9 @@
 
 #include "document/DocumentFormat.h"
 
+#include <QHash>
 #include <QScopeGuard>
+#include <utility>
 
 ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_history(&m_items)
 {
@@ -80,6 +82,7 @@ void ChecklistDocument::load(const QString& path)
         },
         [&document] { document = {}; }, // freed before the sort needs its memory
         std::move(document.texts));
+    setBase(lines());
     sessionChange([&] { m_session.opened(path); });
     emit loaded(path, before);
     emit itemsReplaced();
@@ -100,6 +103,8 @@ void ChecklistDocument::write()
         throw;
     }
     m_history.setClean();
+    m_history.markBase();
+    setBase(lines());
     emit saved(path);
 }
 
@@ -127,6 +132,7 @@ bool ChecklistDocument::mayDiscard(const Ui& ui)
 void ChecklistDocument::clear()
 {
     m_items.Clear();
+    setBase(std::vector<DocumentLine>{});
     sessionChange([&] { m_session.cleared(); });
     emit cleared();
 }
@@ -144,6 +150,7 @@ void ChecklistDocument::recover(const QString& dataPath, const QString& shown)
     // The recovered changes are the unsaved changes of the document; no
     // state of the history is what its file holds.
     m_history.setNoneSaved();
+    setBase(std::nullopt); // what the file held when these changes were made is not known
     sessionChange([&] {
         m_session.CurrentFile = shown;
         m_session.Modified = true;
@@ -223,6 +230,92 @@ ListItem* ChecklistDocument::redo()
     ListItem* item = m_history.redo();
     setModified(!m_history.isClean());
     return item;
+}
+
+// -------------------------------------------------------------------- merge
+
+void ChecklistDocument::setBase(std::optional<std::vector<DocumentLine>> base)
+{
+    m_base = std::move(base);
+    m_merged.reset();
+}
+
+const std::optional<std::vector<DocumentLine>>& ChecklistDocument::base() const
+{
+    if (m_merged)
+        return m_merged->state->applied ? m_merged->after : m_merged->before;
+    return m_base;
+}
+
+std::vector<DocumentLine> ChecklistDocument::lines() const
+{
+    std::vector<DocumentLine> out;
+    const int n = m_items.Count();
+    out.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const ListItem* item = m_items.Item(i);
+        out.push_back({item->Caption(), item->Checked()});
+    }
+    return out;
+}
+
+MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs) const
+{
+    MergeSide ours{lines(), {}};
+    for (const ItemHistory::Rename& r : m_history.renamesSinceBase())
+        ours.renames.push_back({r.from, r.to});
+    // A file shows no renames: theirs read as removals and additions.
+    const MergeSide other{theirs, {}};
+    if (const auto& from = base())
+        return mergeChecklists(*from, ours, other, m_sortMode);
+    return mergeWithoutBase(ours, other, m_sortMode);
+}
+
+std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged,
+                                                                            std::vector<DocumentLine> theirs)
+{
+    // The items that stay as they are keep their addresses, so the steps
+    // before the merge still find them; of the rest, an item of a caption
+    // the merged list holds with the other mark is flipped, the others go,
+    // and what is still missing comes in new.
+    using Key = std::pair<QString, bool>;
+    QHash<Key, int> wanted;
+    for (const DocumentLine& line : merged)
+        ++wanted[Key{line.caption, line.checked}];
+    QHash<QString, std::vector<ListItem*>> unmatched;
+    const int n = m_items.Count();
+    for (int i = 0; i < n; ++i) {
+        ListItem* item = m_items.Item(i);
+        const auto it = wanted.find(Key{item->Caption(), item->Checked()});
+        if (it != wanted.end() && *it > 0)
+            --*it;
+        else
+            unmatched[item->Caption()].push_back(item);
+    }
+    std::vector<ListItem*> flipped, removed;
+    std::vector<ItemHistory::Added> added;
+    for (const DocumentLine& line : merged) {
+        const auto it = wanted.find(Key{line.caption, line.checked});
+        if (*it == 0)
+            continue;
+        --*it;
+        auto same = unmatched.find(line.caption);
+        if (same != unmatched.end() && !same->empty()) {
+            flipped.push_back(same->back());
+            same->pop_back();
+        } else {
+            added.push_back({line.caption, line.checked});
+        }
+    }
+    for (const std::vector<ListItem*>& left : std::as_const(unmatched))
+        removed.insert(removed.end(), left.begin(), left.end());
+
+    std::optional<std::vector<DocumentLine>> before = base();
+    auto state = m_history.merge(removed, flipped, added);
+    m_history.markBase();
+    m_merged = Merged{state, std::move(before), std::move(theirs)};
+    setModified(true);
+    return state;
 }
 
 // --------------------------------------------------------------------- order

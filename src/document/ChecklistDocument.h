@@ -10,12 +10,16 @@
 #include "checklist/ItemHistory.h"
 #include "checklist/ListItems.h"
 #include "checklist/SortOrder.h"
+#include "document/ChecklistMerge.h"
 #include "document/DocumentOnDisk.h"
 #include "document/DocumentSession.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class ChecklistDocument : public QObject {
     Q_OBJECT
@@ -86,6 +90,22 @@ public:
     ListItem* undo();
     ListItem* redo();
 
+    // ---- another version of the list merged in
+    // The items as the file held them when this document last read or
+    // wrote it, or as the merge in effect took it in; unset when that is
+    // not known (recovered changes).
+    const std::optional<std::vector<DocumentLine>>& base() const;
+    // The items as they stand, in the list's order.
+    std::vector<DocumentLine> lines() const;
+    // `theirs` merged into the items from the base (our renames from the
+    // history), in the sort mode's order; nothing is changed yet.
+    MergeResult mergeWith(const std::vector<DocumentLine>& theirs) const;
+    // The items become `merged` in one step to undo ("Merge"), items that
+    // stay keeping their place in the history; while the step is in effect
+    // `theirs` is the base. Marks the document; the caller puts it in order.
+    std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged,
+                                                              std::vector<DocumentLine> theirs);
+
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }
     void setSortMode(SortMode mode);
@@ -138,4 +158,13 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
+    std::optional<std::vector<DocumentLine>> m_base = std::vector<DocumentLine>{};
+    // The last merge, and the base it replaced: undone, the base is that again.
+    struct Merged {
+        std::shared_ptr<const ItemHistory::MergeState> state;
+        std::optional<std::vector<DocumentLine>> before;
+        std::optional<std::vector<DocumentLine>> after;
+    };
+    std::optional<Merged> m_merged;
+    void setBase(std::optional<std::vector<DocumentLine>> base);
 };

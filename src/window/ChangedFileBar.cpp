@@ -1,9 +1,27 @@
 #include "window/ChangedFileBar.h"
 
+#include "document/ChecklistMerge.h"
+
+#include <QAccessible>
 #include <QHBoxLayout>
 
 const QString ChangedFileBar::ChangedText = QStringLiteral("The file was changed by another program.");
 const QString ChangedFileBar::GoneText = QStringLiteral("The file was deleted or moved by another program.");
+
+QString ChangedFileBar::mergedText(const MergeAccount& account)
+{
+    QStringList parts;
+    const auto count = [&parts](int n, const char* what) {
+        if (n > 0)
+            parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(what));
+    };
+    count(account.added, "added");
+    count(account.ticked, "ticked");
+    count(account.unticked, "unticked");
+    count(account.removed, "removed");
+    count(account.renamed, "renamed");
+    return QStringLiteral("Merged changes from another program: %1.").arg(parts.join(QStringLiteral(", ")));
+}
 
 ChangedFileBar::ChangedFileBar(QWidget* parent)
     : QFrame(parent)
@@ -18,6 +36,11 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
         b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
+    btnUndoMerge = button(QStringLiteral("&Undo merge"));
+    btnShow = button(QStringLiteral("S&how"));
+    btnKeepOurs = button(QStringLiteral("Keep &ours"));
+    btnKeepTheirs = button(QStringLiteral("Keep &theirs"));
+    btnKeepBoth = button(QStringLiteral("Keep &both"));
     btnReload = button(QStringLiteral("&Reload"));
     btnKeepMine = button(QStringLiteral("&Keep mine"));
     btnSave = button(QStringLiteral("&Save"));
@@ -25,7 +48,8 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_label, 1);
-    for (QPushButton* b : {btnReload, btnKeepMine, btnSave, btnSaveAs})
+    for (QPushButton* b : {btnUndoMerge, btnShow, btnKeepOurs, btnKeepTheirs, btnKeepBoth, btnReload, btnKeepMine,
+                           btnSave, btnSaveAs})
         layout->addWidget(b);
     // The colours of a tool tip, which every theme makes stand out from the
     // window and readable, dark themes included.
@@ -36,12 +60,31 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
 
 void ChangedFileBar::showFor(Kind kind)
 {
+    showText(kind, kind == Kind::Gone ? GoneText : ChangedText);
+}
+
+void ChangedFileBar::showMerged(const MergeAccount& account) { showText(Kind::Merged, mergedText(account)); }
+
+void ChangedFileBar::showConflict(const QString& text) { showText(Kind::Conflict, text); }
+
+void ChangedFileBar::showText(Kind kind, const QString& text)
+{
     m_kind = kind;
-    const bool changed = kind == Kind::Changed;
-    m_label->setText(changed ? ChangedText : GoneText);
-    setAccessibleName(m_label->text());
-    btnReload->setVisible(changed);
-    btnKeepMine->setVisible(changed);
-    btnSave->setVisible(!changed);
+    const bool gone = kind == Kind::Gone;
+    m_label->setText(text);
+    setAccessibleName(text);
+    m_label->setAccessibleName(text);
+    btnUndoMerge->setVisible(kind == Kind::Merged);
+    btnShow->setVisible(kind == Kind::Merged);
+    for (QPushButton* b : {btnKeepOurs, btnKeepTheirs, btnKeepBoth})
+        b->setVisible(kind == Kind::Conflict);
+    btnReload->setVisible(!gone);
+    btnKeepMine->setVisible(!gone);
+    btnSave->setVisible(gone);
     show();
+    // The bar takes no focus, so a screen reader hears of it only this way.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }

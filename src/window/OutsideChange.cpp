@@ -3,6 +3,7 @@
 #include "checklistview/ChecklistView.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
+#include "document/DocumentFormat.h"
 #include "widgets/Application.h"
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
@@ -10,7 +11,9 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,24 @@ ListItem* nearestCalled(const ListItems* items, const QString& caption, int row)
     return nullptr;
 }
 
+QString conflictQuestion(const RenameConflict& conflict, std::size_t count)
+{
+    QString text = QStringLiteral("\u201c%1\u201d was renamed here to \u201c%2\u201d and by another program to \u201c%3\u201d.")
+                       .arg(conflict.base, conflict.ours.caption, conflict.theirs.caption);
+    if (count > 1)
+        text += QStringLiteral(" (%1 more renamed differently on both sides.)").arg(count - 1);
+    return text;
+}
+
+// Takes one item equal to `line` out of `items`.
+void takeOne(std::vector<DocumentLine>& items, const DocumentLine& line)
+{
+    if (const auto it = std::find(items.begin(), items.end(), line); it != items.end())
+        items.erase(it);
+}
+
+const QString kMergeStep = QStringLiteral("Merge");
+
 } // namespace
 
 OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, StatusBar* statusBar, DebugLog* log,
@@ -50,8 +71,30 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
             reload();
     }));
     connect(m_bar->btnKeepMine, &QPushButton::clicked, this, guarded(m_bar->btnKeepMine, [this] {
+        // Ours as it was before the other program's changes came in.
+        if (m_bar->kind() == ChangedFileBar::Kind::Merged)
+            undoMerge();
+        forgetMerge();
+        m_bar->hide();
         m_watch->accept();
     }));
+    connect(m_bar->btnUndoMerge, &QPushButton::clicked, this, guarded(m_bar->btnUndoMerge, [this] {
+        undoMerge();
+        m_bar->showFor(ChangedFileBar::Kind::Changed);
+    }));
+    connect(m_bar->btnShow, &QPushButton::clicked, this, guarded(m_bar->btnShow, [this] { selectFirstMerged(); }));
+    const std::pair<QPushButton*, RenameConflict::Choice> choices[] = {
+        {m_bar->btnKeepOurs, RenameConflict::Choice::KeepOurs},
+        {m_bar->btnKeepTheirs, RenameConflict::Choice::KeepTheirs},
+        {m_bar->btnKeepBoth, RenameConflict::Choice::KeepBoth},
+    };
+    for (const auto& [b, choice] : choices) {
+        connect(b, &QPushButton::clicked, this, guarded(b, [this, choice = choice] {
+            if (m_pending)
+                apply(choice);
+        }));
+    }
+    connect(&document.history(), &ItemHistory::changed, this, guarded(parent, [this] { showMergeState(); }));
     connect(m_bar->btnSave, &QPushButton::clicked, this, guarded(m_bar->btnSave, [this] { m_window.save(); }));
     connect(m_bar->btnSaveAs, &QPushButton::clicked, this, guarded(m_bar->btnSaveAs, [this] { m_window.saveAs(); }));
 
@@ -63,10 +106,18 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     // The watch follows the document's file. What fails here is reported as
     // the window's, whose document it is.
     connect(&document, &ChecklistDocument::loaded, this,
-            guarded(parent, [this](const QString& path, const FileStamp& before) { m_watch->loaded(path, before); }));
-    connect(&document, &ChecklistDocument::saved, this,
-            guarded(parent, [this](const QString& path) { m_watch->saved(path); }));
-    connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] { m_watch->forget(); }));
+            guarded(parent, [this](const QString& path, const FileStamp& before) {
+                forgetMerge();
+                m_watch->loaded(path, before);
+            }));
+    connect(&document, &ChecklistDocument::saved, this, guarded(parent, [this](const QString& path) {
+        forgetMerge();
+        m_watch->saved(path);
+    }));
+    connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] {
+        forgetMerge();
+        m_watch->forget();
+    }));
 }
 
 void OutsideChange::show(DiskState state)
@@ -85,7 +136,9 @@ void OutsideChange::show(DiskState state)
             m_document.setNoneSaved();
             m_log->Log(QStringLiteral("%1 was changed by another program; the list here has unsaved changes")
                            .arg(m_document.file()));
-            m_bar->showFor(ChangedFileBar::Kind::Changed);
+            // A name being typed is left alone: the merge waits for the user.
+            if (m_list->IsEditing() || !merge())
+                m_bar->showFor(ChangedFileBar::Kind::Changed);
         }
         break;
     case DiskState::Gone:
@@ -120,10 +173,120 @@ void OutsideChange::reload()
     m_window.showState(); // the commands that follow the selection
 }
 
+bool OutsideChange::merge()
+{
+    const QString file = m_document.file();
+    const FileStamp before = FileStamp::of(file); // a write during the read is a change still to merge
+    std::vector<DocumentLine> theirs;
+    try {
+        theirs = readDocument(file);
+    } catch (const std::exception& e) {
+        m_log->Log(QStringLiteral("%1 could not be read to merge it: %2").arg(file, QString::fromUtf8(e.what())));
+        return false;
+    }
+    m_pending = Pending{m_document.mergeWith(theirs), std::move(theirs), before};
+    const std::vector<RenameConflict>& conflicts = m_pending->result.account.conflicts;
+    if (conflicts.empty()) {
+        apply(std::nullopt);
+    } else {
+        m_log->Log(QStringLiteral("%1: %2 item(s) renamed differently here and by another program")
+                       .arg(file)
+                       .arg(conflicts.size()));
+        m_bar->showConflict(conflictQuestion(conflicts.front(), conflicts.size()));
+    }
+    return true;
+}
+
+void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
+{
+    Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    const MergeAccount& account = pending.result.account;
+    std::vector<DocumentLine> items = std::move(pending.result.items);
+    if (choice) {
+        for (const RenameConflict& conflict : account.conflicts) {
+            takeOne(items, conflict.ours);
+            takeOne(items, conflict.theirs);
+            const std::vector<DocumentLine> kept = conflict.keep(*choice);
+            items.insert(items.end(), kept.begin(), kept.end());
+        }
+        sortChecklist(items, m_document.sortMode());
+    }
+    const QString file = m_document.file();
+    for (const KeptEdit& kept : account.keptEdits) {
+        m_log->Log(QStringLiteral("%1: \"%2\" was kept, changed %3 and removed %4")
+                       .arg(file, kept.item.caption, kept.editedByOurs ? QStringLiteral("here") : QStringLiteral("there"),
+                            kept.editedByOurs ? QStringLiteral("there") : QStringLiteral("here")));
+    }
+    if (!account.changesOurs() && account.conflicts.empty()) {
+        // The other program's changes are ours already: nothing to bring in.
+        m_log->Log(QStringLiteral("%1 was changed by another program as it is here").arg(file));
+        m_watch->loaded(file, pending.before);
+        return;
+    }
+    m_merged = m_document.applyMerge(items, std::move(pending.theirs));
+    // The file as read is in the list now: Save may write over it.
+    m_watch->loaded(file, pending.before);
+    m_document.putInOrder();
+    m_window.showState();
+    m_log->Log(QStringLiteral("%1: %2").arg(file, ChangedFileBar::mergedText(account)));
+    m_bar->showMerged(account);
+    showMergeState();
+}
+
+void OutsideChange::showMergeState()
+{
+    if (m_bar->kind() != ChangedFileBar::Kind::Merged)
+        return;
+    const bool applied = m_merged && m_merged->applied;
+    m_bar->btnUndoMerge->setEnabled(applied && m_document.history().undoText() == kMergeStep);
+    m_bar->btnShow->setEnabled(applied && !m_merged->changed.empty());
+}
+
+void OutsideChange::selectFirstMerged()
+{
+    if (!m_merged || !m_merged->applied)
+        return;
+    const QSet<const ListItem*> merged(m_merged->changed.begin(), m_merged->changed.end());
+    const ListItems* items = m_document.items();
+    for (int i = 0; i < items->Count(); ++i) {
+        ListItem* item = items->Item(i);
+        if (merged.contains(item)) {
+            m_list->setSelected(item);
+            m_list->setItemFocused(item);
+            m_window.showState();
+            m_list->MakeVisible(item);
+            return;
+        }
+    }
+}
+
+void OutsideChange::undoMerge()
+{
+    if (!m_merged || !m_merged->applied || m_document.history().undoText() != kMergeStep)
+        return;
+    m_document.undo();
+    m_document.putInOrder();
+    m_window.showState();
+    m_log->Log(QStringLiteral("%1: the merge was undone").arg(m_document.file()));
+}
+
+void OutsideChange::forgetMerge()
+{
+    m_pending.reset();
+    m_merged.reset();
+    // The watch tells nothing new when the file was known already: what the
+    // bar said of the merge is over all the same.
+    if (m_bar->kind() == ChangedFileBar::Kind::Merged || m_bar->kind() == ChangedFileBar::Kind::Conflict)
+        m_bar->hide();
+}
+
 bool OutsideChange::mayOverwrite()
 {
     const QString& file = m_document.file();
-    if (m_watch->path() != file || m_watch->check() != DiskState::Changed)
+    // A merge undone: the file holds what the list no longer does.
+    const bool theirsDropped = m_merged && !m_merged->applied;
+    if (m_watch->path() != file || (m_watch->check() != DiskState::Changed && !theirsDropped))
         return true;
     return m_log->LogMessageDlg(overwriteTheirsQuestion(file), dkConfirmation, dbYes | dbNo) == mrYes;
 }
