@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <algorithm>
 #include <utility>
 
 ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_history(&m_items)
@@ -83,6 +84,7 @@ void ChecklistDocument::load(const QString& path)
         [&document] { document = {}; }, // freed before the sort needs its memory
         std::move(document.texts));
     setBase(lines());
+    keepVersion(false);
     sessionChange([&] { m_session.opened(path); });
     emit loaded(path, before);
     emit itemsReplaced();
@@ -105,6 +107,7 @@ void ChecklistDocument::write()
     m_history.setClean();
     m_history.markBase();
     setBase(lines());
+    keepVersion(true);
     emit saved(path);
 }
 
@@ -274,6 +277,61 @@ MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged,
                                                                             std::vector<DocumentLine> theirs)
 {
+    std::optional<std::vector<DocumentLine>> before = base();
+    auto state = merge(merged);
+    m_history.markBase();
+    m_merged = Merged{state, std::move(before), std::move(theirs)};
+    return state;
+}
+
+std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged)
+{
+    return merge(merged);
+}
+
+void ChecklistDocument::keepVersion(bool written)
+{
+    // Written here, the items came from the version last read or written;
+    // read, they came from wherever the file was made.
+    const quint64 from = written && !m_versions.empty() ? m_versions.back().id : 0;
+    m_versions.push_back(Version{++m_lastId, from, *m_base});
+    if (m_versions.size() > kVersionsKept)
+        m_versions.erase(m_versions.begin());
+}
+
+const ChecklistDocument::Version* ChecklistDocument::version(quint64 id) const
+{
+    for (const Version& v : m_versions) {
+        if (v.id == id)
+            return &v;
+    }
+    return nullptr;
+}
+
+std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std::vector<DocumentLine>& copy) const
+{
+    const auto sorted = [](std::vector<DocumentLine> items) {
+        std::sort(items.begin(), items.end(), [](const DocumentLine& a, const DocumentLine& b) {
+            return a.caption != b.caption ? a.caption < b.caption : a.checked < b.checked;
+        });
+        return items;
+    };
+    const std::vector<DocumentLine> wanted = sorted(copy);
+    for (auto v = m_versions.rbegin(); v != m_versions.rend(); ++v) {
+        if (v->from && sorted(v->items) == wanted) {
+            if (const Version* from = version(v->from))
+                return from->items;
+        }
+    }
+    if (!m_versions.empty() && m_versions.back().from) {
+        if (const Version* from = version(m_versions.back().from))
+            return from->items;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::merge(const std::vector<DocumentLine>& merged)
+{
     // The items that stay as they are keep their addresses, so the steps
     // before the merge still find them; of the rest, an item of a caption
     // the merged list holds with the other mark is flipped, the others go,
@@ -310,10 +368,7 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(con
     for (const std::vector<ListItem*>& left : std::as_const(unmatched))
         removed.insert(removed.end(), left.begin(), left.end());
 
-    std::optional<std::vector<DocumentLine>> before = base();
     auto state = m_history.merge(removed, flipped, added);
-    m_history.markBase();
-    m_merged = Merged{state, std::move(before), std::move(theirs)};
     setModified(true);
     return state;
 }

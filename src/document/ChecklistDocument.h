@@ -105,6 +105,14 @@ public:
     // `theirs` is the base. Marks the document; the caller puts it in order.
     std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged,
                                                               std::vector<DocumentLine> theirs);
+    // The same for a version that is not the file's (a conflict copy): the base stays.
+    std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged);
+    // The version a copy of the document made elsewhere (a sync tool's
+    // conflict copy holding `copy`) came from, of those this document read
+    // or wrote: the one our version that became the copy came from, else
+    // the one the file as we last wrote it came from. Unset when neither is
+    // known (the file was only read).
+    std::optional<std::vector<DocumentLine>> baseOfCopy(const std::vector<DocumentLine>& copy) const;
 
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }
@@ -167,4 +175,18 @@ private:
     };
     std::optional<Merged> m_merged;
     void setBase(std::optional<std::vector<DocumentLine>> base);
+    std::shared_ptr<const ItemHistory::MergeState> merge(const std::vector<DocumentLine>& merged);
+    // The versions read and written here, newest last, each with the one it
+    // came from (0: not known). A few are enough: a conflict copy is one of
+    // the last versions written here, and it came from the one before.
+    struct Version {
+        quint64 id = 0;
+        quint64 from = 0;
+        std::vector<DocumentLine> items;
+    };
+    static constexpr std::size_t kVersionsKept = 4;
+    std::vector<Version> m_versions;
+    quint64 m_lastId = 0;
+    void keepVersion(bool written);
+    const Version* version(quint64 id) const;
 };

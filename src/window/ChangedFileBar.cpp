@@ -8,7 +8,9 @@
 const QString ChangedFileBar::ChangedText = QStringLiteral("The file was changed by another program.");
 const QString ChangedFileBar::GoneText = QStringLiteral("The file was deleted or moved by another program.");
 
-QString ChangedFileBar::mergedText(const MergeAccount& account)
+namespace {
+
+QString mergedParts(const MergeAccount& account)
 {
     QStringList parts;
     const auto count = [&parts](int n, const char* what) {
@@ -20,7 +22,19 @@ QString ChangedFileBar::mergedText(const MergeAccount& account)
     count(account.unticked, "unticked");
     count(account.removed, "removed");
     count(account.renamed, "renamed");
-    return QStringLiteral("Merged changes from another program: %1.").arg(parts.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString ChangedFileBar::mergedText(const MergeAccount& account)
+{
+    return QStringLiteral("Merged changes from another program: %1.").arg(mergedParts(account));
+}
+
+QString ChangedFileBar::mergedCopyText(const MergeAccount& account, const QString& copyName)
+{
+    return QStringLiteral("Merged changes from the conflict copy %1: %2.").arg(copyName, mergedParts(account));
 }
 
 ChangedFileBar::ChangedFileBar(QWidget* parent)
@@ -65,21 +79,29 @@ void ChangedFileBar::showFor(Kind kind)
 
 void ChangedFileBar::showMerged(const MergeAccount& account) { showText(Kind::Merged, mergedText(account)); }
 
+void ChangedFileBar::showMergedCopy(const MergeAccount& account, const QString& copyName)
+{
+    showText(Kind::MergedCopy, mergedCopyText(account, copyName));
+}
+
 void ChangedFileBar::showConflict(const QString& text) { showText(Kind::Conflict, text); }
 
 void ChangedFileBar::showText(Kind kind, const QString& text)
 {
     m_kind = kind;
     const bool gone = kind == Kind::Gone;
+    const bool merged = kind == Kind::Merged || kind == Kind::MergedCopy;
+    // A conflict copy leaves the file as it was: nothing to reload or keep.
+    const bool fileChanged = !gone && kind != Kind::MergedCopy;
     m_label->setText(text);
     setAccessibleName(text);
     m_label->setAccessibleName(text);
-    btnUndoMerge->setVisible(kind == Kind::Merged);
-    btnShow->setVisible(kind == Kind::Merged);
+    btnUndoMerge->setVisible(merged);
+    btnShow->setVisible(merged);
     for (QPushButton* b : {btnKeepOurs, btnKeepTheirs, btnKeepBoth})
         b->setVisible(kind == Kind::Conflict);
-    btnReload->setVisible(!gone);
-    btnKeepMine->setVisible(!gone);
+    btnReload->setVisible(fileChanged);
+    btnKeepMine->setVisible(fileChanged);
     btnSave->setVisible(gone);
     show();
     // The bar takes no focus, so a screen reader hears of it only this way.

@@ -13,12 +13,14 @@ struct MergeAccount;
 class ChangedFileBar : public QFrame {
     Q_OBJECT
 public:
-    enum class Kind { Changed, Gone, Merged, Conflict };
+    enum class Kind { Changed, Gone, Merged, Conflict, MergedCopy };
 
     explicit ChangedFileBar(QWidget* parent = nullptr);
     void showFor(Kind kind);
     // Merged: what came in. Conflict: the question, as `text`.
     void showMerged(const MergeAccount& account);
+    // MergedCopy: what came in from the conflict copy called `copyName`.
+    void showMergedCopy(const MergeAccount& account, const QString& copyName);
     void showConflict(const QString& text);
     Kind kind() const { return m_kind; }
     QString Text() const { return m_label->text(); }
@@ -37,6 +39,8 @@ public:
     static const QString GoneText;
     // "Merged changes from another program: 3 added, 2 ticked, 1 removed."
     static QString mergedText(const MergeAccount& account);
+    // "Merged changes from the conflict copy NAME: 1 added."
+    static QString mergedCopyText(const MergeAccount& account, const QString& copyName);
 
 private:
     void showText(Kind kind, const QString& text);

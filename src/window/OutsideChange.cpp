@@ -3,6 +3,7 @@
 #include "checklistview/ChecklistView.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
+#include "document/ConflictCopy.h"
 #include "document/DocumentFormat.h"
 #include "widgets/Application.h"
 #include "window/ChangedFileBar.h"
@@ -10,8 +11,13 @@
 #include "window/StatusBar.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QScrollBar>
 #include <QSet>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -79,8 +85,13 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
         m_watch->accept();
     }));
     connect(m_bar->btnUndoMerge, &QPushButton::clicked, this, guarded(m_bar->btnUndoMerge, [this] {
+        const bool copy = m_bar->kind() == ChangedFileBar::Kind::MergedCopy;
         undoMerge();
-        m_bar->showFor(ChangedFileBar::Kind::Changed);
+        // Undone, a file's merge leaves the file changed; a copy's, nothing to say.
+        if (copy)
+            m_bar->hide();
+        else
+            m_bar->showFor(ChangedFileBar::Kind::Changed);
     }));
     connect(m_bar->btnShow, &QPushButton::clicked, this, guarded(m_bar->btnShow, [this] { selectFirstMerged(); }));
     const std::pair<QPushButton*, RenameConflict::Choice> choices[] = {
@@ -100,22 +111,28 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
 
     m_watch = new DocumentWatcher(this);
     connect(m_watch, &DocumentWatcher::stateChanged, this, guarded(m_watch, [this](DiskState state) { show(state); }));
+    connect(m_watch, &DocumentWatcher::looked, this, guarded(m_watch, [this] { lookForCopies(); }));
     // A reload under an open question would change the list the question is about.
     m_watch->MayTell = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
 
     // The watch follows the document's file. What fails here is reported as
     // the window's, whose document it is.
     connect(&document, &ChecklistDocument::loaded, this,
-            guarded(parent, [this](const QString& path, const FileStamp& before) {
+            guarded(parent, [this, parent](const QString& path, const FileStamp& before) {
                 forgetMerge();
+                m_copies.clear(); // what they brought is no longer in the list
                 m_watch->loaded(path, before);
+                // Once the window shows what was read.
+                QTimer::singleShot(0, this, guarded(parent, [this] { lookForCopies(); }));
             }));
     connect(&document, &ChecklistDocument::saved, this, guarded(parent, [this](const QString& path) {
+        trashCopies(path);
         forgetMerge();
         m_watch->saved(path);
     }));
     connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] {
         forgetMerge();
+        m_copies.clear();
         m_watch->forget();
     }));
 }
@@ -225,6 +242,7 @@ void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
         return;
     }
     m_merged = m_document.applyMerge(items, std::move(pending.theirs));
+    m_shown = m_merged;
     // The file as read is in the list now: Save may write over it.
     m_watch->loaded(file, pending.before);
     m_document.putInOrder();
@@ -236,18 +254,18 @@ void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
 
 void OutsideChange::showMergeState()
 {
-    if (m_bar->kind() != ChangedFileBar::Kind::Merged)
+    if (m_bar->kind() != ChangedFileBar::Kind::Merged && m_bar->kind() != ChangedFileBar::Kind::MergedCopy)
         return;
-    const bool applied = m_merged && m_merged->applied;
+    const bool applied = m_shown && m_shown->applied;
     m_bar->btnUndoMerge->setEnabled(applied && m_document.history().undoText() == kMergeStep);
-    m_bar->btnShow->setEnabled(applied && !m_merged->changed.empty());
+    m_bar->btnShow->setEnabled(applied && !m_shown->changed.empty());
 }
 
 void OutsideChange::selectFirstMerged()
 {
-    if (!m_merged || !m_merged->applied)
+    if (!m_shown || !m_shown->applied)
         return;
-    const QSet<const ListItem*> merged(m_merged->changed.begin(), m_merged->changed.end());
+    const QSet<const ListItem*> merged(m_shown->changed.begin(), m_shown->changed.end());
     const ListItems* items = m_document.items();
     for (int i = 0; i < items->Count(); ++i) {
         ListItem* item = items->Item(i);
@@ -263,7 +281,7 @@ void OutsideChange::selectFirstMerged()
 
 void OutsideChange::undoMerge()
 {
-    if (!m_merged || !m_merged->applied || m_document.history().undoText() != kMergeStep)
+    if (!m_shown || !m_shown->applied || m_document.history().undoText() != kMergeStep)
         return;
     m_document.undo();
     m_document.putInOrder();
@@ -275,10 +293,91 @@ void OutsideChange::forgetMerge()
 {
     m_pending.reset();
     m_merged.reset();
+    m_shown.reset();
     // The watch tells nothing new when the file was known already: what the
     // bar said of the merge is over all the same.
-    if (m_bar->kind() == ChangedFileBar::Kind::Merged || m_bar->kind() == ChangedFileBar::Kind::Conflict)
+    if (m_bar->kind() == ChangedFileBar::Kind::Merged || m_bar->kind() == ChangedFileBar::Kind::Conflict ||
+        m_bar->kind() == ChangedFileBar::Kind::MergedCopy)
         m_bar->hide();
+}
+
+void OutsideChange::lookForCopies()
+{
+    // Not under the user's hands, nor over a question still open.
+    if (m_document.isUntitled() || m_list->IsEditing() || m_pending || QApplication::activeModalWidget())
+        return;
+    const QString file = m_document.file();
+    for (const QString& path : conflictCopiesBeside(file)) {
+        const FileStamp stamp = FileStamp::of(path);
+        if (std::any_of(m_copies.begin(), m_copies.end(),
+                        [&](const Copy& c) { return c.path == path && c.stamp == stamp; }))
+            continue;
+        std::erase_if(m_copies, [&](const Copy& c) { return c.path == path; });
+        Copy copy{path, stamp, false, nullptr};
+        std::vector<DocumentLine> theirs;
+        try {
+            theirs = readDocument(path);
+            copy.read = true;
+        } catch (const std::exception& e) {
+            m_log->Log(QStringLiteral("The conflict copy %1 could not be read: %2").arg(path, QString::fromUtf8(e.what())));
+        }
+        if (!copy.read || FileStamp::of(path) != stamp) {
+            m_copies.push_back(copy); // a copy still being written is looked at again when it changes
+            continue;
+        }
+        // The base is the version the copy and the list both came from,
+        // where it is known; else a union that loses nothing.
+        const MergeSide ours{m_document.lines(), {}};
+        const MergeSide other{theirs, {}};
+        const std::optional<std::vector<DocumentLine>> base = m_document.baseOfCopy(theirs);
+        MergeResult result = base ? mergeChecklists(*base, ours, other, m_document.sortMode())
+                                  : mergeWithoutBase(ours, other, m_document.sortMode());
+        const QString name = QFileInfo(path).fileName();
+        if (!result.account.changesOurs()) {
+            m_log->Log(QStringLiteral("The conflict copy %1 holds nothing the list does not").arg(path));
+            m_copies.push_back(copy);
+            // The file holds all of it already.
+            if (!m_document.isModified())
+                trashCopies(file);
+            continue;
+        }
+        copy.state = m_document.applyMerge(result.items);
+        m_copies.push_back(copy);
+        m_shown = copy.state;
+        m_document.putInOrder();
+        m_window.showState();
+        m_log->Log(QStringLiteral("%1: %2").arg(file, ChangedFileBar::mergedCopyText(result.account, name)));
+        m_bar->showMergedCopy(result.account, name);
+        showMergeState();
+    }
+}
+
+void OutsideChange::trashCopies(const QString& saved)
+{
+    const QFileInfo document(saved);
+    QStringList moved;
+
+    for (Copy& c : m_copies) {
+        const QFileInfo info(c.path);
+        // What the copy brought is in the file saved, and the copy is still what was merged.
+        if (!c.read || (c.state && !c.state->applied) || info.absolutePath() != document.absolutePath() ||
+            !conflictCopyOf(document.fileName(), info.fileName()) || FileStamp::of(c.path) != c.stamp)
+            continue;
+        // Qt's move to the trash needs the user's trash folder to exist: without
+        // the data folder it would lay the trash out in the working folder.
+        if (const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); !data.isEmpty())
+            QDir().mkpath(data + QStringLiteral("/Trash"));
+        if (QFile::moveToTrash(c.path)) {
+            m_log->Log(QStringLiteral("The conflict copy %1 was merged and saved, and moved to the trash").arg(c.path));
+            moved << info.fileName();
+            c.read = false;
+        } else {
+            m_log->Log(QStringLiteral("The conflict copy %1 could not be moved to the trash").arg(c.path));
+        }
+    }
+    if (!moved.isEmpty())
+        m_statusBar->showNote(QStringLiteral("Moved the conflict copy %1 to the trash.").arg(moved.join(QStringLiteral(", "))),
+                              kNoteMs);
 }
 
 bool OutsideChange::mayOverwrite()

@@ -57,6 +57,10 @@ private:
     void selectFirstMerged();
     void undoMerge();
     void forgetMerge();
+    // The sync tools' conflict copies beside the file, merged into the list
+    // as they come; moved to the trash once a save holds what they brought.
+    void lookForCopies();
+    void trashCopies(const QString& saved);
 
     // A merge waiting for an answer, or made: the file it read and its stamp.
     struct Pending {
@@ -65,7 +69,17 @@ private:
         FileStamp before;
     };
     std::optional<Pending> m_pending;
-    std::shared_ptr<const ItemHistory::MergeState> m_merged;
+    std::shared_ptr<const ItemHistory::MergeState> m_merged; // of the file
+    std::shared_ptr<const ItemHistory::MergeState> m_shown;  // the one the bar tells of
+    // The conflict copies looked at, as they were then: `state` is the merge
+    // of what one brought, unset when it brought nothing new.
+    struct Copy {
+        QString path;
+        FileStamp stamp;
+        bool read = false;
+        std::shared_ptr<const ItemHistory::MergeState> state;
+    };
+    std::vector<Copy> m_copies;
 
     ChecklistDocument& m_document;
     ChecklistView* m_list;

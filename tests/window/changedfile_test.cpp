@@ -331,4 +331,110 @@ TEST_F(ChangedFile, NewDocumentStopsWatchingTheOldFile)
     EXPECT_TRUE(form->findChild<DocumentWatcher*>()->watchedPaths().isEmpty());
 }
 
+// The sync tools' conflict copies of the open document, merged as they come
+// and moved to the trash (a desktop trash in the test's folder) once the
+// merged list is saved.
+class ConflictCopyBeside : public ChangedFile {
+protected:
+    void SetUp() override
+    {
+        ChangedFile::SetUp();
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    }
+    void TearDown() override
+    {
+        ChangedFile::TearDown();
+        qunsetenv("XDG_DATA_HOME");
+    }
+    bool inTrash(const QString& name) const { return QFile::exists(path("data/Trash/files/" + name)); }
+    static inline const QString kCopy = QStringLiteral("list.sync-conflict-20270103-101502-ABCDEF1.tkr");
+};
+
+// At open nothing tells which version both came from: the union, the tick
+// of either side kept.
+TEST_F(ConflictCopyBeside, AtOpenItIsMergedAndTrashedOnceSaved)
+{
+    const QString copy = writeFile(kCopy, "1Bread\r\n0Milk\r\n");
+    writeFile("list (conflicted copy 2027-01-03 1015).tkr", "0Tea\r\n"); // not a name of a copy
+    startWith("0Bread\r\n0Eggs\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added, 1 ticked."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+    EXPECT_TRUE(document().isModified());
+    EXPECT_FALSE(changeBar()->btnReload->isVisible()) << "the file itself is as it was";
+    EXPECT_TRUE(changeBar()->btnUndoMerge->isVisible());
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Merge");
+    EXPECT_TRUE(QFile::exists(copy)) << "not before the merged list is saved";
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(inTrash(kCopy)) << "moved to the trash, not deleted";
+    EXPECT_EQ(statusBar()->Note(), "Moved the conflict copy " + kCopy + " to the trash.");
+    EXPECT_TRUE(QFile::exists(path("list (conflicted copy 2027-01-03 1015).tkr")));
+    EXPECT_FALSE(changeBar()->isVisible());
+}
+
+// The laptop ticks Bread and saves; the desktop adds Eggs. Syncthing keeps
+// the desktop's file and makes the laptop's own version the conflict copy.
+// The window, with nothing unsaved, reloads the desktop's list; the copy is
+// the version it saved, so it merges from the one that came from, and Eggs
+// stays.
+TEST_F(ConflictCopyBeside, WhileOpenItMergesFromTheVersionBothCameFrom)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
+    settle();
+
+    writeFromOutside("0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Eggs"); }, 5000)) << "not reloaded";
+    writeFile(kCopy, "1Bread\r\n0Milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 ticked."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+
+    // Undone, the copy's changes are not in what is saved: it stays.
+    QTest::mouseClick(changeBar()->btnUndoMerge, Qt::LeftButton);
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Eggs", "Milk"}));
+    EXPECT_FALSE(changeBar()->isVisible());
+    press(Qt::Key_Down);
+    press(Qt::Key_Space); // ticks Bread by hand
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_TRUE(QFile::exists(path(kCopy)));
+    EXPECT_FALSE(inTrash(kCopy));
+}
+
+// The other way round: Syncthing keeps the laptop's file, and the desktop's
+// version arrives as the copy. It came from the version the laptop's save
+// came from, not from that save: the tick here is not undone by it.
+TEST_F(ConflictCopyBeside, WhenOursWonTheCopyMergesFromTheVersionOursCameFrom)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    writeFile(kCopy, "0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+    QTest::mouseClick(changeBar()->btnShow, Qt::LeftButton);
+    ASSERT_NE(list()->Selected(), nullptr);
+    EXPECT_EQ(list()->Selected()->Caption(), "Eggs");
+}
+
+// A copy that brings nothing the saved file lacks goes to the trash at once.
+TEST_F(ConflictCopyBeside, ACopyThatBringsNothingNewIsTrashedAtOnce)
+{
+    const QString copy = writeFile("list (Laptop's conflicted copy 2027-01-03).tkr", "0Bread\r\n");
+    startWith("0Bread\r\n0Eggs\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 5000));
+    EXPECT_TRUE(inTrash("list (Laptop's conflicted copy 2027-01-03).tkr"));
+    EXPECT_FALSE(document().isModified());
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Eggs"}));
+    EXPECT_FALSE(changeBar()->isVisible());
+}
+
 } // namespace
