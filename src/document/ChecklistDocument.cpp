@@ -75,15 +75,24 @@ void ChecklistDocument::load(const QString& path)
         emit loadFailed(path);
         throw;
     }
+    // The base, as read: from the lists read, in their order, which spares
+    // a walk over the items.
+    auto read = std::make_shared<KeptItems>();
     fillItems(
         false, int(document.captions.size()),
         [&document](int i, ListItem* item) {
             item->setStoredCaption(document.captions[std::size_t(i)]);
             item->setChecked(document.checked[std::size_t(i)]);
         },
-        [&document] { document = {}; }, // freed before the sort needs its memory
+        [&document, &read] {
+            read->captions.reserve(document.captions.size());
+            for (const CaptionStore::Text& text : document.captions)
+                read->captions.push_back(read->texts.add(text.view()));
+            read->checked = std::move(document.checked);
+            document = {}; // freed before the sort needs its memory
+        },
         std::move(document.texts));
-    setBase(lines());
+    setBase(std::move(read));
     keepVersion(false);
     sessionChange([&] { m_session.opened(path); });
     emit loaded(path, before);
@@ -93,11 +102,16 @@ void ChecklistDocument::load(const QString& path)
 void ChecklistDocument::write()
 {
     const QString path = file();
+    // What is written is the next base, kept as it goes by.
+    auto written = std::make_shared<KeptItems>();
     try {
         const int count = m_items.Count();
-        writeDocument(path, count, [this, count](qsizetype i) {
+        written->captions.reserve(std::size_t(count));
+        written->checked.reserve(std::size_t(count));
+        writeDocument(path, count, [this, count, &written](qsizetype i) {
             prefetchItemsAhead(std::size_t(i), std::size_t(count), [this](std::size_t j) { return m_items.Item(int(j)); });
             const ListItem* item = m_items.Item(int(i));
+            written->add(item->Text(), item->Checked());
             return DocumentItem{item->Text(), item->Checked()};
         });
     } catch (...) {
@@ -106,7 +120,7 @@ void ChecklistDocument::write()
     }
     m_history.setClean();
     m_history.markBase();
-    setBase(lines());
+    setBase(std::move(written));
     keepVersion(true);
     emit saved(path);
 }
@@ -135,7 +149,7 @@ bool ChecklistDocument::mayDiscard(const Ui& ui)
 void ChecklistDocument::clear()
 {
     m_items.Clear();
-    setBase(std::vector<DocumentLine>{});
+    setBase(std::make_shared<KeptItems>());
     sessionChange([&] { m_session.cleared(); });
     emit cleared();
 }
@@ -153,7 +167,7 @@ void ChecklistDocument::recover(const QString& dataPath, const QString& shown)
     // The recovered changes are the unsaved changes of the document; no
     // state of the history is what its file holds.
     m_history.setNoneSaved();
-    setBase(std::nullopt); // what the file held when these changes were made is not known
+    setBase(nullptr); // what the file held when these changes were made is not known
     sessionChange([&] {
         m_session.CurrentFile = shown;
         m_session.Modified = true;
@@ -237,13 +251,30 @@ ListItem* ChecklistDocument::redo()
 
 // -------------------------------------------------------------------- merge
 
-void ChecklistDocument::setBase(std::optional<std::vector<DocumentLine>> base)
+void ChecklistDocument::setBase(Kept base)
 {
     m_base = std::move(base);
     m_merged.reset();
 }
 
-const std::optional<std::vector<DocumentLine>>& ChecklistDocument::base() const
+std::vector<DocumentLine> ChecklistDocument::KeptItems::lines() const
+{
+    std::vector<DocumentLine> out;
+    out.reserve(captions.size());
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        out.push_back({captions[i].view().toString(), checked[i]});
+    return out;
+}
+
+ChecklistDocument::Kept ChecklistDocument::keep(const std::vector<DocumentLine>& items)
+{
+    auto kept = std::make_shared<KeptItems>();
+    for (const DocumentLine& line : items)
+        kept->add(line.caption, line.checked);
+    return kept;
+}
+
+ChecklistDocument::Kept ChecklistDocument::base() const
 {
     if (m_merged)
         return m_merged->state->applied ? m_merged->after : m_merged->before;
@@ -269,18 +300,18 @@ MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs
         ours.renames.push_back({r.from, r.to});
     // A file shows no renames: theirs read as removals and additions.
     const MergeSide other{theirs, {}};
-    if (const auto& from = base())
-        return mergeChecklists(*from, ours, other, m_sortMode);
+    if (const Kept from = base())
+        return mergeChecklists(from->lines(), ours, other, m_sortMode);
     return mergeWithoutBase(ours, other, m_sortMode);
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged,
-                                                                            std::vector<DocumentLine> theirs)
+                                                                            const std::vector<DocumentLine>& theirs)
 {
-    std::optional<std::vector<DocumentLine>> before = base();
+    Kept before = base();
     auto state = merge(merged);
     m_history.markBase();
-    m_merged = Merged{state, std::move(before), std::move(theirs)};
+    m_merged = Merged{state, std::move(before), keep(theirs)};
     return state;
 }
 
@@ -294,7 +325,7 @@ void ChecklistDocument::keepVersion(bool written)
     // Written here, the items came from the version last read or written;
     // read, they came from wherever the file was made.
     const quint64 from = written && !m_versions.empty() ? m_versions.back().id : 0;
-    m_versions.push_back(Version{++m_lastId, from, *m_base});
+    m_versions.push_back(Version{++m_lastId, from, m_base});
     if (m_versions.size() > kVersionsKept)
         m_versions.erase(m_versions.begin());
 }
@@ -318,14 +349,14 @@ std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std
     };
     const std::vector<DocumentLine> wanted = sorted(copy);
     for (auto v = m_versions.rbegin(); v != m_versions.rend(); ++v) {
-        if (v->from && sorted(v->items) == wanted) {
+        if (v->from && v->items->captions.size() == wanted.size() && sorted(v->items->lines()) == wanted) {
             if (const Version* from = version(v->from))
-                return from->items;
+                return from->items->lines();
         }
     }
     if (!m_versions.empty() && m_versions.back().from) {
         if (const Version* from = version(m_versions.back().from))
-            return from->items;
+            return from->items->lines();
     }
     return std::nullopt;
 }

@@ -91,20 +91,19 @@ public:
     ListItem* redo();
 
     // ---- another version of the list merged in
-    // The items as the file held them when this document last read or
-    // wrote it, or as the merge in effect took it in; unset when that is
-    // not known (recovered changes).
-    const std::optional<std::vector<DocumentLine>>& base() const;
     // The items as they stand, in the list's order.
     std::vector<DocumentLine> lines() const;
-    // `theirs` merged into the items from the base (our renames from the
-    // history), in the sort mode's order; nothing is changed yet.
+    // `theirs` merged into the items from the base: the items as the file
+    // held them when this document last read or wrote it, or as the merge
+    // in effect took it in (without one, recovered changes, the union).
+    // Our renames since come from the history; in the sort mode's order;
+    // nothing is changed yet.
     MergeResult mergeWith(const std::vector<DocumentLine>& theirs) const;
     // The items become `merged` in one step to undo ("Merge"), items that
     // stay keeping their place in the history; while the step is in effect
     // `theirs` is the base. Marks the document; the caller puts it in order.
     std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged,
-                                                              std::vector<DocumentLine> theirs);
+                                                              const std::vector<DocumentLine>& theirs);
     // The same for a version that is not the file's (a conflict copy): the base stays.
     std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged);
     // The version a copy of the document made elsewhere (a sync tool's
@@ -166,15 +165,33 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
-    std::optional<std::vector<DocumentLine>> m_base = std::vector<DocumentLine>{};
+    // A version of the items, its captions packed as the list packs them:
+    // a million items take little more than their characters, and keeping
+    // one costs a copy of each caption, no allocation of its own.
+    struct KeptItems {
+        CaptionStore texts;
+        std::vector<CaptionStore::Text> captions;
+        std::vector<bool> checked;
+        void add(QAnyStringView caption, bool mark)
+        {
+            captions.push_back(texts.add(caption));
+            checked.push_back(mark);
+        }
+        std::vector<DocumentLine> lines() const;
+    };
+    using Kept = std::shared_ptr<const KeptItems>;
+    static Kept keep(const std::vector<DocumentLine>& items);
+    // The base; unset when not known (recovered changes).
+    Kept base() const;
+    Kept m_base = std::make_shared<KeptItems>();
     // The last merge, and the base it replaced: undone, the base is that again.
     struct Merged {
         std::shared_ptr<const ItemHistory::MergeState> state;
-        std::optional<std::vector<DocumentLine>> before;
-        std::optional<std::vector<DocumentLine>> after;
+        Kept before;
+        Kept after;
     };
     std::optional<Merged> m_merged;
-    void setBase(std::optional<std::vector<DocumentLine>> base);
+    void setBase(Kept base);
     std::shared_ptr<const ItemHistory::MergeState> merge(const std::vector<DocumentLine>& merged);
     // The versions read and written here, newest last, each with the one it
     // came from (0: not known). A few are enough: a conflict copy is one of
@@ -182,7 +199,7 @@ private:
     struct Version {
         quint64 id = 0;
         quint64 from = 0;
-        std::vector<DocumentLine> items;
+        Kept items;
     };
     static constexpr std::size_t kVersionsKept = 4;
     std::vector<Version> m_versions;

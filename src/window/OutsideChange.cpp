@@ -241,7 +241,7 @@ void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
         m_watch->loaded(file, pending.before);
         return;
     }
-    m_merged = m_document.applyMerge(items, std::move(pending.theirs));
+    m_merged = m_document.applyMerge(items, pending.theirs);
     m_shown = m_merged;
     // The file as read is in the list now: Save may write over it.
     m_watch->loaded(file, pending.before);
