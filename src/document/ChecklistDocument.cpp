@@ -367,14 +367,50 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::merge(const st
     // before the merge still find them; of the rest, an item of a caption
     // the merged list holds with the other mark is flipped, the others go,
     // and what is still missing comes in new.
+    // Both stand in the mode's order (the list as after any command): a walk
+    // side by side pairs the items that stay, and only the rest are matched
+    // by caption. Were the list out of order, the walk would pair fewer and
+    // the matching do more; every item is still matched exactly.
+    const auto compare = [this](QAnyStringView a, bool aChecked, QAnyStringView b, bool bChecked) {
+        const int c = compareItems(m_sortMode, false, a, aChecked, b, bChecked);
+        return c != 0 ? c : compareItems(m_sortMode, true, a, aChecked, b, bChecked);
+    };
+    std::vector<ListItem*> ourRest;
+    std::vector<const DocumentLine*> mergedRest;
+    {
+        const int n = m_items.Count();
+        int i = 0;
+        std::size_t j = 0;
+        while (i < n && j < merged.size()) {
+            ListItem* item = m_items.Item(i);
+            const DocumentLine& line = merged[j];
+            if (item->Checked() == line.checked && QAnyStringView::equal(item->Text(), line.caption)) {
+                ++i;
+                ++j;
+                continue;
+            }
+            const int c = compare(item->Text(), item->Checked(), line.caption, line.checked);
+            if (c <= 0) {
+                ourRest.push_back(item);
+                ++i;
+            }
+            if (c >= 0) {
+                mergedRest.push_back(&line);
+                ++j;
+            }
+        }
+        for (; i < n; ++i)
+            ourRest.push_back(m_items.Item(i));
+        for (; j < merged.size(); ++j)
+            mergedRest.push_back(&merged[j]);
+    }
+
     using Key = std::pair<QString, bool>;
     QHash<Key, int> wanted;
-    for (const DocumentLine& line : merged)
-        ++wanted[Key{line.caption, line.checked}];
+    for (const DocumentLine* line : mergedRest)
+        ++wanted[Key{line->caption, line->checked}];
     QHash<QString, std::vector<ListItem*>> unmatched;
-    const int n = m_items.Count();
-    for (int i = 0; i < n; ++i) {
-        ListItem* item = m_items.Item(i);
+    for (ListItem* item : ourRest) {
         const auto it = wanted.find(Key{item->Caption(), item->Checked()});
         if (it != wanted.end() && *it > 0)
             --*it;
@@ -383,17 +419,17 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::merge(const st
     }
     std::vector<ListItem*> flipped, removed;
     std::vector<ItemHistory::Added> added;
-    for (const DocumentLine& line : merged) {
-        const auto it = wanted.find(Key{line.caption, line.checked});
+    for (const DocumentLine* line : mergedRest) {
+        const auto it = wanted.find(Key{line->caption, line->checked});
         if (*it == 0)
             continue;
         --*it;
-        auto same = unmatched.find(line.caption);
+        auto same = unmatched.find(line->caption);
         if (same != unmatched.end() && !same->empty()) {
             flipped.push_back(same->back());
             same->pop_back();
         } else {
-            added.push_back({line.caption, line.checked});
+            added.push_back({line->caption, line->checked});
         }
     }
     for (const std::vector<ListItem*>& left : std::as_const(unmatched))
