@@ -140,6 +140,26 @@ void BM_MergeDriver(benchmark::State& state)
     }
 }
 
+// The whole of a merge in the window's document, as a file changed by
+// another program is merged: the list and its base as merge sides, the
+// merge, the one step that brings theirs in, and the sort.
+void BM_MergeInDocument(benchmark::State& state)
+{
+    const Versions& v = versions();
+    BenchWindow w(g_dir->path());
+    ChecklistDocument& doc = w.form.document();
+    doc.setSortMode(SortMode::CheckedFirst);
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.load(v.basePath);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        const MergeResult r = doc.mergeWith(v.theirs.items);
+        doc.applyMerge(r.items, v.theirs.items);
+        doc.putInOrder();
+    }
+}
+
 // A warm open of the base list: from the file to the sorted list on screen.
 void BM_OpenDocument(benchmark::State& state)
 {
@@ -159,6 +179,7 @@ BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInAnotherOrder)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeWithoutBase)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeDriver)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir); }

@@ -12,6 +12,8 @@ class ItemHistory::Step : public QUndoCommand {
 public:
     Step(ItemHistory& history, const QString& text) : QUndoCommand(text), m_history(history), m_items(history.m_items) {}
     ListItem* shown = nullptr;
+    // The rename the step makes, if it is one.
+    virtual const Rename* rename() const { return nullptr; }
 
 protected:
     // The item back into the list, at its place in the order.
@@ -55,24 +57,25 @@ class RenameStep final : public Step {
 public:
     // Recorded before the rename, which its maker carries out itself.
     RenameStep(ItemHistory& history, ListItem* item, const QString& caption)
-        : Step(history, QStringLiteral("Rename item")), m_item(item), m_from(item->Caption()), m_to(caption)
+        : Step(history, QStringLiteral("Rename item")), m_item(item), m_rename{item->Caption(), caption}
     {
     }
+    const ItemHistory::Rename* rename() const override { return &m_rename; }
     void redo() override
     {
         if (!std::exchange(m_recorded, false))
-            m_item->setCaption(m_to);
+            m_item->setCaption(m_rename.to);
         shown = m_item;
     }
     void undo() override
     {
-        m_item->setCaption(m_from);
+        m_item->setCaption(m_rename.from);
         shown = m_item;
     }
 
 private:
     ListItem* m_item;
-    QString m_from, m_to;
+    ItemHistory::Rename m_rename;
     bool m_recorded = true;
 };
 
@@ -182,6 +185,80 @@ private:
     std::vector<ListItem*> m_ticked;
 };
 
+class MergeStep final : public Step {
+public:
+    MergeStep(ItemHistory& history, const std::vector<ListItem*>& removed, const std::vector<ListItem*>& flipped,
+              const std::vector<ItemHistory::Added>& added)
+        : Step(history, QStringLiteral("Merge")), m_removed(removed), m_flipped(flipped), m_added(added),
+          m_state(std::make_shared<ItemHistory::MergeState>())
+    {
+    }
+    ~MergeStep() override
+    {
+        // The items out of the list are this step's to free.
+        if (m_state->applied) {
+            for (ListItem* item : m_removed)
+                m_items->FreeDetached(item);
+        } else {
+            for (ListItem* item : m_addedItems)
+                m_items->FreeDetached(item);
+        }
+    }
+    std::shared_ptr<const ItemHistory::MergeState> state() const { return m_state; }
+
+    void redo() override
+    {
+        BulkUpdate update(m_items);
+        m_removedLines.clear();
+        for (ListItem* item : m_removed) {
+            m_removedLines.push_back({item->Caption(), item->Checked()});
+            m_items->Detach(item->Index());
+        }
+        for (ListItem* item : m_flipped)
+            item->setChecked(!item->Checked());
+        const bool first = m_addedItems.empty();
+        for (std::size_t i = 0; i < m_added.size(); ++i) {
+            const ItemHistory::Added& a = m_added[i];
+            ListItem* item;
+            if (first) {
+                item = m_items->Add();
+                m_addedItems.push_back(item);
+                item->setChecked(a.checked);
+                item->setCaption(a.caption);
+            } else {
+                item = m_addedItems[i];
+                putBack(item, a.caption, a.checked);
+            }
+        }
+        m_state->applied = true;
+        m_state->changed = m_addedItems;
+        m_state->changed.insert(m_state->changed.end(), m_flipped.begin(), m_flipped.end());
+        update.end();
+        shown = m_state->changed.empty() ? nullptr : m_state->changed.front();
+    }
+    void undo() override
+    {
+        BulkUpdate update(m_items);
+        for (ListItem* item : m_addedItems)
+            m_items->Detach(item->Index());
+        for (ListItem* item : m_flipped)
+            item->setChecked(!item->Checked());
+        for (std::size_t i = 0; i < m_removed.size(); ++i)
+            putBack(m_removed[i], m_removedLines[i].caption, m_removedLines[i].checked);
+        m_removedLines.clear();
+        m_state->applied = false;
+        m_state->changed.clear();
+        update.end();
+        shown = m_flipped.empty() ? (m_removed.empty() ? nullptr : m_removed.front()) : m_flipped.front();
+    }
+
+private:
+    std::vector<ListItem*> m_removed, m_flipped, m_addedItems;
+    std::vector<ItemHistory::Added> m_added;
+    std::vector<ItemHistory::Added> m_removedLines; // while detached: what they held
+    std::shared_ptr<ItemHistory::MergeState> m_state;
+};
+
 } // namespace
 
 ItemHistory::ItemHistory(ListItems* items, QObject* parent)
@@ -207,6 +284,12 @@ ItemHistory::~ItemHistory()
 void ItemHistory::push(Step* step)
 {
     m_naming = nullptr;
+    // The steps undone past the base go for good: what their renames undid
+    // stays known.
+    if (m_stack.index() < m_base) {
+        collectRenames(m_stack.index(), m_base, true, m_dropped);
+        m_base = m_stack.index();
+    }
     m_applying = true;
     const auto applied = qScopeGuard([this] { m_applying = false; });
     m_stack.push(step);
@@ -245,6 +328,42 @@ void ItemHistory::renaming(ListItem* item, const QString& caption)
     push(new RenameStep(*this, item, caption));
 }
 
+std::shared_ptr<const ItemHistory::MergeState> ItemHistory::merge(const std::vector<ListItem*>& removed,
+                                                                 const std::vector<ListItem*>& flipped,
+                                                                 const std::vector<Added>& added)
+{
+    auto* step = new MergeStep(*this, removed, flipped, added);
+    std::shared_ptr<const MergeState> state = step->state();
+    push(step);
+    return state;
+}
+
+void ItemHistory::markBase()
+{
+    m_base = m_stack.index();
+    m_dropped.clear();
+}
+
+void ItemHistory::collectRenames(int first, int last, bool back, std::vector<Rename>& out) const
+{
+    for (int k = 0; k < last - first; ++k) {
+        const int i = back ? last - 1 - k : first + k;
+        if (const Rename* r = static_cast<const Step*>(m_stack.command(i))->rename())
+            out.push_back(back ? Rename{r->to, r->from} : *r);
+    }
+}
+
+std::vector<ItemHistory::Rename> ItemHistory::renamesSinceBase() const
+{
+    std::vector<Rename> out = m_dropped;
+    const int index = m_stack.index();
+    if (index >= m_base)
+        collectRenames(m_base, index, false, out);
+    else
+        collectRenames(index, m_base, true, out);
+    return out;
+}
+
 ListItem* ItemHistory::undo() { return apply(true); }
 ListItem* ItemHistory::redo() { return apply(false); }
 
@@ -267,4 +386,6 @@ void ItemHistory::clear()
 {
     m_naming = nullptr;
     m_stack.clear();
+    m_base = 0;
+    m_dropped.clear();
 }

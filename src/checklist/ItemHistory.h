@@ -12,6 +12,8 @@
 #include <QString>
 #include <QUndoStack>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class ListItem;
 class ListItems;
@@ -46,6 +48,34 @@ public:
     // caption. Nothing is recorded for an equal caption.
     void renaming(ListItem* item, const QString& caption);
 
+    // Another version's changes brought in as one step ("Merge"): `removed`
+    // leave the list, `flipped` change their mark, `added` come in new (each
+    // a caption and a mark). The answer tells whether the step is in effect
+    // (false once undone, or dropped) and names the items it brought in or
+    // changed, while it is.
+    struct Added {
+        QString caption;
+        bool checked = false;
+    };
+    struct MergeState {
+        bool applied = false;
+        std::vector<ListItem*> changed; // the added items, then the flipped ones
+    };
+    std::shared_ptr<const MergeState> merge(const std::vector<ListItem*>& removed,
+                                            const std::vector<ListItem*>& flipped, const std::vector<Added>& added);
+
+    // ---- the renames since the version a merge starts from
+    // The list now stands as that version: the renames start afresh.
+    void markBase();
+    struct Rename {
+        QString from;
+        QString to;
+    };
+    // The renames that lead from the marked version to the list as it is, in
+    // the order they apply: those made since, and those undone since (the
+    // other way round), those of steps dropped by a new command included.
+    std::vector<Rename> renamesSinceBase() const;
+
     // Each gives the item the step put back or changed, to show it; nullptr
     // when the step took its item out of the list or there was none.
     ListItem* undo();
@@ -75,8 +105,12 @@ signals:
 private:
     void push(Step* step);
     ListItem* apply(bool undo);
+    // The renames of the steps from `first` to before `last`, undone when `back`.
+    void collectRenames(int first, int last, bool back, std::vector<Rename>& out) const;
     ListItems* m_items;
     QUndoStack m_stack;
     ListItem* m_naming = nullptr; // the item being named, while its insert is the last step
     bool m_applying = false; // a step is changing the list: its changes are its own
+    int m_base = 0;          // the stack's index at markBase
+    std::vector<Rename> m_dropped; // undone renames of steps since dropped, between the base and the index
 };

@@ -10,12 +10,16 @@
 #include "checklist/ItemHistory.h"
 #include "checklist/ListItems.h"
 #include "checklist/SortOrder.h"
+#include "document/ChecklistMerge.h"
 #include "document/DocumentOnDisk.h"
 #include "document/DocumentSession.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class ChecklistDocument : public QObject {
     Q_OBJECT
@@ -86,6 +90,29 @@ public:
     ListItem* undo();
     ListItem* redo();
 
+    // ---- another version of the list merged in
+    // The items as they stand, in the list's order.
+    std::vector<DocumentLine> lines() const;
+    // `theirs` merged into the items from the base: the items as the file
+    // held them when this document last read or wrote it, or as the merge
+    // in effect took it in (without one, recovered changes, the union).
+    // Our renames since come from the history; in the sort mode's order;
+    // nothing is changed yet.
+    MergeResult mergeWith(const std::vector<DocumentLine>& theirs) const;
+    // The items become `merged` in one step to undo ("Merge"), items that
+    // stay keeping their place in the history; while the step is in effect
+    // `theirs` is the base. Marks the document; the caller puts it in order.
+    std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged,
+                                                              const std::vector<DocumentLine>& theirs);
+    // The same for a version that is not the file's (a conflict copy): the base stays.
+    std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged);
+    // The version a copy of the document made elsewhere (a sync tool's
+    // conflict copy holding `copy`) came from, of those this document read
+    // or wrote: the one our version that became the copy came from, else
+    // the one the file as we last wrote it came from. Unset when neither is
+    // known (the file was only read).
+    std::optional<std::vector<DocumentLine>> baseOfCopy(const std::vector<DocumentLine>& copy) const;
+
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }
     void setSortMode(SortMode mode);
@@ -138,4 +165,45 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
+    // A version of the items, its captions packed as the list packs them:
+    // a million items take little more than their characters, and keeping
+    // one costs a copy of each caption, no allocation of its own.
+    struct KeptItems {
+        CaptionStore texts;
+        std::vector<CaptionStore::Text> captions;
+        std::vector<bool> checked;
+        void add(QAnyStringView caption, bool mark)
+        {
+            captions.push_back(texts.add(caption));
+            checked.push_back(mark);
+        }
+        std::vector<DocumentLine> lines() const;
+    };
+    using Kept = std::shared_ptr<const KeptItems>;
+    static Kept keep(const std::vector<DocumentLine>& items);
+    // The base; unset when not known (recovered changes).
+    Kept base() const;
+    Kept m_base = std::make_shared<KeptItems>();
+    // The last merge, and the base it replaced: undone, the base is that again.
+    struct Merged {
+        std::shared_ptr<const ItemHistory::MergeState> state;
+        Kept before;
+        Kept after;
+    };
+    std::optional<Merged> m_merged;
+    void setBase(Kept base);
+    std::shared_ptr<const ItemHistory::MergeState> merge(const std::vector<DocumentLine>& merged);
+    // The versions read and written here, newest last, each with the one it
+    // came from (0: not known). A few are enough: a conflict copy is one of
+    // the last versions written here, and it came from the one before.
+    struct Version {
+        quint64 id = 0;
+        quint64 from = 0;
+        Kept items;
+    };
+    static constexpr std::size_t kVersionsKept = 4;
+    std::vector<Version> m_versions;
+    quint64 m_lastId = 0;
+    void keepVersion(bool written);
+    const Version* version(quint64 id) const;
 };

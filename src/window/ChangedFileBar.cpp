@@ -1,9 +1,41 @@
 #include "window/ChangedFileBar.h"
 
+#include "document/ChecklistMerge.h"
+
+#include <QAccessible>
 #include <QHBoxLayout>
 
 const QString ChangedFileBar::ChangedText = QStringLiteral("The file was changed by another program.");
 const QString ChangedFileBar::GoneText = QStringLiteral("The file was deleted or moved by another program.");
+
+namespace {
+
+QString mergedParts(const MergeAccount& account)
+{
+    QStringList parts;
+    const auto count = [&parts](int n, const char* what) {
+        if (n > 0)
+            parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(what));
+    };
+    count(account.added, "added");
+    count(account.ticked, "ticked");
+    count(account.unticked, "unticked");
+    count(account.removed, "removed");
+    count(account.renamed, "renamed");
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString ChangedFileBar::mergedText(const MergeAccount& account)
+{
+    return QStringLiteral("Merged changes from another program: %1.").arg(mergedParts(account));
+}
+
+QString ChangedFileBar::mergedCopyText(const MergeAccount& account, const QString& copyName)
+{
+    return QStringLiteral("Merged changes from the conflict copy %1: %2.").arg(copyName, mergedParts(account));
+}
 
 ChangedFileBar::ChangedFileBar(QWidget* parent)
     : QFrame(parent)
@@ -18,6 +50,11 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
         b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
+    btnUndoMerge = button(QStringLiteral("&Undo merge"));
+    btnShow = button(QStringLiteral("S&how"));
+    btnKeepOurs = button(QStringLiteral("Keep &ours"));
+    btnKeepTheirs = button(QStringLiteral("Keep &theirs"));
+    btnKeepBoth = button(QStringLiteral("Keep &both"));
     btnReload = button(QStringLiteral("&Reload"));
     btnKeepMine = button(QStringLiteral("&Keep mine"));
     btnSave = button(QStringLiteral("&Save"));
@@ -25,7 +62,8 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_label, 1);
-    for (QPushButton* b : {btnReload, btnKeepMine, btnSave, btnSaveAs})
+    for (QPushButton* b : {btnUndoMerge, btnShow, btnKeepOurs, btnKeepTheirs, btnKeepBoth, btnReload, btnKeepMine,
+                           btnSave, btnSaveAs})
         layout->addWidget(b);
     // The colours of a tool tip, which every theme makes stand out from the
     // window and readable, dark themes included.
@@ -36,12 +74,39 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
 
 void ChangedFileBar::showFor(Kind kind)
 {
+    showText(kind, kind == Kind::Gone ? GoneText : ChangedText);
+}
+
+void ChangedFileBar::showMerged(const MergeAccount& account) { showText(Kind::Merged, mergedText(account)); }
+
+void ChangedFileBar::showMergedCopy(const MergeAccount& account, const QString& copyName)
+{
+    showText(Kind::MergedCopy, mergedCopyText(account, copyName));
+}
+
+void ChangedFileBar::showConflict(const QString& text) { showText(Kind::Conflict, text); }
+
+void ChangedFileBar::showText(Kind kind, const QString& text)
+{
     m_kind = kind;
-    const bool changed = kind == Kind::Changed;
-    m_label->setText(changed ? ChangedText : GoneText);
-    setAccessibleName(m_label->text());
-    btnReload->setVisible(changed);
-    btnKeepMine->setVisible(changed);
-    btnSave->setVisible(!changed);
+    const bool gone = kind == Kind::Gone;
+    const bool merged = kind == Kind::Merged || kind == Kind::MergedCopy;
+    // A conflict copy leaves the file as it was: nothing to reload or keep.
+    const bool fileChanged = !gone && kind != Kind::MergedCopy;
+    m_label->setText(text);
+    setAccessibleName(text);
+    m_label->setAccessibleName(text);
+    btnUndoMerge->setVisible(merged);
+    btnShow->setVisible(merged);
+    for (QPushButton* b : {btnKeepOurs, btnKeepTheirs, btnKeepBoth})
+        b->setVisible(kind == Kind::Conflict);
+    btnReload->setVisible(fileChanged);
+    btnKeepMine->setVisible(fileChanged);
+    btnSave->setVisible(gone);
     show();
+    // The bar takes no focus, so a screen reader hears of it only this way.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }

@@ -72,6 +72,7 @@ void DocumentWatcher::settled()
     }
     follow();
     tell(m_doc.check());
+    emit looked();
 }
 
 void DocumentWatcher::tell(DiskState state)

@@ -41,6 +41,9 @@ signals:
     // Each new state after a change event; Unchanged too when the document
     // is read, written, accepted or let go after another state was told.
     void stateChanged(DiskState state);
+    // The file and its folder were looked at after a change event: a file
+    // beside the document may have come or gone.
+    void looked();
 
 private:
     void follow();

@@ -3,14 +3,23 @@
 #include "checklistview/ChecklistView.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
+#include "document/ConflictCopy.h"
+#include "document/DocumentFormat.h"
 #include "widgets/Application.h"
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
 #include "window/StatusBar.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QScrollBar>
+#include <QSet>
+#include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +45,24 @@ ListItem* nearestCalled(const ListItems* items, const QString& caption, int row)
     return nullptr;
 }
 
+QString conflictQuestion(const RenameConflict& conflict, std::size_t count)
+{
+    QString text = QStringLiteral("\u201c%1\u201d was renamed here to \u201c%2\u201d and by another program to \u201c%3\u201d.")
+                       .arg(conflict.base, conflict.ours.caption, conflict.theirs.caption);
+    if (count > 1)
+        text += QStringLiteral(" (%1 more renamed differently on both sides.)").arg(count - 1);
+    return text;
+}
+
+// Takes one item equal to `line` out of `items`.
+void takeOne(std::vector<DocumentLine>& items, const DocumentLine& line)
+{
+    if (const auto it = std::find(items.begin(), items.end(), line); it != items.end())
+        items.erase(it);
+}
+
+const QString kMergeStep = QStringLiteral("Merge");
+
 } // namespace
 
 OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, StatusBar* statusBar, DebugLog* log,
@@ -50,23 +77,64 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
             reload();
     }));
     connect(m_bar->btnKeepMine, &QPushButton::clicked, this, guarded(m_bar->btnKeepMine, [this] {
+        // Ours as it was before the other program's changes came in.
+        if (m_bar->kind() == ChangedFileBar::Kind::Merged)
+            undoMerge();
+        forgetMerge();
+        m_bar->hide();
         m_watch->accept();
     }));
+    connect(m_bar->btnUndoMerge, &QPushButton::clicked, this, guarded(m_bar->btnUndoMerge, [this] {
+        const bool copy = m_bar->kind() == ChangedFileBar::Kind::MergedCopy;
+        undoMerge();
+        // Undone, a file's merge leaves the file changed; a copy's, nothing to say.
+        if (copy)
+            m_bar->hide();
+        else
+            m_bar->showFor(ChangedFileBar::Kind::Changed);
+    }));
+    connect(m_bar->btnShow, &QPushButton::clicked, this, guarded(m_bar->btnShow, [this] { selectFirstMerged(); }));
+    const std::pair<QPushButton*, RenameConflict::Choice> choices[] = {
+        {m_bar->btnKeepOurs, RenameConflict::Choice::KeepOurs},
+        {m_bar->btnKeepTheirs, RenameConflict::Choice::KeepTheirs},
+        {m_bar->btnKeepBoth, RenameConflict::Choice::KeepBoth},
+    };
+    for (const auto& [b, choice] : choices) {
+        connect(b, &QPushButton::clicked, this, guarded(b, [this, choice = choice] {
+            if (m_pending)
+                apply(choice);
+        }));
+    }
+    connect(&document.history(), &ItemHistory::changed, this, guarded(parent, [this] { showMergeState(); }));
     connect(m_bar->btnSave, &QPushButton::clicked, this, guarded(m_bar->btnSave, [this] { m_window.save(); }));
     connect(m_bar->btnSaveAs, &QPushButton::clicked, this, guarded(m_bar->btnSaveAs, [this] { m_window.saveAs(); }));
 
     m_watch = new DocumentWatcher(this);
     connect(m_watch, &DocumentWatcher::stateChanged, this, guarded(m_watch, [this](DiskState state) { show(state); }));
+    connect(m_watch, &DocumentWatcher::looked, this, guarded(m_watch, [this] { lookForCopies(); }));
     // A reload under an open question would change the list the question is about.
     m_watch->MayTell = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
 
     // The watch follows the document's file. What fails here is reported as
     // the window's, whose document it is.
     connect(&document, &ChecklistDocument::loaded, this,
-            guarded(parent, [this](const QString& path, const FileStamp& before) { m_watch->loaded(path, before); }));
-    connect(&document, &ChecklistDocument::saved, this,
-            guarded(parent, [this](const QString& path) { m_watch->saved(path); }));
-    connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] { m_watch->forget(); }));
+            guarded(parent, [this, parent](const QString& path, const FileStamp& before) {
+                forgetMerge();
+                m_copies.clear(); // what they brought is no longer in the list
+                m_watch->loaded(path, before);
+                // Once the window shows what was read.
+                QTimer::singleShot(0, this, guarded(parent, [this] { lookForCopies(); }));
+            }));
+    connect(&document, &ChecklistDocument::saved, this, guarded(parent, [this](const QString& path) {
+        trashCopies(path);
+        forgetMerge();
+        m_watch->saved(path);
+    }));
+    connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] {
+        forgetMerge();
+        m_copies.clear();
+        m_watch->forget();
+    }));
 }
 
 void OutsideChange::show(DiskState state)
@@ -85,7 +153,9 @@ void OutsideChange::show(DiskState state)
             m_document.setNoneSaved();
             m_log->Log(QStringLiteral("%1 was changed by another program; the list here has unsaved changes")
                            .arg(m_document.file()));
-            m_bar->showFor(ChangedFileBar::Kind::Changed);
+            // A name being typed is left alone: the merge waits for the user.
+            if (m_list->IsEditing() || !merge())
+                m_bar->showFor(ChangedFileBar::Kind::Changed);
         }
         break;
     case DiskState::Gone:
@@ -120,10 +190,202 @@ void OutsideChange::reload()
     m_window.showState(); // the commands that follow the selection
 }
 
+bool OutsideChange::merge()
+{
+    const QString file = m_document.file();
+    const FileStamp before = FileStamp::of(file); // a write during the read is a change still to merge
+    std::vector<DocumentLine> theirs;
+    try {
+        theirs = readDocument(file);
+    } catch (const std::exception& e) {
+        m_log->Log(QStringLiteral("%1 could not be read to merge it: %2").arg(file, QString::fromUtf8(e.what())));
+        return false;
+    }
+    m_pending = Pending{m_document.mergeWith(theirs), std::move(theirs), before};
+    const std::vector<RenameConflict>& conflicts = m_pending->result.account.conflicts;
+    if (conflicts.empty()) {
+        apply(std::nullopt);
+    } else {
+        m_log->Log(QStringLiteral("%1: %2 item(s) renamed differently here and by another program")
+                       .arg(file)
+                       .arg(conflicts.size()));
+        m_bar->showConflict(conflictQuestion(conflicts.front(), conflicts.size()));
+    }
+    return true;
+}
+
+void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
+{
+    Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    const MergeAccount& account = pending.result.account;
+    std::vector<DocumentLine> items = std::move(pending.result.items);
+    if (choice) {
+        for (const RenameConflict& conflict : account.conflicts) {
+            takeOne(items, conflict.ours);
+            takeOne(items, conflict.theirs);
+            const std::vector<DocumentLine> kept = conflict.keep(*choice);
+            items.insert(items.end(), kept.begin(), kept.end());
+        }
+        sortChecklist(items, m_document.sortMode());
+    }
+    const QString file = m_document.file();
+    for (const KeptEdit& kept : account.keptEdits) {
+        m_log->Log(QStringLiteral("%1: \"%2\" was kept, changed %3 and removed %4")
+                       .arg(file, kept.item.caption, kept.editedByOurs ? QStringLiteral("here") : QStringLiteral("there"),
+                            kept.editedByOurs ? QStringLiteral("there") : QStringLiteral("here")));
+    }
+    if (!account.changesOurs() && account.conflicts.empty()) {
+        // The other program's changes are ours already: nothing to bring in.
+        m_log->Log(QStringLiteral("%1 was changed by another program as it is here").arg(file));
+        m_watch->loaded(file, pending.before);
+        return;
+    }
+    m_merged = m_document.applyMerge(items, pending.theirs);
+    m_shown = m_merged;
+    // The file as read is in the list now: Save may write over it.
+    m_watch->loaded(file, pending.before);
+    m_document.putInOrder();
+    m_window.showState();
+    m_log->Log(QStringLiteral("%1: %2").arg(file, ChangedFileBar::mergedText(account)));
+    m_bar->showMerged(account);
+    showMergeState();
+}
+
+void OutsideChange::showMergeState()
+{
+    if (m_bar->kind() != ChangedFileBar::Kind::Merged && m_bar->kind() != ChangedFileBar::Kind::MergedCopy)
+        return;
+    const bool applied = m_shown && m_shown->applied;
+    m_bar->btnUndoMerge->setEnabled(applied && m_document.history().undoText() == kMergeStep);
+    m_bar->btnShow->setEnabled(applied && !m_shown->changed.empty());
+}
+
+void OutsideChange::selectFirstMerged()
+{
+    if (!m_shown || !m_shown->applied)
+        return;
+    const QSet<const ListItem*> merged(m_shown->changed.begin(), m_shown->changed.end());
+    const ListItems* items = m_document.items();
+    for (int i = 0; i < items->Count(); ++i) {
+        ListItem* item = items->Item(i);
+        if (merged.contains(item)) {
+            m_list->setSelected(item);
+            m_list->setItemFocused(item);
+            m_window.showState();
+            m_list->MakeVisible(item);
+            return;
+        }
+    }
+}
+
+void OutsideChange::undoMerge()
+{
+    if (!m_shown || !m_shown->applied || m_document.history().undoText() != kMergeStep)
+        return;
+    m_document.undo();
+    m_document.putInOrder();
+    m_window.showState();
+    m_log->Log(QStringLiteral("%1: the merge was undone").arg(m_document.file()));
+}
+
+void OutsideChange::forgetMerge()
+{
+    m_pending.reset();
+    m_merged.reset();
+    m_shown.reset();
+    // The watch tells nothing new when the file was known already: what the
+    // bar said of the merge is over all the same.
+    if (m_bar->kind() == ChangedFileBar::Kind::Merged || m_bar->kind() == ChangedFileBar::Kind::Conflict ||
+        m_bar->kind() == ChangedFileBar::Kind::MergedCopy)
+        m_bar->hide();
+}
+
+void OutsideChange::lookForCopies()
+{
+    // Not under the user's hands, nor over a question still open.
+    if (m_document.isUntitled() || m_list->IsEditing() || m_pending || QApplication::activeModalWidget())
+        return;
+    const QString file = m_document.file();
+    for (const QString& path : conflictCopiesBeside(file)) {
+        const FileStamp stamp = FileStamp::of(path);
+        if (std::any_of(m_copies.begin(), m_copies.end(),
+                        [&](const Copy& c) { return c.path == path && c.stamp == stamp; }))
+            continue;
+        std::erase_if(m_copies, [&](const Copy& c) { return c.path == path; });
+        Copy copy{path, stamp, false, nullptr};
+        std::vector<DocumentLine> theirs;
+        try {
+            theirs = readDocument(path);
+            copy.read = true;
+        } catch (const std::exception& e) {
+            m_log->Log(QStringLiteral("The conflict copy %1 could not be read: %2").arg(path, QString::fromUtf8(e.what())));
+        }
+        if (!copy.read || FileStamp::of(path) != stamp) {
+            m_copies.push_back(copy); // a copy still being written is looked at again when it changes
+            continue;
+        }
+        // The base is the version the copy and the list both came from,
+        // where it is known; else a union that loses nothing.
+        const MergeSide ours{m_document.lines(), {}};
+        const MergeSide other{theirs, {}};
+        const std::optional<std::vector<DocumentLine>> base = m_document.baseOfCopy(theirs);
+        MergeResult result = base ? mergeChecklists(*base, ours, other, m_document.sortMode())
+                                  : mergeWithoutBase(ours, other, m_document.sortMode());
+        const QString name = QFileInfo(path).fileName();
+        if (!result.account.changesOurs()) {
+            m_log->Log(QStringLiteral("The conflict copy %1 holds nothing the list does not").arg(path));
+            m_copies.push_back(copy);
+            // The file holds all of it already.
+            if (!m_document.isModified())
+                trashCopies(file);
+            continue;
+        }
+        copy.state = m_document.applyMerge(result.items);
+        m_copies.push_back(copy);
+        m_shown = copy.state;
+        m_document.putInOrder();
+        m_window.showState();
+        m_log->Log(QStringLiteral("%1: %2").arg(file, ChangedFileBar::mergedCopyText(result.account, name)));
+        m_bar->showMergedCopy(result.account, name);
+        showMergeState();
+    }
+}
+
+void OutsideChange::trashCopies(const QString& saved)
+{
+    const QFileInfo document(saved);
+    QStringList moved;
+
+    for (Copy& c : m_copies) {
+        const QFileInfo info(c.path);
+        // What the copy brought is in the file saved, and the copy is still what was merged.
+        if (!c.read || (c.state && !c.state->applied) || info.absolutePath() != document.absolutePath() ||
+            !conflictCopyOf(document.fileName(), info.fileName()) || FileStamp::of(c.path) != c.stamp)
+            continue;
+        // Qt's move to the trash needs the user's trash folder to exist: without
+        // the data folder it would lay the trash out in the working folder.
+        if (const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); !data.isEmpty())
+            QDir().mkpath(data + QStringLiteral("/Trash"));
+        if (QFile::moveToTrash(c.path)) {
+            m_log->Log(QStringLiteral("The conflict copy %1 was merged and saved, and moved to the trash").arg(c.path));
+            moved << info.fileName();
+            c.read = false;
+        } else {
+            m_log->Log(QStringLiteral("The conflict copy %1 could not be moved to the trash").arg(c.path));
+        }
+    }
+    if (!moved.isEmpty())
+        m_statusBar->showNote(QStringLiteral("Moved the conflict copy %1 to the trash.").arg(moved.join(QStringLiteral(", "))),
+                              kNoteMs);
+}
+
 bool OutsideChange::mayOverwrite()
 {
     const QString& file = m_document.file();
-    if (m_watch->path() != file || m_watch->check() != DiskState::Changed)
+    // A merge undone: the file holds what the list no longer does.
+    const bool theirsDropped = m_merged && !m_merged->applied;
+    if (m_watch->path() != file || (m_watch->check() != DiskState::Changed && !theirsDropped))
         return true;
     return m_log->LogMessageDlg(overwriteTheirsQuestion(file), dkConfirmation, dbYes | dbNo) == mrYes;
 }

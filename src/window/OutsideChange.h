@@ -7,8 +7,14 @@
 // It follows the document's loads, saves and New by itself; what it needs
 // of the window (the question before the list is dropped, Save, Save as,
 // the refresh of what the window shows) it is given at construction.
+#include "checklist/ItemHistory.h"
+#include "document/ChecklistMerge.h"
+#include "document/DocumentOnDisk.h"
+
 #include <QObject>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class ChangedFileBar;
 class ChecklistDocument;
@@ -41,6 +47,39 @@ private:
     void show(DiskState state);
     // Reads the file again, keeping the selection and the scrolled place.
     void reload();
+    // Merges the file as another program left it into the unsaved list;
+    // false when it could not be read, and the bar asks as before.
+    bool merge();
+    // The merge made, `conflict` settled as `choice` when there is one.
+    void apply(std::optional<RenameConflict::Choice> choice);
+    // The bar's buttons that follow the history (an undo of the merge).
+    void showMergeState();
+    void selectFirstMerged();
+    void undoMerge();
+    void forgetMerge();
+    // The sync tools' conflict copies beside the file, merged into the list
+    // as they come; moved to the trash once a save holds what they brought.
+    void lookForCopies();
+    void trashCopies(const QString& saved);
+
+    // A merge waiting for an answer, or made: the file it read and its stamp.
+    struct Pending {
+        MergeResult result;
+        std::vector<DocumentLine> theirs;
+        FileStamp before;
+    };
+    std::optional<Pending> m_pending;
+    std::shared_ptr<const ItemHistory::MergeState> m_merged; // of the file
+    std::shared_ptr<const ItemHistory::MergeState> m_shown;  // the one the bar tells of
+    // The conflict copies looked at, as they were then: `state` is the merge
+    // of what one brought, unset when it brought nothing new.
+    struct Copy {
+        QString path;
+        FileStamp stamp;
+        bool read = false;
+        std::shared_ptr<const ItemHistory::MergeState> state;
+    };
+    std::vector<Copy> m_copies;
 
     ChecklistDocument& m_document;
     ChecklistView* m_list;

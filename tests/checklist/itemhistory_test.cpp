@@ -3,6 +3,7 @@
 #include "checklist/ItemHistory.h"
 #include "checklist/ListItems.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -229,6 +230,83 @@ TEST_F(History, ClearingTheListOrDeletingBehindItsBackEmptiesIt)
         EXPECT_FALSE(history->canRedo());
         EXPECT_TRUE(history->isClean());
     }
+}
+
+// The renames from the marked version to the list as it stands: made since,
+// undone since (the other way round), and those of steps a new command
+// dropped after they were undone past the mark.
+QStringList renames(const ItemHistory& history)
+{
+    QStringList out;
+    for (const ItemHistory::Rename& r : history.renamesSinceBase())
+        out << r.from + QStringLiteral(">") + r.to;
+    return out;
+}
+
+TEST_F(History, RenamesSinceTheBaseLeadFromItToTheList)
+{
+    rename("a", "x");
+    history->markBase(); // saved as x
+    EXPECT_EQ(renames(*history), QStringList{});
+    rename("c", "y");
+    tick("y");
+    rename("y", "z");
+    EXPECT_EQ(renames(*history), (QStringList{"c>y", "y>z"}));
+    history->undo();
+    history->undo();
+    history->undo();
+    EXPECT_EQ(renames(*history), QStringList{}) << "back at the base";
+    history->undo(); // past it: x is a again
+    EXPECT_EQ(renames(*history), QStringList{"x>a"});
+    tick("b"); // drops every step after the undone rename
+    EXPECT_FALSE(history->canRedo());
+    EXPECT_EQ(renames(*history), QStringList{"x>a"});
+    rename("a", "w");
+    EXPECT_EQ(renames(*history), (QStringList{"x>a", "a>w"}));
+    history->markBase();
+    EXPECT_EQ(renames(*history), QStringList{});
+    items.Clear();
+    EXPECT_EQ(renames(*history), QStringList{});
+}
+
+// A merge is one step: items that stay are the same items, and the steps
+// before it still apply to them after it is undone and redone. Without a
+// place to put them, items come back at the end: the order is the
+// document's, so the list is compared sorted.
+TEST_F(History, AMergeIsOneStepThatKeepsTheItemsItLeaves)
+{
+    const auto shownSorted = [](const ListItems& list) {
+        QStringList out = shown(list);
+        std::sort(out.begin(), out.end(), [](const QString& x, const QString& y) {
+            return x.mid(x.startsWith(QLatin1String("[x] ")) ? 4 : 0) < y.mid(y.startsWith(QLatin1String("[x] ")) ? 4 : 0);
+        });
+        return out;
+    };
+    ListItem* a = called(items, "a");
+    tick("a");
+    auto state = history->merge({called(items, "c")}, {called(items, "b")}, {{"e", true}, {"f", false}});
+    EXPECT_EQ(history->undoText(), "Merge");
+    EXPECT_EQ(shownSorted(items), (QStringList{"[x] a", "b", "[x] d", "[x] e", "f"}));
+    ASSERT_TRUE(state->applied);
+    ASSERT_EQ(state->changed.size(), 3u);
+    EXPECT_EQ(state->changed[0]->Caption(), "e");
+    EXPECT_EQ(state->changed[2]->Caption(), "b");
+    EXPECT_EQ(called(items, "a"), a);
+
+    history->undo();
+    EXPECT_FALSE(state->applied);
+    EXPECT_TRUE(state->changed.empty());
+    EXPECT_EQ(shownSorted(items), (QStringList{"[x] a", "[x] b", "c", "[x] d"}));
+    history->undo(); // the tick before the merge finds its item
+    EXPECT_EQ(shownSorted(items), (QStringList{"a", "[x] b", "c", "[x] d"}));
+    history->redo();
+    history->redo();
+    EXPECT_TRUE(state->applied);
+    EXPECT_EQ(shownSorted(items), (QStringList{"[x] a", "b", "[x] d", "[x] e", "f"}));
+    history->undo();
+    tick("d"); // drops the undone merge, and the items it had brought
+    EXPECT_FALSE(state->applied);
+    EXPECT_EQ(shownSorted(items), (QStringList{"[x] a", "[x] b", "c", "d"}));
 }
 
 } // namespace

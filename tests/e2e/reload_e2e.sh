@@ -3,8 +3,8 @@
 # the real program on the same file under their own Xvfb. The second saves;
 # the first, with nothing unsaved, reads the file again at once, and what it
 # saves afterwards holds the second's items. Then the first has unsaved
-# changes when the second saves again: it keeps its list, and its Save asks
-# before writing over the other's.
+# changes when the second saves again: it keeps its list and merges the
+# other's changes into it, and its Save writes both without a question.
 #
 # Usage: reload_e2e.sh <path to tickora>
 set -u
@@ -40,6 +40,7 @@ printf '0Bread\r\n0Milk\r\n' >"$DOC"
 TITLE="$DOC - Tickora"
 READ_AGAIN="$DOC was changed by another program and is read again"
 KEPT="$DOC was changed by another program; the list here has unsaved changes"
+MERGED="$DOC: Merged changes from another program: 1 added."
 doc_is() { [ "$(od -An -tx1 "$DOC")" == "$(printf "$1" | od -An -tx1)" ]; }
 # check_doc <description> <printf text>
 check_doc() {
@@ -122,7 +123,7 @@ check_doc "the first saves the reloaded items, not its old ones" '1Bread\r\n0Mil
 no_window_titled "Confirm" && pass "the first's Save asks nothing over a file it read again" \
     || { fail "the first's Save asks nothing over a file it read again"; answer alt+n; }
 
-# --------------------------- the first has unsaved changes: it keeps them
+# ------------------ the first has unsaved changes: it merges the other's in
 
 # The second had nothing unsaved either: it takes the first's save.
 poll 5 log_reaches "$READ_AGAIN" 2 || fail "the second reads the first's save"
@@ -130,28 +131,19 @@ add_item "$FIRST" "Jam"
 add_item "$SECOND" "Eggs"
 save "$SECOND"
 check_doc "the second saves again" '1Bread\r\n0Eggs\r\n0Milk\r\n0Tea\r\n'
-if poll 3 log_reaches "$KEPT" 1; then
-    pass "the first keeps its unsaved list and shows the bar"
+if poll 3 log_reaches "$KEPT" 1 && poll 3 log_reaches "$MERGED" 1; then
+    pass "the first keeps its unsaved list and merges the other's changes into it"
 else
-    fail "the first keeps its unsaved list and shows the bar" "log: $(new_log | tail -3 | tr '\r\n' '  ')"
+    fail "the first keeps its unsaved list and merges the other's changes into it" \
+        "log: $(new_log | tail -3 | tr '\r\n' '  ')"
 fi
 check_eq "the first did not read the file again" 2 "$(log_count "$READ_AGAIN")"
 
+# The merged list holds the other's changes: Save writes it without a question.
 save "$FIRST"
-if poll 10 has_window_titled "Confirm"; then
-    pass "the first's Save asks before writing over the other's changes"
-    answer alt+n || fail "No closes the question"
-    check_doc "No leaves the other's file" '1Bread\r\n0Eggs\r\n0Milk\r\n0Tea\r\n'
-    save "$FIRST"
-    if poll 10 has_window_titled "Confirm"; then
-        answer alt+y || fail "Yes closes the question"
-        check_doc "Yes writes the first's list" '1Bread\r\n0Jam\r\n0Milk\r\n0Tea\r\n'
-    else
-        fail "Save asks again after No"
-    fi
-else
-    fail "the first's Save asks before writing over the other's changes" "no window titled 'Confirm'"
-fi
+check_doc "the first saves both lists' changes" '1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n0Tea\r\n'
+no_window_titled "Confirm" && pass "the first's Save asks nothing over the changes it merged" \
+    || { fail "the first's Save asks nothing over the changes it merged"; answer alt+n; }
 
 # -------------------------------------------------------------------- the end
 

@@ -8,9 +8,12 @@
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QLabel>
+#include <QLineEdit>
 #include <cstdio>
 
 namespace {
@@ -30,9 +33,9 @@ protected:
         writeBytes(temp, bytes);
         ASSERT_EQ(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()), 0);
     }
-    void press(Qt::Key key)
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(form->windowHandle(), key);
+        QTest::keyClick(form->windowHandle(), key, modifiers);
         QApplication::processEvents();
     }
     bool barShows(const QString& text)
@@ -51,6 +54,22 @@ protected:
     QString theirsQuestion() const
     {
         return file + " was changed by another program. Do you want to overwrite it with your changes?";
+    }
+    static QByteArray theirBytes() { return "0Apples\r\n0Bread\r\n1Milk\r\n0Tea\r\n"; }
+    // Ours ticks Bread and inserts Eggs, unsaved; then another program
+    // removes Jam, ticks Milk and adds Apples and Tea.
+    void startEditedOnBothSides()
+    {
+        startWith("0Bread\r\n0Jam\r\n0Milk\r\n");
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        press(Qt::Key_Insert);
+        QTest::keyClicks(QApplication::focusWidget(), "Eggs");
+        press(Qt::Key_Return);
+        ASSERT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
+        ASSERT_TRUE(document().isModified());
+        writeFromOutside(theirBytes());
+        ASSERT_TRUE(barShows("Merged changes from another program: 2 added, 1 ticked, 1 removed."));
     }
     QString file;
 };
@@ -76,84 +95,190 @@ TEST_F(ChangedFile, UnmodifiedReloadsKeepingSortModeAndSelection)
     EXPECT_TRUE(dlg->questions.empty());
 }
 
-TEST_F(ChangedFile, ModifiedShowsTheBarAndSaveAsksBeforeWritingOverTheirs)
+// Both sides edited: ours ticked Bread and inserted Eggs; theirs removed
+// Jam, ticked Milk and added Apples and Tea.
+TEST_F(ChangedFile, ModifiedMergesTheirChangesAsOneStepToUndo)
 {
-    startWith("0Bread\r\n0Milk\r\n");
-    press(Qt::Key_Down);
-    press(Qt::Key_Space); // ticks Bread: unsaved here
-    ASSERT_TRUE(document().isModified());
-
-    writeFromOutside("0Bread\r\n0Milk\r\n0Tea\r\n");
-    ASSERT_TRUE(barShows("The file was changed by another program."));
-    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Milk"})) << "our changes are not dropped";
+    startEditedOnBothSides();
+    EXPECT_EQ(shown(), (QStringList{"Apples", "[x] Bread", "Eggs", "[x] Milk", "Tea"}));
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
+    EXPECT_EQ(statusBar()->PanelText(1), "2 checked of 5");
     EXPECT_EQ(QApplication::focusWidget(), list()) << "the bar takes no keyboard";
-    EXPECT_TRUE(changeBar()->btnReload->isVisible());
-    EXPECT_TRUE(changeBar()->btnKeepMine->isVisible());
-    EXPECT_TRUE(changeBar()->btnSaveAs->isVisible());
+    for (QPushButton* b : {changeBar()->btnUndoMerge, changeBar()->btnShow, changeBar()->btnReload,
+                           changeBar()->btnKeepMine, changeBar()->btnSaveAs})
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+    EXPECT_FALSE(changeBar()->btnKeepBoth->isVisible());
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Merge");
+    EXPECT_TRUE(dlg->questions.empty());
 
-    // Save asks; No keeps their file.
+    // Show goes to the first item that came in.
+    QTest::mouseClick(changeBar()->btnShow, Qt::LeftButton);
+    ASSERT_NE(list()->Selected(), nullptr);
+    EXPECT_EQ(list()->Selected()->Caption(), "Apples");
+    EXPECT_EQ(QApplication::focusWidget(), list());
+
+    // Undo merge gives back our list, and the bar says the file changed as before.
+    QTest::mouseClick(changeBar()->btnUndoMerge, Qt::LeftButton);
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
+    EXPECT_TRUE(document().isModified());
+    EXPECT_TRUE(barShows("The file was changed by another program."));
+    EXPECT_FALSE(changeBar()->btnUndoMerge->isVisible());
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Insert item");
+
+    // Our list no longer holds theirs: Save asks before writing over it.
     dlg->answers = {mrNo};
     action("Save1")->trigger();
     ASSERT_EQ(questionTexts(), QStringList{theirsQuestion()});
     EXPECT_EQ(dlg->questions[0].kind, dkConfirmation);
     EXPECT_EQ(dlg->questions[0].buttons, TDialogButtons(dbYes | dbNo));
-    EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Milk\r\n0Tea\r\n"));
-    EXPECT_TRUE(document().isModified());
-
-    // Yes writes ours, and our own save is no change made by another program.
+    EXPECT_EQ(readFile(file), theirBytes());
     dlg->answers = {mrYes};
     action("Save1")->trigger();
-    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
+    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n"));
+    EXPECT_FALSE(document().isModified());
+}
+
+TEST_F(ChangedFile, SaveAfterAMergeWritesTheMergedListWithoutAsking)
+{
+    startEditedOnBothSides();
+    // The merge is one step of the history, undone and made again from the keyboard.
+    QTest::keySequence(form->windowHandle(), QKeySequence::Undo);
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
+    EXPECT_FALSE(changeBar()->btnUndoMerge->isEnabled());
+    EXPECT_FALSE(changeBar()->btnShow->isEnabled());
+    QTest::keySequence(form->windowHandle(), QKeySequence::Redo);
+    EXPECT_EQ(shown(), (QStringList{"Apples", "[x] Bread", "Eggs", "[x] Milk", "Tea"}));
+    EXPECT_TRUE(changeBar()->btnUndoMerge->isEnabled());
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->questions.empty()) << "the file's version is part of the list";
+    EXPECT_EQ(readFile(file), QByteArray("0Apples\r\n1Bread\r\n0Eggs\r\n1Milk\r\n0Tea\r\n"));
     EXPECT_FALSE(document().isModified());
     settle();
     EXPECT_FALSE(changeBar()->isVisible());
-    EXPECT_EQ(statusBar()->Note(), "");
-    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Milk"}));
-    press(Qt::Key_Space); // unticks Bread
-    dlg->questions.clear();
-    action("Save1")->trigger();
-    EXPECT_TRUE(dlg->questions.empty()) << "nothing changed on disk since our save";
+
+    // Nothing unsaved now: the next change is read again as before.
+    writeFromOutside("0Coffee\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions() == QStringList{"Coffee"}; }, 5000));
+    EXPECT_FALSE(document().isModified());
+    EXPECT_EQ(statusBar()->Note(), "Reloaded: changed by another program");
+    EXPECT_FALSE(changeBar()->isVisible());
 }
 
-TEST_F(ChangedFile, KeepMineLetsTheNextSaveWriteWithoutAsking)
+TEST_F(ChangedFile, AMergeIsToldToAScreenReader)
 {
-    startWith("0Bread\r\n");
+    startEditedOnBothSides();
+    const QString text = "Merged changes from another program: 2 added, 1 ticked, 1 removed.";
+    EXPECT_EQ(changeBar()->accessibleName(), text);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(changeBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(QAccessible::Name), text);
+    // The label's name changes with its text: that change is what a screen
+    // reader is sent (where one listens).
+    const QLabel* label = changeBar()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->accessibleName(), text);
+}
+
+TEST_F(ChangedFile, TheSameChangesOnBothSidesNeedNoMerge)
+{
+    startWith("0Bread\r\n0Milk\r\n");
     press(Qt::Key_Down);
-    press(Qt::Key_Space);
-    writeFromOutside("0Bread\r\n0Tea\r\n");
+    press(Qt::Key_Space); // ticks Bread
+    writeFromOutside("1Bread\r\n0Milk\r\n");
+    settle();
+    settle();
+    EXPECT_FALSE(changeBar()->isVisible());
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Milk"}));
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Tick");
+    EXPECT_TRUE(document().isModified());
+    action("Save1")->trigger();
+    EXPECT_TRUE(dlg->questions.empty()) << "the file holds what the list does";
+}
+
+// A name being typed is not merged under the user's hands: the bar asks as it
+// did without a merge, and Save asks before writing over theirs.
+TEST_F(ChangedFile, WhileANameIsTypedTheBarAsksAndSaveAsks)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    press(Qt::Key_Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "Tea");
+    writeFromOutside("0Bread\r\n0Milk\r\n0Jam\r\n");
     ASSERT_TRUE(barShows("The file was changed by another program."));
+    EXPECT_FALSE(changeBar()->btnUndoMerge->isVisible());
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Milk", "Tea"})) << "our changes are not dropped";
+    EXPECT_TRUE(changeBar()->btnReload->isVisible());
+    EXPECT_TRUE(changeBar()->btnKeepMine->isVisible());
+
+    dlg->answers = {mrNo};
+    action("Save1")->trigger();
+    ASSERT_EQ(questionTexts(), QStringList{theirsQuestion()});
+    EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Milk\r\n0Jam\r\n"));
+    dlg->answers = {mrYes};
+    action("Save1")->trigger();
+    EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Milk\r\n0Tea\r\n"));
+    EXPECT_FALSE(document().isModified());
+    settle();
+    EXPECT_FALSE(changeBar()->isVisible());
+}
+
+TEST_F(ChangedFile, KeepMineDropsTheMergeAndTheNextSaveWritesWithoutAsking)
+{
+    startEditedOnBothSides();
     QTest::mouseClick(changeBar()->btnKeepMine, Qt::LeftButton);
     EXPECT_FALSE(changeBar()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), list());
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
     action("Save1")->trigger();
     EXPECT_TRUE(dlg->questions.empty());
-    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n"));
+    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n"));
 
-    // A later change by the other program is news again.
-    writeFromOutside("0Coffee\r\n");
-    press(Qt::Key_Space);
-    ASSERT_TRUE(barShows("The file was changed by another program."));
+    // A later change by the other program, with ours unsaved, is merged again.
+    press(Qt::Key_Space); // unticks Bread
+    writeFromOutside("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n0Coffee\r\n");
+    ASSERT_TRUE(barShows("Merged changes from another program: 1 added."));
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Coffee", "Eggs", "Jam", "Milk"}));
 }
 
 TEST_F(ChangedFile, ReloadDropsOursAfterTheSaveChangesQuestion)
 {
-    startWith("0Bread\r\n");
-    press(Qt::Key_Down);
-    press(Qt::Key_Space);
-    writeFromOutside("0Bread\r\n0Tea\r\n");
-    ASSERT_TRUE(barShows("The file was changed by another program."));
-
+    startEditedOnBothSides();
     dlg->answers = {mrCancel};
     QTest::mouseClick(changeBar()->btnReload, Qt::LeftButton);
     EXPECT_EQ(questionTexts(), QStringList{"The contents of " + file + " have changed. Do you want to save the changes?"});
-    EXPECT_EQ(shown(), QStringList{"[x] Bread"}) << "Cancel keeps ours";
+    EXPECT_EQ(shown(), (QStringList{"Apples", "[x] Bread", "Eggs", "[x] Milk", "Tea"})) << "Cancel keeps ours";
     EXPECT_TRUE(changeBar()->isVisible());
 
     dlg->answers = {mrNo};
     QTest::mouseClick(changeBar()->btnReload, Qt::LeftButton);
-    EXPECT_EQ(shown(), (QStringList{"Bread", "Tea"}));
+    EXPECT_EQ(shown(), (QStringList{"Apples", "Bread", "[x] Milk", "Tea"}));
     EXPECT_FALSE(document().isModified());
     EXPECT_FALSE(changeBar()->isVisible());
+    EXPECT_EQ(action("Undo1")->text(), "&Undo");
+}
+
+// Our rename is known from the history: their tick of the old caption goes
+// to the renamed item, not to a copy of the old one.
+TEST_F(ChangedFile, OurRenameTakesTheirTickOfTheItem)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    list()->setSelected(itemCalled("Milk"));
+    list()->setItemFocused(itemCalled("Milk"));
+    refresh();
+    press(Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "no editor open";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Oat milk");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(shown(), (QStringList{"Bread", "Oat milk"}));
+
+    writeFromOutside("0Bread\r\n1Milk\r\n0Tea\r\n");
+    ASSERT_TRUE(barShows("Merged changes from another program: 1 added, 1 ticked."));
+    EXPECT_EQ(shown(), (QStringList{"Bread", "[x] Oat milk", "Tea"}));
 }
 
 TEST_F(ChangedFile, DeletedFileCountsAsModifiedAndSaveWritesItBack)
@@ -188,9 +313,11 @@ TEST_F(ChangedFile, MovedAwayAndBackUnchangedHidesTheBar)
     ASSERT_TRUE(barShows("The file was deleted or moved by another program."));
     ASSERT_TRUE(QFile::rename(path("elsewhere.tkr"), file));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !changeBar()->isVisible(); }, 5000)) << "the file is back as it was";
-    // Watched again: a change now reaches the window.
+    // Watched again: a change now reaches the window, and as the list counts
+    // as unsaved since the file went, it is merged.
     writeFromOutside("0Tea\r\n");
-    EXPECT_TRUE(barShows("The file was changed by another program."));
+    EXPECT_TRUE(barShows("Merged changes from another program: 1 added, 1 removed."));
+    EXPECT_EQ(shown(), QStringList{"Tea"});
 }
 
 TEST_F(ChangedFile, NewDocumentStopsWatchingTheOldFile)
@@ -202,6 +329,112 @@ TEST_F(ChangedFile, NewDocumentStopsWatchingTheOldFile)
     EXPECT_EQ(shown(), QStringList{});
     EXPECT_FALSE(changeBar()->isVisible());
     EXPECT_TRUE(form->findChild<DocumentWatcher*>()->watchedPaths().isEmpty());
+}
+
+// The sync tools' conflict copies of the open document, merged as they come
+// and moved to the trash (a desktop trash in the test's folder) once the
+// merged list is saved.
+class ConflictCopyBeside : public ChangedFile {
+protected:
+    void SetUp() override
+    {
+        ChangedFile::SetUp();
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    }
+    void TearDown() override
+    {
+        ChangedFile::TearDown();
+        qunsetenv("XDG_DATA_HOME");
+    }
+    bool inTrash(const QString& name) const { return QFile::exists(path("data/Trash/files/" + name)); }
+    static inline const QString kCopy = QStringLiteral("list.sync-conflict-20270103-101502-ABCDEF1.tkr");
+};
+
+// At open nothing tells which version both came from: the union, the tick
+// of either side kept.
+TEST_F(ConflictCopyBeside, AtOpenItIsMergedAndTrashedOnceSaved)
+{
+    const QString copy = writeFile(kCopy, "1Bread\r\n0Milk\r\n");
+    writeFile("list (conflicted copy 2027-01-03 1015).tkr", "0Tea\r\n"); // not a name of a copy
+    startWith("0Bread\r\n0Eggs\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added, 1 ticked."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+    EXPECT_TRUE(document().isModified());
+    EXPECT_FALSE(changeBar()->btnReload->isVisible()) << "the file itself is as it was";
+    EXPECT_TRUE(changeBar()->btnUndoMerge->isVisible());
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Merge");
+    EXPECT_TRUE(QFile::exists(copy)) << "not before the merged list is saved";
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(inTrash(kCopy)) << "moved to the trash, not deleted";
+    EXPECT_EQ(statusBar()->Note(), "Moved the conflict copy " + kCopy + " to the trash.");
+    EXPECT_TRUE(QFile::exists(path("list (conflicted copy 2027-01-03 1015).tkr")));
+    EXPECT_FALSE(changeBar()->isVisible());
+}
+
+// The laptop ticks Bread and saves; the desktop adds Eggs. Syncthing keeps
+// the desktop's file and makes the laptop's own version the conflict copy.
+// The window, with nothing unsaved, reloads the desktop's list; the copy is
+// the version it saved, so it merges from the one that came from, and Eggs
+// stays.
+TEST_F(ConflictCopyBeside, WhileOpenItMergesFromTheVersionBothCameFrom)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
+    settle();
+
+    writeFromOutside("0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Eggs"); }, 5000)) << "not reloaded";
+    writeFile(kCopy, "1Bread\r\n0Milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 ticked."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+
+    // Undone, the copy's changes are not in what is saved: it stays.
+    QTest::mouseClick(changeBar()->btnUndoMerge, Qt::LeftButton);
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Eggs", "Milk"}));
+    EXPECT_FALSE(changeBar()->isVisible());
+    press(Qt::Key_Down);
+    press(Qt::Key_Space); // ticks Bread by hand
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_TRUE(QFile::exists(path(kCopy)));
+    EXPECT_FALSE(inTrash(kCopy));
+}
+
+// The other way round: Syncthing keeps the laptop's file, and the desktop's
+// version arrives as the copy. It came from the version the laptop's save
+// came from, not from that save: the tick here is not undone by it.
+TEST_F(ConflictCopyBeside, WhenOursWonTheCopyMergesFromTheVersionOursCameFrom)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    settle();
+    writeFile(kCopy, "0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+    QTest::mouseClick(changeBar()->btnShow, Qt::LeftButton);
+    ASSERT_NE(list()->Selected(), nullptr);
+    EXPECT_EQ(list()->Selected()->Caption(), "Eggs");
+}
+
+// A copy that brings nothing the saved file lacks goes to the trash at once.
+TEST_F(ConflictCopyBeside, ACopyThatBringsNothingNewIsTrashedAtOnce)
+{
+    const QString copy = writeFile("list (Laptop's conflicted copy 2027-01-03).tkr", "0Bread\r\n");
+    startWith("0Bread\r\n0Eggs\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 5000));
+    EXPECT_TRUE(inTrash("list (Laptop's conflicted copy 2027-01-03).tkr"));
+    EXPECT_FALSE(document().isModified());
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Eggs"}));
+    EXPECT_FALSE(changeBar()->isVisible());
 }
 
 } // namespace
