@@ -236,6 +236,7 @@ TEST_F(ChangedFile, KeepMineDropsTheMergeAndTheNextSaveWritesWithoutAsking)
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n"));
 
     // A later change by the other program, with ours unsaved, is merged again.
+    press(Qt::Key_Up);    // from Eggs, the item inserted last, to Bread
     press(Qt::Key_Space); // unticks Bread
     writeFromOutside("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n0Coffee\r\n");
     ASSERT_TRUE(barShows("Merged changes from another program: 1 added."));
