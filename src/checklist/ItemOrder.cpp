@@ -676,6 +676,14 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
     // Nothing changed since the last sort in this order.
     if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
         return false;
+    // The spare list, which the first switch into a group order fills (and
+    // a list opened in a group order at once), is made ready here, on
+    // another thread, so that its pages are not that switch's to wait for:
+    // after a load has freed what it read, whose memory it then reuses.
+    if (m_byCaption.capacity() < n) {
+        m_byCaption.reserve(n + n / 8 + 256);
+        prefaultLarge(m_byCaption.data(), m_byCaption.capacity() * sizeof(ListItem*));
+    }
     if (m_orderMode < 0 && stamp >= 0 && stamp <= int(SortMode::CheckedFirst) && knowInFull(SortMode(stamp), keyed))
         return false;
     // The captions of items displaced since the last sort in caption order
