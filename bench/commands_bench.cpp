@@ -16,6 +16,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -215,4 +216,14 @@ BENCHMARK(BM_UncheckAll)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Uni
 BENCHMARK(BM_ModeSwitch)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EndPageUp)->Args({1000})->Args({100000})->Args({1000000})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, nullptr, &g_dialogs); }
+int main(int argc, char** argv)
+{
+    // Ten million items take most of a minute to fill for each row, and
+    // gigabytes: only when asked for (TICKORA_BENCH_10M=1), in alphabetical
+    // order, where a new name is looked for among every caption.
+    if (qEnvironmentVariableIntValue("TICKORA_BENCH_10M") == 1) {
+        for (const auto& [name, bench] : {std::pair{"BM_Insert", &BM_Insert}, std::pair{"BM_Rename", &BM_Rename}})
+            benchmark::RegisterBenchmark(name, bench)->Args({10000000, 0})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    }
+    return runWindowBenchmarks(argc, argv, nullptr, &g_dialogs);
+}

@@ -6,14 +6,18 @@
 #include "ScriptedDialogs.h"
 #include "checklist/SortOrder.h"
 #include "core/ProgramIdentity.h"
+#include "document/DocumentFormat.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -30,6 +34,119 @@ void BM_OpenDocument(benchmark::State& state)
         w.form.document().load(path);
         QApplication::processEvents();
     }
+}
+
+const char* kModes[] = {"alphabetical", "unchecked first", "checked first"};
+
+void setMode(MainWindow& form, int mode)
+{
+    const char* names[] = {"AlphaSort", "SortByUnChecked", "SortByChecked"};
+    actionOf(form, names[mode])->trigger();
+    QApplication::processEvents();
+}
+
+// The list of documentOf(count) as the program saves it in `mode`: in the
+// order shown.
+QString savedDocumentOf(int count, int mode)
+{
+    const QString path = g_dir->filePath(QStringLiteral("saved%1-%2.tkr").arg(count).arg(mode));
+    if (QFile::exists(path))
+        return path;
+    BenchWindow w(g_dir->path());
+    setMode(w.form, mode);
+    w.form.document().load(documentOf(count));
+    QApplication::processEvents();
+    w.form.document().setFile(path);
+    w.form.document().save({});
+    return path;
+}
+
+// Open of a list in the order it was saved in, in the mode it was saved in:
+// nothing is out of place.
+void BM_OpenSavedOrder(benchmark::State& state)
+{
+    const int mode = int(state.range(1));
+    const QString path = savedDocumentOf(int(state.range(0)), mode);
+    BenchWindow w(g_dir->path());
+    setMode(w.form, mode);
+    for (auto _ : state) {
+        w.form.document().load(path);
+        QApplication::processEvents();
+    }
+    state.SetLabel(kModes[mode]);
+}
+
+// The same list in random order, in each mode.
+void BM_OpenRandomOrder(benchmark::State& state)
+{
+    const int mode = int(state.range(1));
+    const QString path = documentOf(int(state.range(0)));
+    BenchWindow w(g_dir->path());
+    setMode(w.form, mode);
+    for (auto _ : state) {
+        w.form.document().load(path);
+        QApplication::processEvents();
+    }
+    state.SetLabel(kModes[mode]);
+}
+
+// The floor of an open: the file read and split at its line ends.
+void BM_ReadAndSplitOnly(benchmark::State& state)
+{
+    const QString path = documentOf(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        const QByteArray bytes = file.readAll();
+        std::vector<std::pair<qsizetype, qsizetype>> lines;
+        qsizetype start = 0;
+        for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', start)) {
+            lines.emplace_back(start, i - start);
+            start = i + 1;
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+
+// The document's own reader: decoded into captions, no items made.
+void BM_ReadDocumentTexts(benchmark::State& state)
+{
+    const QString path = documentOf(int(state.range(0)));
+    for (auto _ : state) {
+        DocumentTexts texts = readDocumentTexts(path);
+        benchmark::DoNotOptimize(texts.captions.data());
+    }
+}
+
+// The first switch from alphabetical order into a group order in a window
+// that has just opened the list: the memory the groups need is not the
+// switch's to find. Each run is a window of its own, kept open until the
+// end, so that no run is given memory an earlier one freed; its page
+// faults are counted beside the time.
+void BM_FirstGroupSwitchAfterLoad(benchmark::State& state)
+{
+    const QString path = savedDocumentOf(int(state.range(0)), 0);
+    std::vector<std::unique_ptr<BenchWindow>> windows;
+    double faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        windows.push_back(std::make_unique<BenchWindow>(g_dir->path()));
+        MainWindow& form = windows.back()->form;
+        setMode(form, 0);
+        form.document().load(path);
+        QApplication::processEvents();
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        state.ResumeTiming();
+        setMode(form, int(state.range(1)));
+        state.PauseTiming();
+        getrusage(RUSAGE_THREAD, &after);
+        faults += double(after.ru_minflt - before.ru_minflt);
+        state.ResumeTiming();
+    }
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::string("alphabetical to ") + kModes[state.range(1)]);
 }
 
 void BM_SaveDocument(benchmark::State& state)
@@ -116,6 +233,11 @@ void BM_FairBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_OpenSavedOrder)->ArgsProduct({{1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_OpenRandomOrder)->ArgsProduct({{1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ReadAndSplitOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ReadDocumentTexts)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_FirstGroupSwitchAfterLoad)->ArgsProduct({{1000000}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SaveDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_PlainBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_FairBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);

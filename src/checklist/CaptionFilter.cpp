@@ -2,14 +2,19 @@
 
 #include <QChar>
 #include <QString>
+#include <algorithm>
+#include <new>
 #include <type_traits>
 
 namespace {
 
-constexpr int kBitsLog2 = 24; // 2 MiB: a million captions leave 88% of it clear
-// Each caption sets two bits: with a million captions about one text in 70
-// finds both set and has the captions walked, where one bit would send one
-// in 17.
+// The first set of bits: 2 MiB, of which a million captions leave 88%
+// clear. Each caption sets two bits: with an eighth of them set about one
+// text in 70 finds both set and has the captions walked, where one bit
+// would send one in 17.
+constexpr int kFirstLog2 = 24;
+// Two bits of a 64-bit hash each: up to 2^32 bits (512 MiB) a set.
+constexpr int kLastLog2 = 32;
 
 // A code unit as a case-insensitive comparison sees it. Halves of a
 // surrogate pair all look alike: the pair folds as one character, which
@@ -48,43 +53,77 @@ template <typename View> std::uint64_t keyOf(View view)
 
 } // namespace
 
-CaptionFilter::Bits CaptionFilter::bitsOf(QAnyStringView caption)
+std::uint64_t CaptionFilter::keyOf(QAnyStringView caption)
 {
-    const std::uint64_t key = caption.visit([](auto view) {
+    return caption.visit([](auto view) {
         using View = decltype(view);
         if constexpr (std::is_same_v<View, QUtf8StringView>) {
             const QString text = view.toString();
-            return keyOf(QStringView(text));
+            return ::keyOf(QStringView(text));
         } else {
-            return keyOf(view);
+            return ::keyOf(view);
         }
     });
-    constexpr std::uint64_t mask = (std::uint64_t(1) << kBitsLog2) - 1;
-    return {std::uint32_t(key >> (64 - kBitsLog2)), std::uint32_t((key >> (64 - 2 * kBitsLog2)) & mask)};
+}
+
+// Bit `which` (0 or 1) of a set of 2^log2 bits: the hash's top bits, then
+// the ones below them.
+std::uint32_t CaptionFilter::bitOf(std::uint64_t key, int log2, int which)
+{
+    const std::uint64_t mask = (std::uint64_t(1) << log2) - 1;
+    return std::uint32_t((key >> (64 - (which + 1) * log2)) & mask);
+}
+
+void CaptionFilter::addLayer(int log2)
+{
+    // calloc: a large set comes straight from the kernel, zeroed a page at
+    // a time as its bits are first set.
+    Layer layer;
+    const std::size_t words = std::size_t(1) << (log2 - 6);
+    layer.words.reset(static_cast<std::uint64_t*>(std::calloc(words, sizeof(std::uint64_t))));
+    if (!layer.words)
+        throw std::bad_alloc();
+    layer.log2 = log2;
+    m_layers.push_back(std::move(layer));
 }
 
 void CaptionFilter::add(QAnyStringView caption)
 {
-    if (m_bits.empty())
-        m_bits.assign(std::size_t(1) << (kBitsLog2 - 6), 0);
-    for (const std::uint32_t bit : bitsOf(caption).bit)
-        m_bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    if (m_layers.empty())
+        addLayer(kFirstLog2);
+    else if (const Layer& last = m_layers.back(); last.set > (std::size_t(1) << last.log2) / 8)
+        addLayer(std::min(last.log2 + 2, kLastLog2));
+    Layer& layer = m_layers.back();
+    const std::uint64_t key = keyOf(caption);
+    for (int which = 0; which < 2; ++which) {
+        const std::uint32_t bit = bitOf(key, layer.log2, which);
+        std::uint64_t& word = layer.words[bit >> 6];
+        const std::uint64_t mark = std::uint64_t(1) << (bit & 63);
+        layer.set += (word & mark) ? 0 : 1;
+        word |= mark;
+    }
     ++m_added;
 }
 
 bool CaptionFilter::mayHold(QAnyStringView caption) const
 {
-    if (m_bits.empty())
+    if (m_layers.empty())
         return false;
-    for (const std::uint32_t bit : bitsOf(caption).bit)
-        if (!((m_bits[bit >> 6] >> (bit & 63)) & 1))
-            return false;
-    return true;
+    const std::uint64_t key = keyOf(caption);
+    for (const Layer& layer : m_layers) {
+        bool both = true;
+        for (int which = 0; which < 2 && both; ++which) {
+            const std::uint32_t bit = bitOf(key, layer.log2, which);
+            both = (layer.words[bit >> 6] >> (bit & 63)) & 1;
+        }
+        if (both)
+            return true;
+    }
+    return false;
 }
 
 void CaptionFilter::clear()
 {
-    m_bits.clear();
-    m_bits.shrink_to_fit();
+    m_layers.clear();
     m_added = 0;
 }

@@ -661,7 +661,7 @@ void ItemOrder::shifted(RowCache& cache, int distance)
 // order goes through the bucket sort. Returns whether the order changed.
 // A sort in caption order (the stamp of alphabetical order) also marks the
 // items whose captions tie, found where they meet as neighbours.
-bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& keyOf, int stamp)
+bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& keyOf, int stamp, bool keyed)
 {
     const std::size_t n = m_items.size();
     const bool byCaption = stamp == int(SortMode::Alphabetical);
@@ -675,6 +675,16 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
     }
     // Nothing changed since the last sort in this order.
     if (n < 2 || (stamp >= 0 && stamp == m_sortedStamp))
+        return false;
+    // The spare list, which the first switch into a group order fills (and
+    // a list opened in a group order at once), is made ready here, on
+    // another thread, so that its pages are not that switch's to wait for:
+    // after a load has freed what it read, whose memory it then reuses.
+    if (m_byCaption.capacity() < n) {
+        m_byCaption.reserve(n + n / 8 + 256);
+        prefaultLarge(m_byCaption.data(), m_byCaption.capacity() * sizeof(ListItem*));
+    }
+    if (m_orderMode < 0 && stamp >= 0 && stamp <= int(SortMode::CheckedFirst) && knowInFull(SortMode(stamp), keyed))
         return false;
     // The captions of items displaced since the last sort in caption order
     // were not compared with the others, and a sort in another order does
@@ -739,6 +749,90 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
     return !sorted;
 }
 
+// A list opened in the order it was saved in is in its mode's order
+// already, the only order a sort in the stamp's order leaves untouched
+// that is also the order a full sort gives. Found so in one pass over the
+// items, in their order, it is known in that order as a full sort and
+// Ordered would leave it: equal captions marked, and in a group order the
+// caption order kept beside it, the merge of the two groups, the first
+// one's items first among equal captions as a stable sort by caption left
+// them. Returns false, changing nothing, when the list is not in that order.
+bool ItemOrder::knowInFull(SortMode mode, bool keyed)
+{
+    const std::size_t n = m_items.size();
+    const bool wasKeyed = m_keyed;
+    m_keyed = keyed;
+    std::vector<int> ties; // rows whose item's caption equals the one before
+    std::size_t second = n; // the first row of the second group
+    for (std::size_t i = 1; i < n; ++i) {
+        prefetchItemsAhead(i, n, [this](std::size_t j) { return m_items[j]; });
+        const ListItem* a = m_items[i - 1];
+        const ListItem* b = m_items[i];
+        const int ga = groupOf(mode, a), gb = groupOf(mode, b);
+        if (ga != gb) {
+            if (ga > gb) {
+                m_keyed = wasKeyed;
+                return false;
+            }
+            second = i;
+            continue;
+        }
+        const int c = compareCaptionsOf(a, b);
+        if (c > 0) {
+            m_keyed = wasKeyed;
+            return false;
+        }
+        if (c == 0)
+            ties.push_back(int(i));
+    }
+    if (second == n && groupOf(mode, m_items[0]) == 1)
+        second = 0; // the first group is empty
+    m_captionTies.clear();
+    for (const int row : ties)
+        markTwins(m_items[std::size_t(row) - 1], m_items[std::size_t(row)]);
+    m_sortedStamp = int(mode);
+    m_byCaptionSorted = false;
+    m_mergeAt = -1;
+    m_tiesMarked = true;
+    dropCaptionOrder();
+    if (mode == SortMode::Alphabetical || m_checkedCount == 0) {
+        // One group, in caption order: its ties are neighbours.
+        for (const int row : ties) {
+            m_captionTies.push_back(row - 1);
+            m_captionTies.push_back(row);
+        }
+        setOrderMode(mode);
+        return true;
+    }
+    // The caption order: the two groups merged, told their rows there, and
+    // equal captions of both groups marked where they meet.
+    spareFor(n);
+    const int slot = m_rowSlot ^ 1;
+    std::size_t a = 0, b = second, out = 0;
+    const auto put = [&](std::size_t& row) {
+        ListItem* item = m_items[row++];
+        item->m_row[slot] = int(out);
+        m_byCaption[out++] = item;
+    };
+    while (a < second && b < n) {
+        if (a + 16 < second)
+            __builtin_prefetch(m_items[a + 16]);
+        if (b + 16 < n)
+            __builtin_prefetch(m_items[b + 16]);
+        const int c = compareCaptionsOf(m_items[b], m_items[a]);
+        if (c == 0)
+            markTwins(m_items[a], m_items[b]);
+        put(c >= 0 ? a : b);
+    }
+    while (a < second)
+        put(a);
+    while (b < n)
+        put(b);
+    m_captionRows = {};
+    m_byCaptionKept = true;
+    setOrderMode(mode);
+    return true;
+}
 
 // ------------------------------------------------------ the list's changes
 

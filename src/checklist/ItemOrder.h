@@ -100,8 +100,11 @@ public:
     // Anything changed: the list is no longer known to be sorted.
     void changed() { m_sortedStamp = -1; }
 
-    // A stable sort (see ListItems::Sort), stamped: returns whether the order changed.
-    bool sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& keyOf, int stamp);
+    // A stable sort (see ListItems::Sort), stamped: returns whether the order
+    // changed. `keyed` as for reorder. A list whose order is not known but
+    // found to be the order of the mode the stamp names (see knowInFull) is
+    // left known in it, as ordered() would leave it after a full sort.
+    bool sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& keyOf, int stamp, bool keyed);
     // Whether the order the stamp names follows from the known order by
     // moving the groups alone (only marks changed since, or nothing).
     bool regroupsInto(int stamp) const
@@ -172,6 +175,7 @@ private:
     }
     int compareCaptionsOf(const ListItem* a, const ListItem* b) const;
     void spareFor(std::size_t n);
+    bool knowInFull(SortMode mode, bool keyed);
 
     Items m_items;
     ItemSort m_sort;

@@ -166,7 +166,7 @@ void ListItems::EndUpdate()
         // Only marks changed, or nothing: the known order is brought into the
         // one the stamp names, which is what the sort would give.
         Reorder(SortMode(stamp));
-    } else if (OnCompare && m_order.sort(OnCompare, OnSortKey, stamp)) {
+    } else if (OnCompare && m_order.sort(OnCompare, OnSortKey, stamp, bool(CaptionKey))) {
         m_dirty = true;
     }
     if (m_dirty) {
@@ -220,7 +220,7 @@ bool ListItems::Sort() { return OnCompare && sortWith(OnCompare, OnSortKey, OnSo
 
 bool ListItems::sortWith(const Compare& compare, const KeyOf& key, int stamp)
 {
-    if (!m_order.sort(compare, key, stamp))
+    if (!m_order.sort(compare, key, stamp, bool(CaptionKey)))
         return false;
     if (Updating())
         m_dirty = true;

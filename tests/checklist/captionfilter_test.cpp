@@ -84,3 +84,34 @@ TEST(CaptionFilter, AMillionCaptionsStillSpareMostWalks)
 }
 
 } // namespace
+
+namespace {
+
+// Past what one set of bits holds well, the filter grows: three million
+// captions are told apart from absent ones about as well as one million,
+// and none of them, in any set, is ever missed.
+TEST(CaptionFilter, GrowsWithTheCaptions)
+{
+    CaptionFilter filter;
+    char text[32];
+    constexpr int kHeld = 3000000;
+    for (int i = 0; i < kHeld; ++i) {
+        const int n = std::snprintf(text, sizeof text, "task %d", i);
+        filter.add(QLatin1StringView(text, n));
+    }
+    EXPECT_EQ(filter.added(), std::size_t(kHeld));
+    for (int i = 0; i < kHeld; i += 997) {
+        const int n = std::snprintf(text, sizeof text, "TASK %d", i);
+        ASSERT_TRUE(filter.mayHold(QLatin1StringView(text, n))) << text;
+    }
+    int maybe = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int n = std::snprintf(text, sizeof text, "other task %d", i);
+        maybe += filter.mayHold(QLatin1StringView(text, n)) ? 1 : 0;
+    }
+    EXPECT_LT(maybe, 1000) << "of 20000 absent captions";
+    filter.clear();
+    EXPECT_FALSE(filter.mayHold(QStringLiteral("task 5")));
+}
+
+} // namespace

@@ -548,3 +548,124 @@ TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
 }
 
 } // namespace
+
+namespace {
+
+// A list as a document holds it: its comparison set for good, a bulk update
+// that fills it closed with a sort in the mode's comparison, then put in
+// order as the window does (what is kept, or else the two full sorts).
+struct Document {
+    ListItems items;
+    SortMode mode;
+    bool presorting = false;
+    explicit Document(SortMode m) : mode(m)
+    {
+        items.CaptionKey = [](QAnyStringView caption, int word) {
+            const SortKey key = captionSortKey(caption, word);
+            return ListSortKey{key.bits, key.exact};
+        };
+        items.OnCompare = [this](const ListItem* a, const ListItem* b) {
+            return compareItems(mode, presorting, a->Text(), a->Checked(), b->Text(), b->Checked());
+        };
+        items.OnSortKey = [this](const ListItem* item, int word) {
+            const SortKey key = sortKey(mode, presorting, item->Text(), item->Checked(), word);
+            return ListSortKey{key.bits, key.exact};
+        };
+        items.OnSortStamp = [this] { return presorting ? int(SortMode::Alphabetical) : int(mode); };
+    }
+    // Returns whether the order was known once the fill closed, before
+    // anything was put in order.
+    bool open(const QStringList& captions)
+    {
+        {
+            BulkUpdate update(&items);
+            items.Clear();
+            for (const QString& c : captions) {
+                ListItem* item = items.Add();
+                item->setCaption(c.startsWith(u'+') ? c.mid(1) : c);
+                item->setChecked(c.startsWith(u'+'));
+            }
+        }
+        items.checkInvariant();
+        BulkUpdate probe(&items);
+        const bool known = items.Reorder(mode);
+        probe.end();
+        putInOrder();
+        return known;
+    }
+    void putInOrder()
+    {
+        BulkUpdate update(&items);
+        if (!items.Reorder(mode)) {
+            presorting = true;
+            while (items.Sort()) {
+            }
+            presorting = false;
+            while (items.Sort()) {
+            }
+            items.Ordered(mode);
+        }
+        update.end();
+        items.checkInvariant();
+    }
+};
+
+} // namespace
+
+// A list opened in the order it was saved in is found to be in its mode's
+// order without a sort, and is then kept exactly as after a full sort: the
+// same order after every later change of mode and tick, equal captions and
+// captions equal but for letter case included, the caption order a group
+// order keeps beside it included (going back to alphabetical order).
+TEST(ItemOrder, ListOpenedInItsSavedOrderIsKeptAsAfterAFullSort)
+{
+    const QStringList lists[] = {
+        {"x", "+X", "a", "+x", "b", "+B", "X", "+a", "c", "+b", "B", "+x"},
+        {"+m", "+M", "+m", "+a"},             // every item checked
+        {"q", "Q", "q", "a", "A"},            // none checked
+        {"+b", "a", "+a", "A", "+A", "c"},    // ties spanning both groups
+        {"k", "+K"},
+    };
+    const SortMode modes[] = {A, U, C};
+    std::mt19937 rng(7);
+    for (const QStringList& list : lists) {
+        for (const SortMode mode : modes) {
+            // The order a full sort gives, as it would be saved.
+            Document sorted(mode);
+            QStringList shuffled = list;
+            std::shuffle(shuffled.begin(), shuffled.end(), rng);
+            sorted.open(shuffled);
+            const QStringList saved = captionsOf(orderOf(sorted.items));
+            Document opened(mode);
+            EXPECT_TRUE(opened.open(saved)) << saved.join(u' ').toStdString();
+            ASSERT_EQ(captionsOf(orderOf(opened.items)), saved);
+            // Each later step, on both lists, against a full re-sort.
+            for (int step = 0; step < 8; ++step) {
+                const SortMode next = modes[rng() % 3];
+                const int tick = step % 3 == 2 ? int(rng() % std::size_t(list.size())) : -1;
+                for (Document* d : {&sorted, &opened}) {
+                    if (tick >= 0) {
+                        ListItem* item = d->items.Item(tick);
+                        item->setChecked(!item->Checked());
+                    }
+                    d->mode = next;
+                    const Order expected = fullResort(orderOf(d->items), next);
+                    d->putInOrder();
+                    ASSERT_TRUE(orderOf(d->items) == expected) << saved.join(u' ').toStdString();
+                }
+                ASSERT_EQ(captionsOf(orderOf(opened.items)), captionsOf(orderOf(sorted.items)))
+                    << saved.join(u' ').toStdString() << " step " << step;
+            }
+        }
+    }
+}
+
+// The same list in another order is sorted as before.
+TEST(ItemOrder, ListOpenedOutOfOrderIsSorted)
+{
+    for (const SortMode mode : {A, U, C}) {
+        Document d(mode);
+        EXPECT_FALSE(d.open({"b", "+a", "a", "+c", "A"}));
+        EXPECT_TRUE(orderOf(d.items) == fullResort(orderOf(d.items), mode));
+    }
+}
