@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
 
@@ -20,8 +20,9 @@ QString benchDocument(const QString& folder, int count)
     if (QFile::exists(path))
         return path;
     std::mt19937 rng(1);
-    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
-                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
+    static const char* words[] = {"milk", "Bread",  "eggs",    "Call",  "plumber", "pay",    "rent",
+                                  "Buy",  "stamps", "fix",     "bike",  "Water",   "plants", "email",
+                                  "Anna", "book",   "flights", "renew", "passport"};
     QByteArray bytes;
     for (int i = 0; i < count; ++i) {
         bytes += rng() % 5 == 0 ? '1' : '0';

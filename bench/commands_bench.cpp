@@ -2,8 +2,8 @@
 // presses, on large lists in each sort mode: every one should stay within a
 // frame however long the list.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "checklistview/KnownCaptions.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
@@ -26,11 +26,12 @@ ScriptedDialogs* g_dialogs = nullptr;
 void fillList(MainWindow& form, int count)
 {
     std::mt19937 rng(42);
-    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
-                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
+    static const char* words[] = {"milk", "Bread",  "eggs",    "Call",  "plumber", "pay",    "rent",
+                                  "Buy",  "stamps", "fix",     "bike",  "Water",   "plants", "email",
+                                  "Anna", "book",   "flights", "renew", "passport"};
     form.document().replaceItems(count, [&rng](int, ListItem* item) {
-        item->setCaption(QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ') + QString::fromLatin1(words[rng() % 19])
-                         + QLatin1Char(' ') + QString::number(rng() % 100000));
+        item->setCaption(QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ')
+                         + QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ') + QString::number(rng() % 100000));
         item->setChecked(rng() % 5 == 0);
     });
 }
@@ -70,7 +71,8 @@ struct Window {
     }
     void setMode(int mode)
     {
-        QAction* items[] = {actionOf(form, "AlphaSort"), actionOf(form, "SortByUnChecked"), actionOf(form, "SortByChecked")};
+        QAction* items[] = {actionOf(form, "AlphaSort"), actionOf(form, "SortByUnChecked"),
+                            actionOf(form, "SortByChecked")};
         items[mode]->trigger();
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -212,8 +214,14 @@ BENCHMARK(BM_Insert)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(be
 BENCHMARK(BM_Rename)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Delete)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Tick)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_UncheckAll)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ModeSwitch)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UncheckAll)
+    ->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ModeSwitch)
+    ->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_EndPageUp)->Args({1000})->Args({100000})->Args({1000000})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv)

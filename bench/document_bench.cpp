@@ -2,8 +2,8 @@
 // read, split and stable-sort the same lines: one decoding every line to a
 // string, one keeping the bytes and sorting by an 8-byte prefix key.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "checklist/SortOrder.h"
 #include "core/ProgramIdentity.h"
 #include "document/DocumentFormat.h"
@@ -157,7 +157,6 @@ void BM_SaveDocument(benchmark::State& state)
     w.form.document().setFile(g_dir->filePath(QStringLiteral("saved.tkr")));
     for (auto _ : state)
         w.form.document().save({}); // named: Save writes without a question
-
 }
 
 // The same work in plain C++: read, decode UTF-8, split at line ends, sort

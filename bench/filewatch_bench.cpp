@@ -4,10 +4,10 @@
 // when the size tells (a stat again), against a bare stat; and the hash each
 // open and save now adds.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
-#include "document/DocumentOnDisk.h"
+#include "WindowParts.h"
 #include "core/ProgramIdentity.h"
+#include "document/DocumentOnDisk.h"
 #include "widgets/Application.h"
 #include "window/DocumentWatcher.h"
 

@@ -2,8 +2,8 @@
 // count, selection and the window's refresh), the search and count alone,
 // and typing in the list against the item views' own search.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "checklist/ItemFinder.h"
 #include "checklistview/KnownCaptions.h"
 #include "core/ProgramIdentity.h"
@@ -110,7 +110,10 @@ void BM_TypeAhead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FindAndCount)->ArgsProduct({{1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_FindBarKeystroke)->ArgsProduct({{1000000}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_FindBarKeystroke)
+    ->ArgsProduct({{1000000}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 BENCHMARK(BM_TypeAhead)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

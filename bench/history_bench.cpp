@@ -2,8 +2,8 @@
 // All, a delete and an insert in the shown main window, each with the
 // refresh and re-sort that follows it.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "core/ProgramIdentity.h"
 #include "widgets/Application.h"
 

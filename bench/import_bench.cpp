@@ -1,10 +1,10 @@
 // Importing a large plain text file: the whole command, from the chosen file
 // to the sorted list on screen, and the reading and clean-up alone.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
-#include "document/ImportReader.h"
+#include "WindowParts.h"
 #include "core/ProgramIdentity.h"
+#include "document/ImportReader.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
@@ -30,8 +30,9 @@ QString textOf(int lines)
     if (QFile::exists(path))
         return path;
     std::mt19937 rng(1);
-    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
-                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "caf\xC3\xA9", "cr\xC3\xA8me"};
+    static const char* words[] = {"milk", "Bread",  "eggs",    "Call",        "plumber",     "pay",    "rent",
+                                  "Buy",  "stamps", "fix",     "bike",        "Water",       "plants", "email",
+                                  "Anna", "book",   "flights", "caf\xC3\xA9", "cr\xC3\xA8me"};
     QByteArray bytes;
     for (int i = 0; i < lines; ++i) {
         switch (rng() % 10) {
@@ -148,9 +149,17 @@ void BM_HugeSingleLine(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_HugeSecondLine)->Arg(qint64(256) << 20)->Arg(qint64(2) << 30)->UseManualTime()->Iterations(5)
+BENCHMARK(BM_HugeSecondLine)
+    ->Arg(qint64(256) << 20)
+    ->Arg(qint64(2) << 30)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HugeSingleLine)->Arg(qint64(256) << 20)->Arg(qint64(2) << 30)->UseManualTime()->Iterations(3)
+BENCHMARK(BM_HugeSingleLine)
+    ->Arg(qint64(256) << 20)
+    ->Arg(qint64(2) << 30)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ReadAndCleanUp)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);

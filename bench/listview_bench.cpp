@@ -1,7 +1,7 @@
 // Filling the list, refreshing the main window at large sizes, and painting the list.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "checklistview/KnownCaptions.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
@@ -26,8 +26,9 @@ std::vector<std::pair<QString, bool>> makeItems(int count)
     std::mt19937 rng(42);
     std::vector<std::pair<QString, bool>> items;
     items.reserve(std::size_t(count));
-    static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps", "fix",
-                                  "bike", "Water", "plants", "email", "Anna", "book", "flights", "renew", "passport"};
+    static const char* words[] = {"milk", "Bread",  "eggs",    "Call",  "plumber", "pay",    "rent",
+                                  "Buy",  "stamps", "fix",     "bike",  "Water",   "plants", "email",
+                                  "Anna", "book",   "flights", "renew", "passport"};
     for (int i = 0; i < count; ++i) {
         QString caption = QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ')
                         + QString::fromLatin1(words[rng() % 19]) + QLatin1Char(' ') + QString::number(rng() % 100000);
@@ -65,7 +66,8 @@ struct Window {
     }
     void setMode(int mode)
     {
-        QAction* items[] = {actionOf(form, "AlphaSort"), actionOf(form, "SortByUnChecked"), actionOf(form, "SortByChecked")};
+        QAction* items[] = {actionOf(form, "AlphaSort"), actionOf(form, "SortByUnChecked"),
+                            actionOf(form, "SortByChecked")};
         items[mode]->trigger();
     }
 };
@@ -197,7 +199,10 @@ void BM_TypeAheadNoMatch(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Fill)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_UpdateViewResort)->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_UpdateViewResort)
+    ->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 BENCHMARK(BM_CheckBoxPress)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_PaintList)->Args({40, 0})->Args({40, 1})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_SpaceTick)->Args({1000})->Args({1000000})->Unit(benchmark::kMicrosecond)->MinTime(0.5);

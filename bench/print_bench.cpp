@@ -2,8 +2,8 @@
 // (Qt's PDF output at the resolution the program gives it), and the layout
 // and drawing alone on a canvas that records nothing.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
+#include "WindowParts.h"
 #include "core/ProgramIdentity.h"
 #include "diagnostics/DebugLog.h"
 #include "print/PrintLayout.h"
@@ -33,8 +33,8 @@ struct Window {
         form.show();
         QApplication::processEvents();
         std::mt19937 rng(1);
-        static const char* words[] = {"milk", "Bread", "eggs", "Call", "plumber", "pay", "rent", "Buy", "stamps",
-                                      "fix", "bike", "Water", "plants", "email", "Anna", "book", "flights"};
+        static const char* words[] = {"milk", "Bread", "eggs",  "Call",   "plumber", "pay",  "rent", "Buy",    "stamps",
+                                      "fix",  "bike",  "Water", "plants", "email",   "Anna", "book", "flights"};
         // Filled as a load fills it: one refresh at the end, not one per item.
         form.document().appendItems(count, [&rng](int, ListItem* item) {
             item->setCaption(QStringLiteral("%1 %2 %3").arg(words[rng() % 17], words[rng() % 17]).arg(rng() % 100000));

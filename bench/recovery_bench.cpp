@@ -2,10 +2,10 @@
 // thread spends when a recovery write is due (the copy of the list and the
 // start of the worker), against the write the worker does meanwhile.
 #include "BenchSupport.h"
-#include "WindowParts.h"
 #include "ScriptedDialogs.h"
-#include "document/RecoveryStore.h"
+#include "WindowParts.h"
 #include "core/ProgramIdentity.h"
+#include "document/RecoveryStore.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
@@ -93,7 +93,12 @@ void BM_RecoveryWriteOnWorker(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RecoveryWriteOnWindowThread)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_RecoveryWriteOnWindowThread)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
 BENCHMARK(BM_RecoverySnapshot)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_RecoveryWriteOnWorker)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

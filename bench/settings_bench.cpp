@@ -12,7 +12,8 @@ namespace {
 
 QByteArray manyValues(int count)
 {
-    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]\r\n";
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quarvel "
+                      "Works\\Tickora_Manager\\Form1]\r\n";
     for (int i = 0; i < count; ++i)
         text += "\"value" + QByteArray::number(i) + "\"=\"" + QByteArray::number(i) + "\"\r\n";
     return text;

@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,8 +41,9 @@ Started startOnce(const QString& document)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     // TICKORA_PROGRAM names another build to time, for comparisons.
-    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM") ? std::string(TICKORA_EXE)
-                                                                           : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
+    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM")
+                              ? std::string(TICKORA_EXE)
+                              : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
     const std::string path = document.toStdString();
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     if (!path.empty())
@@ -102,7 +103,13 @@ void BM_ColdStart(benchmark::State& state)
 } // namespace
 
 // One start per repetition, so the median and spread are over fresh processes.
-BENCHMARK(BM_ColdStart)->Arg(0)->Arg(100000)->Arg(1000000)->Iterations(1)->Repetitions(9)->UseManualTime()
+BENCHMARK(BM_ColdStart)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->UseManualTime()
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })

@@ -37,11 +37,16 @@ th { background-color: #e8eef6; font-weight: bold; text-align: left; }
 )";
 
 const std::map<QString, ToolIcon> kIcons = {
-    {QStringLiteral("New"), ToolIcon::New},       {QStringLiteral("Open"), ToolIcon::Open},
-    {QStringLiteral("Save"), ToolIcon::Save},     {QStringLiteral("Print"), ToolIcon::Print},
-    {QStringLiteral("Exit"), ToolIcon::Exit},     {QStringLiteral("Insert"), ToolIcon::Insert},
-    {QStringLiteral("Delete"), ToolIcon::Delete}, {QStringLiteral("Edit"), ToolIcon::Edit},
-    {QStringLiteral("SortAlpha"), ToolIcon::SortAlpha}, {QStringLiteral("SortUnchecked"), ToolIcon::SortUnchecked},
+    {QStringLiteral("New"), ToolIcon::New},
+    {QStringLiteral("Open"), ToolIcon::Open},
+    {QStringLiteral("Save"), ToolIcon::Save},
+    {QStringLiteral("Print"), ToolIcon::Print},
+    {QStringLiteral("Exit"), ToolIcon::Exit},
+    {QStringLiteral("Insert"), ToolIcon::Insert},
+    {QStringLiteral("Delete"), ToolIcon::Delete},
+    {QStringLiteral("Edit"), ToolIcon::Edit},
+    {QStringLiteral("SortAlpha"), ToolIcon::SortAlpha},
+    {QStringLiteral("SortUnchecked"), ToolIcon::SortUnchecked},
     {QStringLiteral("SortChecked"), ToolIcon::SortChecked},
 };
 

@@ -28,7 +28,8 @@ inline char16_t folded(char16_t c)
     return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
-template <typename View> std::uint64_t keyOf(View view)
+template <typename View>
+std::uint64_t keyOf(View view)
 {
     const qsizetype n = view.size();
     std::uint64_t h = 0x9e3779b97f4a7c15ull ^ std::uint64_t(n);

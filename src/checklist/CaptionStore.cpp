@@ -4,7 +4,9 @@
 
 char* CaptionStore::room(qsizetype bytes, qsizetype align)
 {
-    auto aligned = [align](char* p) { return reinterpret_cast<char*>((reinterpret_cast<quintptr>(p) + align - 1) & ~quintptr(align - 1)); };
+    auto aligned = [align](char* p) {
+        return reinterpret_cast<char*>((reinterpret_cast<quintptr>(p) + align - 1) & ~quintptr(align - 1));
+    };
     if (m_next && aligned(m_next) + bytes <= m_end) {
         char* at = aligned(m_next);
         m_next = at + bytes;

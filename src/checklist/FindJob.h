@@ -31,10 +31,10 @@ private:
     int m_from = 0;
     bool m_forward = true;
     Phase m_phase = Done;
-    int m_size = -1;           // the list's count when the job started
-    quint64 m_generation = 0;  // and its captions' generation
-    int m_start = 0;           // first item the search looks at
-    int m_seen = 0;            // items looked at so far in this phase
+    int m_size = -1;          // the list's count when the job started
+    quint64 m_generation = 0; // and its captions' generation
+    int m_start = 0;          // first item the search looks at
+    int m_seen = 0;           // items looked at so far in this phase
     FindHit m_hit;
     MatchCount m_count;
 };

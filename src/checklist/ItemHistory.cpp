@@ -10,7 +10,9 @@
 // show afterwards.
 class ItemHistory::Step : public QUndoCommand {
 public:
-    Step(ItemHistory& history, const QString& text) : QUndoCommand(text), m_history(history), m_items(history.m_items) {}
+    Step(ItemHistory& history, const QString& text) : QUndoCommand(text), m_history(history), m_items(history.m_items)
+    {
+    }
     ListItem* shown = nullptr;
     // The rename the step makes, if it is one.
     virtual const Rename* rename() const { return nullptr; }
@@ -261,8 +263,7 @@ private:
 
 } // namespace
 
-ItemHistory::ItemHistory(ListItems* items, QObject* parent)
-    : QObject(parent), m_items(items)
+ItemHistory::ItemHistory(ListItems* items, QObject* parent) : QObject(parent), m_items(items)
 {
     connect(&m_stack, &QUndoStack::indexChanged, this, &ItemHistory::changed);
     connect(&m_stack, &QUndoStack::cleanChanged, this, &ItemHistory::changed);
@@ -329,8 +330,8 @@ void ItemHistory::renaming(ListItem* item, const QString& caption)
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ItemHistory::merge(const std::vector<ListItem*>& removed,
-                                                                 const std::vector<ListItem*>& flipped,
-                                                                 const std::vector<Added>& added)
+                                                                  const std::vector<ListItem*>& flipped,
+                                                                  const std::vector<Added>& added)
 {
     auto* step = new MergeStep(*this, removed, flipped, added);
     std::shared_ptr<const MergeState> state = step->state();

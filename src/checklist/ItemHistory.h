@@ -109,8 +109,8 @@ private:
     void collectRenames(int first, int last, bool back, std::vector<Rename>& out) const;
     ListItems* m_items;
     QUndoStack m_stack;
-    ListItem* m_naming = nullptr; // the item being named, while its insert is the last step
-    bool m_applying = false; // a step is changing the list: its changes are its own
-    int m_base = 0;          // the stack's index at markBase
+    ListItem* m_naming = nullptr;  // the item being named, while its insert is the last step
+    bool m_applying = false;       // a step is changing the list: its changes are its own
+    int m_base = 0;                // the stack's index at markBase
     std::vector<Rename> m_dropped; // undone renames of steps since dropped, between the base and the index
 };

@@ -97,7 +97,8 @@ int ItemOrder::groupedChecked() const
 // Visits the checked items in display order. In a group order they are
 // found without reading the others; otherwise every item is read, for its
 // mark only.
-template <class Visit> void ItemOrder::forEachChecked(Visit visit) const
+template <class Visit>
+void ItemOrder::forEachChecked(Visit visit) const
 {
     if (m_checkedCount == 0)
         return;
@@ -215,9 +216,13 @@ void ItemOrder::mergeRuns()
         word1[i].key = item->m_captionKey[1];
         word1[i].tagged = reinterpret_cast<quintptr>(item->m_textData);
     }
-    const auto itemAt = [word0](std::size_t row) { return reinterpret_cast<ListItem*>(word0[row].tagged & ~quintptr(3)); };
+    const auto itemAt = [word0](std::size_t row) {
+        return reinterpret_cast<ListItem*>(word0[row].tagged & ~quintptr(3));
+    };
     const auto exact = [word0](std::size_t row, int word) { return (word0[row].tagged >> word) & 1; };
-    const auto fetchText = [word1](std::size_t row) { __builtin_prefetch(reinterpret_cast<const void*>(word1[row].tagged)); };
+    const auto fetchText = [word1](std::size_t row) {
+        __builtin_prefetch(reinterpret_cast<const void*>(word1[row].tagged));
+    };
     const bool keyed = m_keyed;
     // compareCaptionsOf, by rows.
     const auto compareRows = [&](std::size_t x, std::size_t y) {
@@ -372,9 +377,9 @@ void ItemOrder::placeDisplaced(SortMode mode)
     // one is found its place among them by binary search.
     struct Moved {
         ListItem* item;
-        int was;   // where it stands
+        int was; // where it stands
         int group;
-        int to;    // where it goes among the others
+        int to; // where it goes among the others
     };
     std::vector<Moved> moved;
     moved.reserve(m_displaced.size());
@@ -400,7 +405,8 @@ void ItemOrder::placeDisplaced(SortMode mode)
         return i + int(before);
     };
     const auto begin = m_items.begin(), end = begin + others;
-    const auto secondGroup = std::partition_point(begin, end, [mode](const ListItem* x) { return groupOf(mode, x) == 0; });
+    const auto secondGroup = std::partition_point(begin, end,
+                                                  [mode](const ListItem* x) { return groupOf(mode, x) == 0; });
     for (Moved& m : moved) {
         const auto lo = m.group == 0 ? begin : secondGroup;
         const auto hi = m.group == 0 ? secondGroup : end;
@@ -489,8 +495,7 @@ bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
             mergeRuns();
         }
         moved = true;
-    } else if (from == SortMode::Alphabetical && mode != SortMode::Alphabetical && m_checkedCount > 0
-               && m_tiesMarked) {
+    } else if (from == SortMode::Alphabetical && mode != SortMode::Alphabetical && m_checkedCount > 0 && m_tiesMarked) {
         // Every item checked: one group, in the order shown. Each item is
         // told its row there: one with -1 is taken for one not in it.
         const std::size_t n = m_items.size();
@@ -762,7 +767,7 @@ bool ItemOrder::knowInFull(SortMode mode, bool keyed)
     const std::size_t n = m_items.size();
     const bool wasKeyed = m_keyed;
     m_keyed = keyed;
-    std::vector<int> ties; // rows whose item's caption equals the one before
+    std::vector<int> ties;  // rows whose item's caption equals the one before
     std::size_t second = n; // the first row of the second group
     for (std::size_t i = 1; i < n; ++i) {
         prefetchItemsAhead(i, n, [this](std::size_t j) { return m_items[j]; });
@@ -990,7 +995,8 @@ const char* ItemOrder::brokenInvariant() const
             if (compare(m_items[i - 1], m_items[i]) > 0)
                 return "Stamps: stamped alphabetical, not in caption order";
     }
-    const bool groupStamp = m_sortedStamp == int(SortMode::CheckedFirst) || m_sortedStamp == int(SortMode::UncheckedFirst);
+    const bool groupStamp = m_sortedStamp == int(SortMode::CheckedFirst)
+                         || m_sortedStamp == int(SortMode::UncheckedFirst);
     if (groupStamp) {
         for (std::size_t i = 1; i < n; ++i)
             if (groupOf(SortMode(m_sortedStamp), m_items[i - 1]) > groupOf(SortMode(m_sortedStamp), m_items[i]))

@@ -147,7 +147,8 @@ private:
     std::vector<int> displacedRows() const;
     int rowOfOther(int other, const std::vector<int>& displacedRows) const;
     int groupedChecked() const;
-    template <class Visit> void forEachChecked(Visit visit) const;
+    template <class Visit>
+    void forEachChecked(Visit visit) const;
     void placeDisplaced(SortMode mode);
     void mergeRuns();
     void regroup(SortMode from, SortMode to);

@@ -96,9 +96,8 @@ void sortByKey(Keyed* v, Keyed* buffer, std::size_t n, int word, const ItemSort:
                 }
                 sortByKey(v + lo, buffer + lo, hi - lo, word + 1, order);
             } else {
-                mergeSort(v + lo, buffer + lo, hi - lo, [&order](const Keyed& a, const Keyed& b) {
-                    return order.compare(a.item(), b.item()) < 0;
-                });
+                mergeSort(v + lo, buffer + lo, hi - lo,
+                          [&order](const Keyed& a, const Keyed& b) { return order.compare(a.item(), b.item()) < 0; });
                 if (order.tied)
                     for (std::size_t i = lo + 1; i < hi; ++i)
                         if (order.compare(v[i - 1].item(), v[i].item()) == 0)

@@ -23,7 +23,10 @@ public:
         quint64 key;
         quintptr tagged;
         Keyed() = default;
-        Keyed(quint64 k, ListItem* item, bool exact) : key(k), tagged(reinterpret_cast<quintptr>(item) | quintptr(exact)) {}
+        Keyed(quint64 k, ListItem* item, bool exact)
+            : key(k), tagged(reinterpret_cast<quintptr>(item) | quintptr(exact))
+        {
+        }
         ListItem* item() const { return reinterpret_cast<ListItem*>(tagged & ~quintptr(1)); }
         bool exact() const { return tagged & 1; }
     };

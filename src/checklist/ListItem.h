@@ -44,7 +44,8 @@ public:
     // Word 0 or 1 of the key the list's CaptionKey gave for the current caption.
     ListSortKey CaptionKey(int word = 0) const
     {
-        return word == 0 ? ListSortKey{m_captionKey[0], m_captionKeyExact0} : ListSortKey{m_captionKey[1], m_captionKeyExact1};
+        return word == 0 ? ListSortKey{m_captionKey[0], m_captionKeyExact0}
+                         : ListSortKey{m_captionKey[1], m_captionKeyExact1};
     }
 
 private:

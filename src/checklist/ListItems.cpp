@@ -12,10 +12,7 @@ static_assert(sizeof(ListItem) <= 40, "a million items take 40 MB");
 
 } // namespace
 
-ListItems::ListItems(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+ListItems::ListItems(QObject* parent) : QAbstractListModel(parent) {}
 
 ListItems::~ListItems() { releaseAll(); }
 

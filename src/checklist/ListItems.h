@@ -154,14 +154,14 @@ private:
     // Items live in blocks, so filling a million of them is not a million allocations.
     // Blocks are kept when the list is cleared, so refilling it reuses them.
     std::vector<LargeArray<std::byte>> m_blocks;
-    std::size_t m_block = 0;      // block items are handed out from
-    std::size_t m_blockUsed = 0;  // items handed out from it
+    std::size_t m_block = 0;     // block items are handed out from
+    std::size_t m_blockUsed = 0; // items handed out from it
     std::vector<ListItem*> m_free;
-    int m_published = 0;       // row count the view knows of
+    int m_published = 0; // row count the view knows of
     int m_updateCount = 0;
-    bool m_dirty = false;      // changed while updating
-    bool m_touched = false;    // an item's text or state changed while updating
-    bool m_rowsKept = true;    // no row added or removed while updating
+    bool m_dirty = false;   // changed while updating
+    bool m_touched = false; // an item's text or state changed while updating
+    bool m_rowsKept = true; // no row added or removed while updating
     quint64 m_captionGeneration = 0;
 };
 

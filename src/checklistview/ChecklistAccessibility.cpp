@@ -82,8 +82,7 @@ private:
 // items.
 class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit ListAccessible(ChecklistView* view)
-        : QAccessibleWidget(view, QAccessible::List)
+    explicit ListAccessible(ChecklistView* view) : QAccessibleWidget(view, QAccessible::List)
     {
         m_forget = QObject::connect(view->Items(), &ListItems::itemAboutToBeDeleted, view,
                                     [this](ListItem* item) { forget(item); });

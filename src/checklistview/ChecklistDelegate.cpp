@@ -20,17 +20,14 @@ constexpr std::size_t MaxCaptions = 2048;
 constexpr std::size_t MaxBare = 64;
 } // namespace
 
-ChecklistDelegate::ChecklistDelegate(ChecklistView* view)
-    : QStyledItemDelegate(view), m_view(view)
-{
-}
+ChecklistDelegate::ChecklistDelegate(ChecklistView* view) : QStyledItemDelegate(view), m_view(view) {}
 
 ChecklistDelegate::~ChecklistDelegate() = default;
 
 QSize ChecklistDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return m_itemSize; }
 
 bool ChecklistDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index)
+                                    const QModelIndex& index)
 {
     // Presses on the check box are handled by the view, at the press.
     switch (event->type()) {
@@ -45,7 +42,7 @@ bool ChecklistDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 }
 
 QWidget* ChecklistDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
+                                         const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(true);
@@ -70,8 +67,8 @@ void ChecklistDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
         focus.state |= QStyle::State_KeyboardFocusChange;
-        focus.backgroundColor = option.palette.color(
-            (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Base);
+        focus.backgroundColor = option.palette.color((option.state & QStyle::State_Selected) ? QPalette::Highlight
+                                                                                             : QPalette::Base);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
     // The box's outline, in a colour that stands out from the row (the
@@ -172,8 +169,17 @@ void ChecklistDelegate::drawBare(QPainter* painter, const QStyleOptionViewItem& 
     if (found == m_bare.end()) {
         if (m_bare.size() >= MaxBare)
             m_bare.clear();
-        Bare b{style, bare.rect.size(), scale, bare.state, bare.features, bare.checkState, bare.direction,
-               background, bare.palette, bare.font, QPixmap(bare.rect.size() * scale)};
+        Bare b{style,
+               bare.rect.size(),
+               scale,
+               bare.state,
+               bare.features,
+               bare.checkState,
+               bare.direction,
+               background,
+               bare.palette,
+               bare.font,
+               QPixmap(bare.rect.size() * scale)};
         b.picture.setDevicePixelRatio(scale);
         b.picture.fill(QColor::fromRgba(background));
         QStyleOptionViewItem at = bare;
@@ -187,7 +193,8 @@ void ChecklistDelegate::drawBare(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawPixmap(bare.rect.topLeft(), found->picture);
 }
 
-const ChecklistDelegate::Caption& ChecklistDelegate::caption(const QStyleOptionViewItem& item, const QStyle* style) const
+const ChecklistDelegate::Caption& ChecklistDelegate::caption(const QStyleOptionViewItem& item,
+                                                             const QStyle* style) const
 {
     if (m_captions.size() >= MaxCaptions && !m_captions.contains(item.text))
         m_captions.clear();

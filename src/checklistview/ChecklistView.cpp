@@ -53,7 +53,10 @@ ChecklistView::ChecklistView(ListItems* items, QWidget* parent)
     connect(m_items, &QAbstractItemModel::rowsInserted, this, moved);
     connect(m_items, &QAbstractItemModel::rowsRemoved, this, moved);
     connect(m_items, &ListItems::itemAboutToBeDeleted, this, [this](ListItem* item) {
-        auto forget = [item](ListItem*& p) { if (!item || p == item) p = nullptr; };
+        auto forget = [item](ListItem*& p) {
+            if (!item || p == item)
+                p = nullptr;
+        };
         if (!item) { // the list is emptied: nothing is wider than "New Item"
             m_widestItem = nullptr;
             m_widestEstimate = 0;
@@ -287,7 +290,8 @@ void ChecklistView::selectionChanged(const QItemSelection& selected, const QItem
             event.setChild(added.row());
             QAccessible::updateAccessibility(&event);
         }
-        const QModelIndex removed = deselected.isEmpty() ? QModelIndex() : QModelIndex(deselected.constFirst().topLeft());
+        const QModelIndex removed = deselected.isEmpty() ? QModelIndex()
+                                                         : QModelIndex(deselected.constFirst().topLeft());
         if (removed.isValid() && removed.row() < m_items->rowCount()) {
             QAccessibleEvent event(this, QAccessible::SelectionRemove);
             event.setChild(removed.row());
@@ -322,8 +326,7 @@ void ChecklistView::mousePressEvent(QMouseEvent* e)
     const QPoint pos = e->position().toPoint();
     m_pressOnCheck = false;
     const QModelIndex idx = indexAt(pos);
-    if (idx.isValid() && e->button() == Qt::LeftButton
-        && m_delegate->checkRect(optionFor(idx), idx).contains(pos)) {
+    if (idx.isValid() && e->button() == Qt::LeftButton && m_delegate->checkRect(optionFor(idx), idx).contains(pos)) {
         m_pressOnCheck = true;
         if (ListItem* item = itemAt(idx))
             item->setChecked(!item->Checked());

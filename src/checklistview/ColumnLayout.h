@@ -27,7 +27,8 @@ struct ColumnLayout {
     int rowAt(QPoint point) const;
     // The rows whose items meet `area` (contents coordinates), one run of
     // rows for each column it crosses: f(firstRow, lastRow).
-    template <typename F> void forEachRunIn(const QRect& area, F f) const;
+    template <typename F>
+    void forEachRunIn(const QRect& area, F f) const;
     // Where a key takes the focus from `row`: Up and Down go to the item
     // before or after, Left and Right to the next column's item at the same
     // height (or its last, where that column is shorter), Page Up and Page
@@ -38,7 +39,8 @@ struct ColumnLayout {
     friend bool operator==(const ColumnLayout&, const ColumnLayout&) = default;
 };
 
-template <typename F> void ColumnLayout::forEachRunIn(const QRect& area, F f) const
+template <typename F>
+void ColumnLayout::forEachRunIn(const QRect& area, F f) const
 {
     if (count <= 0 || item.isEmpty() || area.isEmpty() || area.bottom() < 0 || area.right() < 0)
         return;

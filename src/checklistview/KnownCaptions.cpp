@@ -92,7 +92,8 @@ void KnownCaptions::buildSome()
     while (m_builtTo < n) {
         const int end = std::min(n, m_builtTo + 4096);
         for (int row = m_builtTo; row < end; ++row) {
-            prefetchItemsAhead(std::size_t(row), std::size_t(end), [this](std::size_t j) { return m_items->Item(int(j)); });
+            prefetchItemsAhead(std::size_t(row), std::size_t(end),
+                               [this](std::size_t j) { return m_items->Item(int(j)); });
             m_filter.add(m_items->Item(row)->Text());
         }
         m_builtTo = end;

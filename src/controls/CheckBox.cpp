@@ -16,10 +16,7 @@ void paintBoxOutline(QPainter& painter, const QRect& box, const QColor& text, co
     painter.restore();
 }
 
-CheckBox::CheckBox(const QString& text, QWidget* parent)
-    : QCheckBox(text, parent)
-{
-}
+CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
 
 void CheckBox::paintEvent(QPaintEvent* event)
 {
@@ -27,12 +24,13 @@ void CheckBox::paintEvent(QPaintEvent* event)
     QStyleOptionButton option;
     initStyleOption(&option);
     const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
-    const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
+    const QPalette::ColorGroup group = !isEnabled()     ? QPalette::Disabled
                                      : isActiveWindow() ? QPalette::Active
                                                         : QPalette::Inactive;
     const QColor background = palette().color(group, backgroundRole());
     // A box reached with the keyboard keeps the style's highlight for it.
-    const bool keyboardFocus = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+    const bool keyboardFocus = (option.state & QStyle::State_HasFocus)
+                            && (option.state & QStyle::State_KeyboardFocusChange);
     const QColor lean = palette().color(group, keyboardFocus ? QPalette::Highlight : foregroundRole());
     QPainter painter(this);
     paintBoxOutline(painter, box, lean, background);

@@ -4,8 +4,7 @@
 
 #include <QDialog>
 
-PushButton::PushButton(QWidget* owner)
-    : QPushButton(owner)
+PushButton::PushButton(QWidget* owner) : QPushButton(owner)
 {
     connect(this, &QAbstractButton::clicked, this, guarded(this, [this] { Click(); }));
 }

@@ -37,8 +37,7 @@ const Standard& standard(TVersionResources r)
 QString versionResourceKey(TVersionResources resource) { return QString::fromLatin1(standard(resource).key); }
 QString versionResourceCaption(TVersionResources resource) { return QString::fromLatin1(standard(resource).caption); }
 
-VersionLabel::VersionLabel(QWidget* owner)
-    : QLabel(owner)
+VersionLabel::VersionLabel(QWidget* owner) : QLabel(owner)
 {
     QLabel::setWordWrap(false);
     setAutoSize(true);

@@ -1,8 +1,8 @@
 #pragma once
 // The program's own error hierarchy. Every error that a command may raise is
 // one of these; Application::HandleException reports them with ClassName().
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 class Exception : public std::exception {
@@ -24,21 +24,21 @@ private:
     QString m_reason;
 };
 
-#define TK_DECLARE_EXCEPTION(Name, Base)                                       \
-    class Name : public Base {                                                 \
-    public:                                                                    \
-        using Base::Base;                                                      \
-        QString ClassName() const override { return QStringLiteral(#Name); }  \
+#define TK_DECLARE_EXCEPTION(Name, Base)                                                                               \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString ClassName() const override { return QStringLiteral(#Name); }                                           \
     };
 
-TK_DECLARE_EXCEPTION(EAbort, Exception)          // silent: never reported
+TK_DECLARE_EXCEPTION(EAbort, Exception) // silent: never reported
 TK_DECLARE_EXCEPTION(EStreamError, Exception)
-TK_DECLARE_EXCEPTION(EFOpenError, EStreamError)  // "Cannot open file %s"
+TK_DECLARE_EXCEPTION(EFOpenError, EStreamError)   // "Cannot open file %s"
 TK_DECLARE_EXCEPTION(EFCreateError, EStreamError) // "Cannot create file %s"
-TK_DECLARE_EXCEPTION(EWriteError, EStreamError)  // "Stream write error"
+TK_DECLARE_EXCEPTION(EWriteError, EStreamError)   // "Stream write error"
 TK_DECLARE_EXCEPTION(EReadError, EStreamError)
 TK_DECLARE_EXCEPTION(ERegistryException, Exception)
-TK_DECLARE_EXCEPTION(EInvalidCast, Exception)    // "Invalid class typecast"
+TK_DECLARE_EXCEPTION(EInvalidCast, Exception) // "Invalid class typecast"
 TK_DECLARE_EXCEPTION(EConvertError, Exception)
 
 // Input/output error of the file layer; carries the system's error code.

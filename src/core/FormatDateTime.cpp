@@ -28,17 +28,11 @@ bool startsWithNoCase(QStringView text, qsizetype pos, QLatin1StringView what)
     return text.mid(pos).startsWith(what, Qt::CaseInsensitive);
 }
 
-void appendNumber(QString& out, int value, int digits)
-{
-    out += QString::number(value).rightJustified(digits, u'0');
-}
+void appendNumber(QString& out, int value, int digits) { out += QString::number(value).rightJustified(digits, u'0'); }
 
 class Formatter {
 public:
-    Formatter(QStringView pattern, const QDateTime& dt)
-        : p(pattern), date(dt.date()), time(dt.time()), dateTime(dt)
-    {
-    }
+    Formatter(QStringView pattern, const QDateTime& dt) : p(pattern), date(dt.date()), time(dt.time()), dateTime(dt) {}
 
     void run(QString& out);
 

@@ -18,7 +18,8 @@ QString userFolder(UserFolder kind)
     const QString base = qEnvironmentVariable(variable);
     if (!base.isEmpty() && !QDir::isRelativePath(base))
         return base;
-    return QDir::homePath() + (kind == UserFolder::Config ? QStringLiteral("/.config") : QStringLiteral("/.local/state"));
+    return QDir::homePath()
+         + (kind == UserFolder::Config ? QStringLiteral("/.config") : QStringLiteral("/.local/state"));
 }
 
 bool makePrivateFolder(const QString& path, QString* error)

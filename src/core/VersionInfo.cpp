@@ -40,7 +40,8 @@ bool findSection(QFile& f, qint64& offset, qint64& size)
     QByteArray header;
     if (!readAt(f, 0, 64, header) && !readAt(f, 0, 52, header))
         return false;
-    if (!header.startsWith("\x7f" "ELF"))
+    if (!header.startsWith("\x7f"
+                           "ELF"))
         return false;
     const int elfClass = quint8(header[4]); // 1: 32-bit, 2: 64-bit
     const int data = quint8(header[5]);     // 1: little-endian, 2: big-endian

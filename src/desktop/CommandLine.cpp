@@ -48,7 +48,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.addOption(version);
     parser.addOption(merge);
     parser.addPositionalArgument(QStringLiteral("checklist"),
-                                 QStringLiteral("The checklist (.tkr) to open. Put -- before a name that starts with '-'."),
+                                 QStringLiteral(
+                                     "The checklist (.tkr) to open. Put -- before a name that starts with '-'."),
                                  QStringLiteral("[--] [checklist]"));
 
     QStringList all = arguments;
@@ -65,8 +66,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // by a placeholder before the application object exists.
         const QString text = parser.helpText();
         result.text = QStringLiteral("Usage: tickora [options] [--] [checklist]\n"
-                                     "       tickora --merge BASE OURS THEIRS") +
-                      text.mid(text.indexOf(u'\n'));
+                                     "       tickora --merge BASE OURS THEIRS")
+                    + text.mid(text.indexOf(u'\n'));
     } else if (parser.isSet(version)) {
         result.action = CommandLine::Action::Version;
         result.text = QStringLiteral("Tickora " TICKORA_FILE_VERSION "\n");

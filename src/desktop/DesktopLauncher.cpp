@@ -19,7 +19,7 @@ int ShellOpenDocument(const QString& FileName, const QString& Params, const QStr
     (void)Params;
     (void)ShowCmd;
     const QString path = QFileInfo(FileName).isAbsolute() || DefaultDir.isEmpty() ? FileName
-                                                                                   : QDir(DefaultDir).filePath(FileName);
+                                                                                  : QDir(DefaultDir).filePath(FileName);
     // The desktop's launcher starts its helper and reports success before
     // the helper finds out that the file is missing; ask first.
     const QFileInfo info(path);

@@ -103,7 +103,8 @@ void moveOuter(QWidget* window, const QPoint& topLeft)
 
 void placeWhenFramed(QWidget* window, std::function<void()> place)
 {
-    auto* pending = static_cast<FramedPlacement*>(window->findChild<QObject*>(kPendingName, Qt::FindDirectChildrenOnly));
+    auto* pending =
+        static_cast<FramedPlacement*>(window->findChild<QObject*>(kPendingName, Qt::FindDirectChildrenOnly));
     place();
     const QWindow* native = nativeWindow(window);
     if (native && native->isExposed()) {

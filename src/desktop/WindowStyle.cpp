@@ -35,10 +35,7 @@ QString& platformOverride()
 
 bool canStayOnTop(const QString& platformName) { return !platformName.startsWith(QLatin1String("wayland")); }
 
-QString windowPlatform()
-{
-    return platformOverride().isEmpty() ? QGuiApplication::platformName() : platformOverride();
-}
+QString windowPlatform() { return platformOverride().isEmpty() ? QGuiApplication::platformName() : platformOverride(); }
 
 void setWindowPlatform(const QString& name) { platformOverride() = name; }
 

@@ -96,8 +96,8 @@ private:
     bool FFallBack = false;
     bool FFellBack = false; // standard error was told why
 
-    double FMinTrimDays = 0;  // MinTrimInterval as a fraction of a day
-    double FLastTrim = 0;     // days since 30 Dec 1899, local time; 0: no trim yet
+    double FMinTrimDays = 0; // MinTrimInterval as a fraction of a day
+    double FLastTrim = 0;    // days since 30 Dec 1899, local time; 0: no trim yet
     ExceptionEvent FPrevOnException;
 };
 

@@ -3,8 +3,7 @@
 #include "diagnostics/DebugLog.h"
 #include "widgets/Designing.h"
 
-LoggedButton::LoggedButton(QWidget* owner)
-    : PushButton(owner)
+LoggedButton::LoggedButton(QWidget* owner) : PushButton(owner)
 {
     if (owner && isDesigning(this)) {
         for (QObject* component : owner->children()) {

@@ -42,7 +42,8 @@ ChecklistDocument::~ChecklistDocument()
 
 // ------------------------------------------------------------ file and mark
 
-template <class Change> auto ChecklistDocument::sessionChange(Change change)
+template <class Change>
+auto ChecklistDocument::sessionChange(Change change)
 {
     const QString file = m_session.CurrentFile;
     const bool modified = m_session.Modified;
@@ -109,7 +110,8 @@ void ChecklistDocument::write()
         written->captions.reserve(std::size_t(count));
         written->checked.reserve(std::size_t(count));
         writeDocument(path, count, [this, count, &written](qsizetype i) {
-            prefetchItemsAhead(std::size_t(i), std::size_t(count), [this](std::size_t j) { return m_items.Item(int(j)); });
+            prefetchItemsAhead(std::size_t(i), std::size_t(count),
+                               [this](std::size_t j) { return m_items.Item(int(j)); });
             const ListItem* item = m_items.Item(int(i));
             written->add(item->Text(), item->Checked());
             return DocumentItem{item->Text(), item->Checked()};
@@ -175,7 +177,8 @@ void ChecklistDocument::recover(const QString& dataPath, const QString& shown)
     emit itemsReplaced();
 }
 
-void ChecklistDocument::replaceItems(int count, const Fill& fill, const std::function<void()>& filled, CaptionStore texts)
+void ChecklistDocument::replaceItems(int count, const Fill& fill, const std::function<void()>& filled,
+                                     CaptionStore texts)
 {
     fillItems(false, count, fill, filled, std::move(texts));
     emit itemsReplaced();
@@ -306,7 +309,7 @@ MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged,
-                                                                            const std::vector<DocumentLine>& theirs)
+                                                                             const std::vector<DocumentLine>& theirs)
 {
     Kept before = base();
     auto state = merge(merged);

@@ -152,7 +152,8 @@ private:
     void sortUntilStable();
     // Runs `change` on the session and tells what it changed of the file
     // and the mark, also when it throws.
-    template <class Change> auto sessionChange(Change change);
+    template <class Change>
+    auto sessionChange(Change change);
     int sortStamp() const;
     ListSortKey sortKeyOf(const ListItem* item, int word) const;
 

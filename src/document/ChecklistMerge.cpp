@@ -303,11 +303,11 @@ struct Group {
     // Additions of a side that make the same rename as the other side's
     // history: the instance (group, instance) each stands for, [side][mark].
     std::vector<std::pair<int, int>> paired[2][2];
-    std::vector<SideFate> fates[2]; // [side][instance]
-    std::vector<Outcome> outcomes;  // [instance]
+    std::vector<SideFate> fates[2];     // [side][instance]
+    std::vector<Outcome> outcomes;      // [instance]
     int taken[2][2] = {{0, 0}, {0, 0}}; // [side][mark]: roles handed out so far
-    int extras[2] = {0, 0}; // [mark]: theirs' additions that come in
-    int upgrades = 0;       // ours' unchecked additions that become checked
+    int extras[2] = {0, 0};             // [mark]: theirs' additions that come in
+    int upgrades = 0;                   // ours' unchecked additions that become checked
 
     int start(bool mark) const { return mark ? 0 : baseCount[1]; }
     int netAdded(int s, bool mark) const { return added[s][mark] - int(paired[s][mark].size()); }
@@ -454,8 +454,8 @@ void Merger::findOutOfStep()
     CaptionSet out(1024);
     for (std::size_t i = 0; i < nb; ++i) {
         const int o = m_align[kOurs].sideOf[i], t = m_align[kTheirs].sideOf[i];
-        if (o < 0 || t < 0 || side(kOurs)[std::size_t(o)].checked != m_base[i].checked ||
-            side(kTheirs)[std::size_t(t)].checked != m_base[i].checked)
+        if (o < 0 || t < 0 || side(kOurs)[std::size_t(o)].checked != m_base[i].checked
+            || side(kTheirs)[std::size_t(t)].checked != m_base[i].checked)
             out.add(&m_base[i].caption);
     }
     for (int s : {kOurs, kTheirs}) {

@@ -34,27 +34,29 @@ std::optional<SyncTool> conflictCopyOf(const QString& document, const QString& n
     static const auto whole = [](const QString& pattern) {
         return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
     };
-    if (const QRegularExpressionMatch m =
-            whole(stem + QStringLiteral("\\.sync-conflict-") + d + n + n + QStringLiteral("-") + n + n + n +
-                  QStringLiteral("-[A-Z0-9]{7}") + ext)
-                .match(name);
+    if (const QRegularExpressionMatch m = whole(stem + QStringLiteral("\\.sync-conflict-") + d + n + n
+                                                + QStringLiteral("-") + n + n + n + QStringLiteral("-[A-Z0-9]{7}")
+                                                + ext)
+                                              .match(name);
         m.hasMatch()) {
-        if (realDate(m.captured(1), m.captured(2), m.captured(3)) && realTime(m.captured(4), m.captured(5), m.captured(6)))
+        if (realDate(m.captured(1), m.captured(2), m.captured(3))
+            && realTime(m.captured(4), m.captured(5), m.captured(6)))
             return SyncTool::Syncthing;
         return std::nullopt;
     }
-    if (const QRegularExpressionMatch m = whole(stem + QStringLiteral(" \\(conflicted copy ") + d + QStringLiteral("-") +
-                                                n + QStringLiteral("-") + n + QStringLiteral(" ") + n + n + n +
-                                                QStringLiteral("\\)") + ext)
+    if (const QRegularExpressionMatch m = whole(stem + QStringLiteral(" \\(conflicted copy ") + d + QStringLiteral("-")
+                                                + n + QStringLiteral("-") + n + QStringLiteral(" ") + n + n + n
+                                                + QStringLiteral("\\)") + ext)
                                               .match(name);
         m.hasMatch()) {
-        if (realDate(m.captured(1), m.captured(2), m.captured(3)) && realTime(m.captured(4), m.captured(5), m.captured(6)))
+        if (realDate(m.captured(1), m.captured(2), m.captured(3))
+            && realTime(m.captured(4), m.captured(5), m.captured(6)))
             return SyncTool::Nextcloud;
         return std::nullopt;
     }
-    if (const QRegularExpressionMatch m = whole(stem + QStringLiteral(" \\([^()]+'s conflicted copy ") + d +
-                                                QStringLiteral("-") + n + QStringLiteral("-") + n +
-                                                QStringLiteral("\\)") + ext)
+    if (const QRegularExpressionMatch m = whole(stem + QStringLiteral(" \\([^()]+'s conflicted copy ") + d
+                                                + QStringLiteral("-") + n + QStringLiteral("-") + n
+                                                + QStringLiteral("\\)") + ext)
                                               .match(name);
         m.hasMatch()) {
         if (realDate(m.captured(1), m.captured(2), m.captured(3)))

@@ -81,10 +81,7 @@ QString documentRefusal(const QString& path)
     return file.open(path, kMaxDocumentBytes);
 }
 
-DocumentOnDisk::DocumentOnDisk(Hasher hasher)
-    : m_hasher(std::move(hasher))
-{
-}
+DocumentOnDisk::DocumentOnDisk(Hasher hasher) : m_hasher(std::move(hasher)) {}
 
 void DocumentOnDisk::remember(const QString& path, const FileStamp& stamp)
 {

@@ -6,10 +6,14 @@ const QString DocumentSession::Untitled = QStringLiteral("Untitled.tkr");
 
 QString DocumentSession::saveChangesQuestion(const QString& file)
 {
-    return QStringLiteral("The contents of ") + file + QStringLiteral(" have changed. Do you want to save the changes?");
+    return QStringLiteral("The contents of ") + file
+         + QStringLiteral(" have changed. Do you want to save the changes?");
 }
 
-QString DocumentSession::overwriteQuestion(const QString& path) { return QStringLiteral("OK to overwrite %1").arg(path); }
+QString DocumentSession::overwriteQuestion(const QString& path)
+{
+    return QStringLiteral("OK to overwrite %1").arg(path);
+}
 
 DocumentSession::SaveOutcome DocumentSession::save(const Ui& ui)
 {

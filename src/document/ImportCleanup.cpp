@@ -79,7 +79,8 @@ QString importRefusal(const ImportResult& result, const QString& path)
     case ImportOutcome::OneLine:
         return QStringLiteral("The file ") + path + QStringLiteral(" is only has 1 line");
     case ImportOutcome::LineTooLong:
-        return QStringLiteral("Line %1 in file %2 has more than 127 characters").arg(QString::number(result.line), path);
+        return QStringLiteral("Line %1 in file %2 has more than 127 characters")
+            .arg(QString::number(result.line), path);
     }
     return {};
 }

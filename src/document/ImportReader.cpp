@@ -246,9 +246,9 @@ private:
     QStringDecoder m_decoder{QStringConverter::Utf8,
                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
 
-    qsizetype m_lines = 0;     // lines ended so far
-    bool m_lineOpen = false;   // the next line has begun
-    bool m_skipLf = false;     // a CR ended the last line: an LF next belongs to it
+    qsizetype m_lines = 0;   // lines ended so far
+    bool m_lineOpen = false; // the next line has begun
+    bool m_skipLf = false;   // a CR ended the last line: an LF next belongs to it
     QStringList m_items;
     qsizetype m_refusedAt = 0; // the line that refuses the file
 
@@ -280,10 +280,10 @@ ImportResult readImport(QIODevice& device, qsizetype chunk, const QString& name)
     // A UTF-16 file has other line ends than bytes 10 and 13: it is read as
     // its lines, which the clean-up then takes as a whole.
     const QByteArray start = device.peek(2);
-    if (start == "\xFF\xFE" || start == "\xFE\xFF")
-    {
+    if (start == "\xFF\xFE" || start == "\xFE\xFF") {
         QStringList lines;
-        readLines(device, [&lines](QString&& line) { lines.append(std::move(line)); }, chunk, shownName);
+        readLines(
+            device, [&lines](QString&& line) { lines.append(std::move(line)); }, chunk, shownName);
         return cleanUpImport(std::move(lines));
     }
     ImportResult result;

@@ -32,7 +32,8 @@ void refuseNulByte(const QString& path)
             return;
         if (const void* nul = std::memchr(chunk.constData(), 0, std::size_t(n))) {
             const qint64 at = offset + (static_cast<const char*>(nul) - chunk.constData());
-            throw NotAChecklist{QStringLiteral("%1 is not a checklist: it holds a NUL byte at offset %2").arg(path).arg(at)};
+            throw NotAChecklist{
+                QStringLiteral("%1 is not a checklist: it holds a NUL byte at offset %2").arg(path).arg(at)};
         }
         offset += n;
     }
@@ -120,9 +121,8 @@ MergeDriverResult runMergeDriver(const QString& base, const QString& ours, const
         MergeSide theirsSide{readChecklist(theirs), {}};
         const std::optional<SortMode> mode = sortModeOfFiles(baseItems, oursSide.items, theirsSide.items);
         // git gives an empty base when both branches added the file.
-        const MergeResult merged = QFileInfo(base).size() == 0
-                                       ? mergeWithoutBase(oursSide, theirsSide, mode)
-                                       : mergeChecklists(baseItems, oursSide, theirsSide, mode);
+        const MergeResult merged = QFileInfo(base).size() == 0 ? mergeWithoutBase(oursSide, theirsSide, mode)
+                                                               : mergeChecklists(baseItems, oursSide, theirsSide, mode);
         writeDocument(ours, merged.items);
         return MergeDriverResult{0, notesOf(merged.account)};
     } catch (const NotAChecklist& e) {

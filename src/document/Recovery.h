@@ -37,10 +37,10 @@ QString recoveryQuestion(const QString& file);
 
 // One recovery file found at start.
 struct RecoveryFile {
-    QString baseName;  // in the recovery folder
-    QString instance;  // the instance that wrote it
-    QDateTime written; // when it was last written
-    bool aside = false; // declined earlier: kept until the document is next saved
+    QString baseName;     // in the recovery folder
+    QString instance;     // the instance that wrote it
+    QDateTime written;    // when it was last written
+    bool aside = false;   // declined earlier: kept until the document is next saved
     bool running = false; // its instance is still running: its changes are still on screen
 };
 

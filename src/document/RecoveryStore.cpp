@@ -78,7 +78,8 @@ bool ItemsSnapshot::copy(qint64 budgetNs)
         // The clock is read once per stretch of items: reading it costs more than copying one.
         const int end = std::min(count, m_next + 4096);
         for (int i = m_next; i < end; ++i) {
-            prefetchItemsAhead(std::size_t(i), std::size_t(count), [this](std::size_t j) { return m_items.Item(int(j)); });
+            prefetchItemsAhead(std::size_t(i), std::size_t(count),
+                               [this](std::size_t j) { return m_items.Item(int(j)); });
             const ListItem* item = m_items.Item(i);
             m_copy.captions.push_back(m_copy.texts.add(item->Text()));
             m_copy.checked.push_back(item->Checked());
@@ -98,10 +99,9 @@ DocumentTexts snapshotItems(const ListItems& items)
 }
 
 RecoveryStore::RecoveryStore(const QString& folder)
-    : m_folder(folder),
-      m_instance(QStringLiteral("%1-%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')))
+    : m_folder(folder), m_instance(QStringLiteral("%1-%2")
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')))
 {
 }
 
@@ -226,16 +226,17 @@ bool RecoveryStore::writeLater(const QString& key, DocumentTexts snapshot)
     switchTo(key);
     const QString own = recoveryBaseName(key, m_instance);
     m_written = true;
-    m_write = std::async(std::launch::async, [keyPath = filePath(own, kPath), data = filePath(own, kData), key,
-                                              texts = std::move(snapshot)]() -> QString {
-        try {
-            writeKey(keyPath, key);
-            writeTexts(data, texts);
-        } catch (const std::exception& e) {
-            return describe(e);
-        }
-        return {};
-    });
+    m_write = std::async(std::launch::async,
+                         [keyPath = filePath(own, kPath), data = filePath(own, kData), key,
+                          texts = std::move(snapshot)]() -> QString {
+                             try {
+                                 writeKey(keyPath, key);
+                                 writeTexts(data, texts);
+                             } catch (const std::exception& e) {
+                                 return describe(e);
+                             }
+                             return {};
+                         });
     return true;
 }
 

@@ -43,8 +43,8 @@ CellGeometry cellGeometry(const PrintLayout& l, int column, int row)
     // The strokes are not mirror images: the first stops 5 short of the
     // box's lower right corner, the second starts at its upper right corner
     // and stops 5 above the lower left one.
-    return {QPoint(x + h + 16, y), TRect{x + 2, y + 2, x + h - 2, y + h - 2},
-            QLine(x + 2, y + 2, x + h - 7, y + h - 7), QLine(x + h - 2, y + 2, x + 2, y + h - 7)};
+    return {QPoint(x + h + 16, y), TRect{x + 2, y + 2, x + h - 2, y + h - 2}, QLine(x + 2, y + 2, x + h - 7, y + h - 7),
+            QLine(x + h - 2, y + 2, x + 2, y + h - 7)};
 }
 
 QString pageHeading(const QString& windowCaption, int page, int pageCount)

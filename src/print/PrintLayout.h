@@ -12,20 +12,20 @@
 
 // What the layout is computed from, measured with the list's font on the canvas.
 struct PrintMeasures {
-    int hgWidth = 0;        // text width of "Hg"
-    int hgHeight = 0;       // text height of "Hg"
-    int widestCaption = 0;  // largest text width of a caption; 0 without items
-    int printableWidth = 0; // right edge of the canvas's clip rectangle
+    int hgWidth = 0;         // text width of "Hg"
+    int hgHeight = 0;        // text height of "Hg"
+    int widestCaption = 0;   // largest text width of a caption; 0 without items
+    int printableWidth = 0;  // right edge of the canvas's clip rectangle
     int printableHeight = 0; // its bottom edge
 };
 
 struct PrintLayout {
-    int topMargin = 0;   // twice the width of "Hg", used as a height
+    int topMargin = 0; // twice the width of "Hg", used as a height
     int rowHeight = 0;
     int widestCaption = 0;
     int columnWidth = 0;
-    int columns = 0;     // per page
-    int rows = 0;        // per page
+    int columns = 0; // per page
+    int rows = 0;    // per page
     qint64 itemsPerPage = 0;
     int pageCount = 0;
     bool operator==(const PrintLayout&) const = default;

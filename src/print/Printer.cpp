@@ -6,8 +6,7 @@ namespace {
 constexpr int kPdfResolution = 600;
 } // namespace
 
-QtPrinter::QtPrinter()
-    : m_printer(QPrinter::HighResolution) // figures in the printer's own device units
+QtPrinter::QtPrinter() : m_printer(QPrinter::HighResolution) // figures in the printer's own device units
 {
 }
 

@@ -8,10 +8,7 @@
 #include <QPushButton>
 
 FilePicker::FilePicker(QWidget* parent)
-    : QFrame(parent)
-    , m_button(new QPushButton(this))
-    , m_edit(new QLineEdit(this))
-    , m_label(new QLabel(this))
+    : QFrame(parent), m_button(new QPushButton(this)), m_edit(new QLineEdit(this)), m_label(new QLabel(this))
 {
     setFrameShape(QFrame::NoFrame);
 

@@ -160,9 +160,7 @@ QObject* formOwner(QObject* owner)
 }
 } // namespace
 
-FormSettings::FormSettings(QObject* owner)
-    : QObject(formOwner(owner))
-    , m_ownerForm(static_cast<QWidget*>(owner))
+FormSettings::FormSettings(QObject* owner) : QObject(formOwner(owner)), m_ownerForm(static_cast<QWidget*>(owner))
 {
     const QFileInfo exe(Application::instance().ExeName());
     QString name = exe.fileName();
@@ -334,14 +332,16 @@ void FormSettings::loadValue(Registry& reg, const QString& section, QWidget* con
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         if (combo->count() > 0) {
             const QString stored = reg.ReadString(section, name, combo->itemText(0));
-            selectByText(combo->count(), [combo](int i) { return combo->itemText(i); }, stored,
-                         [combo](int i) { combo->setCurrentIndex(i); });
+            selectByText(
+                combo->count(), [combo](int i) { return combo->itemText(i); }, stored,
+                [combo](int i) { combo->setCurrentIndex(i); });
         }
     } else if (auto* list = qobject_cast<QListWidget*>(control)) {
         if (list->count() > 0) {
             const QString stored = reg.ReadString(section, name, list->item(0)->text());
-            selectByText(list->count(), [list](int i) { return list->item(i)->text(); }, stored,
-                         [list](int i) { list->setCurrentRow(i); });
+            selectByText(
+                list->count(), [list](int i) { return list->item(i)->text(); }, stored,
+                [list](int i) { list->setCurrentRow(i); });
         }
     } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
         if (tabs->count() > 0 && tabs->currentWidget()) {

@@ -12,10 +12,7 @@ namespace {
 const QString kValuePrefix = QStringLiteral("F");
 } // namespace
 
-RecentFileList::RecentFileList(QObject* owner)
-    : QObject(owner)
-{
-}
+RecentFileList::RecentFileList(QObject* owner) : QObject(owner) {}
 
 RecentFileList::~RecentFileList()
 {

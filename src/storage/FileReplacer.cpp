@@ -20,12 +20,7 @@ namespace {
 QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 const FileSystemCalls kRealCalls = {
-    ::write,
-    ::pwrite,
-    ::fsync,
-    ::posix_fallocate,
-    ::ftruncate,
-    ::rename,
+    ::write, ::pwrite, ::fsync, ::posix_fallocate, ::ftruncate, ::rename,
 };
 
 FileSystemCalls g_calls = kRealCalls;

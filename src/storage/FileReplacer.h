@@ -78,7 +78,7 @@ private:
     Links m_links;
     QByteArray m_target; // the file replaced, links resolved
     QByteArray m_folder;
-    QByteArray m_temp;   // the temporary file, while it exists
+    QByteArray m_temp; // the temporary file, while it exists
     int m_fd = -1;
     bool m_open = false;
     bool m_inPlace = false;

@@ -185,7 +185,7 @@ bool Hive::adoptDamaged(const QByteArray& bytes, const QString& parseError, bool
     QString aside;
     if (locked || lock) {
         const QString stem = m_path + QStringLiteral(".damaged-")
-                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         aside = stem;
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = stem + QStringLiteral("-%1").arg(n);

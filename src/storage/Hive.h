@@ -81,10 +81,10 @@ private:
 
     QString m_path;
     std::unique_ptr<RegKey> m_root;
-    QByteArray m_bytes;        // the content m_root stands for
-    Stamp m_stamp;             // of the file m_root was read from
-    bool m_blocked = false;    // the file on disk is unreadable or damaged and still in place
+    QByteArray m_bytes;     // the content m_root stands for
+    Stamp m_stamp;          // of the file m_root was read from
+    bool m_blocked = false; // the file on disk is unreadable or damaged and still in place
     bool m_inTransaction = false;
-    QByteArray m_reported;     // damaged content already reported, so it is said once
+    QByteArray m_reported; // damaged content already reported, so it is said once
     int m_lockTimeout = 5000;
 };

@@ -10,8 +10,9 @@ namespace {
 // Windows-1252 at 0x80..0x9F; 0 where the code page leaves a byte unassigned.
 // Every other byte is the Latin-1 character of the same number.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 QChar fromCp1252(unsigned char b)
@@ -55,26 +56,38 @@ constexpr std::uint8_t FIXED_PITCH = 1, VARIABLE_PITCH = 2;
 QFont::StyleHint styleHintOf(std::uint8_t pitchAndFamily)
 {
     switch (pitchAndFamily & 0xF0) {
-    case FF_ROMAN: return QFont::Serif;
-    case FF_SWISS: return QFont::SansSerif;
-    case FF_MODERN: return QFont::TypeWriter;
-    case FF_SCRIPT: return QFont::Cursive;
-    case FF_DECORATIVE: return QFont::Decorative;
-    default: return QFont::AnyStyle;
+    case FF_ROMAN:
+        return QFont::Serif;
+    case FF_SWISS:
+        return QFont::SansSerif;
+    case FF_MODERN:
+        return QFont::TypeWriter;
+    case FF_SCRIPT:
+        return QFont::Cursive;
+    case FF_DECORATIVE:
+        return QFont::Decorative;
+    default:
+        return QFont::AnyStyle;
     }
 }
 
 std::uint8_t familyOf(QFont::StyleHint hint)
 {
     switch (hint) {
-    case QFont::Serif: return FF_ROMAN;
-    case QFont::SansSerif: return FF_SWISS;
+    case QFont::Serif:
+        return FF_ROMAN;
+    case QFont::SansSerif:
+        return FF_SWISS;
     case QFont::TypeWriter:
-    case QFont::Monospace: return FF_MODERN;
-    case QFont::Cursive: return FF_SCRIPT;
+    case QFont::Monospace:
+        return FF_MODERN;
+    case QFont::Cursive:
+        return FF_SCRIPT;
     case QFont::Decorative:
-    case QFont::Fantasy: return FF_DECORATIVE;
-    default: return FF_DONTCARE;
+    case QFont::Fantasy:
+        return FF_DECORATIVE;
+    default:
+        return FF_DONTCARE;
     }
 }
 
@@ -186,7 +199,8 @@ LogFont LogFont::fromQFont(const QFont& font, int dpi, const LogFont& madeFrom)
     if (font.styleHint() != made.styleHint())
         r.lfPitchAndFamily = std::uint8_t((r.lfPitchAndFamily & 0x0F) | familyOf(font.styleHint()));
     if (font.fixedPitch() != made.fixedPitch())
-        r.lfPitchAndFamily = std::uint8_t((r.lfPitchAndFamily & 0xF0) | (font.fixedPitch() ? FIXED_PITCH : VARIABLE_PITCH));
+        r.lfPitchAndFamily =
+            std::uint8_t((r.lfPitchAndFamily & 0xF0) | (font.fixedPitch() ? FIXED_PITCH : VARIABLE_PITCH));
     return r;
 }
 
@@ -201,20 +215,34 @@ std::uint8_t charSetForWritingSystem(QFontDatabase::WritingSystem script, std::u
         case TURKISH_CHARSET:
         case EASTEUROPE_CHARSET:
         case BALTIC_CHARSET:
-        case VIETNAMESE_CHARSET: return current;
-        default: return ANSI_CHARSET;
+        case VIETNAMESE_CHARSET:
+            return current;
+        default:
+            return ANSI_CHARSET;
         }
-    case QFontDatabase::Greek: return GREEK_CHARSET;
-    case QFontDatabase::Cyrillic: return RUSSIAN_CHARSET;
-    case QFontDatabase::Hebrew: return HEBREW_CHARSET;
-    case QFontDatabase::Arabic: return ARABIC_CHARSET;
-    case QFontDatabase::Thai: return THAI_CHARSET;
-    case QFontDatabase::Vietnamese: return VIETNAMESE_CHARSET;
-    case QFontDatabase::SimplifiedChinese: return GB2312_CHARSET;
-    case QFontDatabase::TraditionalChinese: return CHINESEBIG5_CHARSET;
-    case QFontDatabase::Japanese: return SHIFTJIS_CHARSET;
-    case QFontDatabase::Korean: return HANGEUL_CHARSET;
-    case QFontDatabase::Symbol: return SYMBOL_CHARSET;
-    default: return current;
+    case QFontDatabase::Greek:
+        return GREEK_CHARSET;
+    case QFontDatabase::Cyrillic:
+        return RUSSIAN_CHARSET;
+    case QFontDatabase::Hebrew:
+        return HEBREW_CHARSET;
+    case QFontDatabase::Arabic:
+        return ARABIC_CHARSET;
+    case QFontDatabase::Thai:
+        return THAI_CHARSET;
+    case QFontDatabase::Vietnamese:
+        return VIETNAMESE_CHARSET;
+    case QFontDatabase::SimplifiedChinese:
+        return GB2312_CHARSET;
+    case QFontDatabase::TraditionalChinese:
+        return CHINESEBIG5_CHARSET;
+    case QFontDatabase::Japanese:
+        return SHIFTJIS_CHARSET;
+    case QFontDatabase::Korean:
+        return HANGEUL_CHARSET;
+    case QFontDatabase::Symbol:
+        return SYMBOL_CHARSET;
+    default:
+        return current;
     }
 }

@@ -60,7 +60,12 @@ struct LogFont {
     // rest keeps its values. A short value therefore changes only the fields
     // it reaches, and a field it cuts through keeps its remaining bytes.
     void overlay(const QByteArray& bytes);
-    static LogFont fromBytes(const QByteArray& bytes) { LogFont f; f.overlay(bytes); return f; }
+    static LogFont fromBytes(const QByteArray& bytes)
+    {
+        LogFont f;
+        f.overlay(bytes);
+        return f;
+    }
 
     // Face name: at most 31 characters, in Windows-1252 (others become "?").
     QString faceName() const;

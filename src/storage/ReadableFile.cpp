@@ -29,17 +29,27 @@ QString notAFile(mode_t mode)
 QString fileErrorReason(int errorCode)
 {
     switch (errorCode) {
-    case ENOENT: return QStringLiteral("no such file");
+    case ENOENT:
+        return QStringLiteral("no such file");
     case EACCES:
-    case EPERM: return QStringLiteral("permission denied");
-    case EISDIR: return QStringLiteral("is a folder");
-    case ENOTDIR: return QStringLiteral("a part of its path is not a folder");
-    case ENOSPC: return QStringLiteral("no space left");
-    case EROFS: return QStringLiteral("the disk is read-only");
-    case ELOOP: return QStringLiteral("too many symbolic links");
-    case ENAMETOOLONG: return QStringLiteral("the name is too long");
-    case EIO: return QStringLiteral("input/output error");
-    default: break;
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EISDIR:
+        return QStringLiteral("is a folder");
+    case ENOTDIR:
+        return QStringLiteral("a part of its path is not a folder");
+    case ENOSPC:
+        return QStringLiteral("no space left");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case ELOOP:
+        return QStringLiteral("too many symbolic links");
+    case ENAMETOOLONG:
+        return QStringLiteral("the name is too long");
+    case EIO:
+        return QStringLiteral("input/output error");
+    default:
+        break;
     }
     QString reason = QString::fromLocal8Bit(std::strerror(errorCode));
     if (!reason.isEmpty())

@@ -33,7 +33,10 @@ public:
     Registry& operator=(const Registry&) = delete;
 
     // Where diagnostics go (Hive::setDiagnosticSink).
-    static void setDiagnosticSink(std::function<void(const QString&)> sink) { Hive::setDiagnosticSink(std::move(sink)); }
+    static void setDiagnosticSink(std::function<void(const QString&)> sink)
+    {
+        Hive::setDiagnosticSink(std::move(sink));
+    }
     static void diagnostic(const QString& message) { Hive::diagnostic(message); }
 
     // --- Keys ---

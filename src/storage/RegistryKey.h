@@ -37,7 +37,7 @@ struct RegKey {
     std::vector<std::unique_ptr<RegKey>> subkeys;
     std::vector<RegValue> values;
 
-    RegKey* subkey(const QString& keyName) const;      // case-insensitive
+    RegKey* subkey(const QString& keyName) const; // case-insensitive
     RegKey& ensureSubkey(const QString& keyName);
     bool removeSubkey(const QString& keyName);
     const RegValue* value(const QString& valueName) const; // case-insensitive
@@ -47,8 +47,8 @@ struct RegKey {
 };
 
 // Registry string data <-> text.
-QByteArray regStringData(const QString& text);  // UTF-16LE + NUL
-QString regStringText(const QByteArray& data);  // up to the first NUL
+QByteArray regStringData(const QString& text); // UTF-16LE + NUL
+QString regStringText(const QByteArray& data); // up to the first NUL
 
 // The key at `path` below `key` (each name compared without regard to
 // case); null when a key on the way is missing.

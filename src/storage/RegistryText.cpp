@@ -15,13 +15,12 @@ const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 QString canonicalRoot(const QString& name)
 {
     static const QStringList roots = {
-        QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("HKEY_LOCAL_MACHINE"),
-        QStringLiteral("HKEY_CLASSES_ROOT"), QStringLiteral("HKEY_USERS"),
-        QStringLiteral("HKEY_CURRENT_CONFIG"),
+        QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("HKEY_LOCAL_MACHINE"),  QStringLiteral("HKEY_CLASSES_ROOT"),
+        QStringLiteral("HKEY_USERS"),        QStringLiteral("HKEY_CURRENT_CONFIG"),
     };
     static const QStringList shortForms = {
         QStringLiteral("HKCU"), QStringLiteral("HKLM"), QStringLiteral("HKCR"),
-        QStringLiteral("HKU"), QStringLiteral("HKCC"),
+        QStringLiteral("HKU"),  QStringLiteral("HKCC"),
     };
     for (qsizetype i = 0; i < roots.size(); ++i) {
         if (name.compare(roots[i], Qt::CaseInsensitive) == 0 || name.compare(shortForms[i], Qt::CaseInsensitive) == 0)
@@ -106,9 +105,7 @@ bool isPlainString(const QByteArray& data)
     if (data.size() < 2 || data.size() % 2 != 0)
         return false;
     const qsizetype units = data.size() / 2;
-    const auto unit = [&](qsizetype i) {
-        return char16_t(uchar(data[2 * i]) | (uchar(data[2 * i + 1]) << 8));
-    };
+    const auto unit = [&](qsizetype i) { return char16_t(uchar(data[2 * i]) | (uchar(data[2 * i + 1]) << 8)); };
     if (unit(units - 1) != 0)
         return false;
     for (qsizetype i = 0; i + 1 < units; ++i) {

@@ -24,7 +24,7 @@ public:
 
 private:
     bool m_valid = true;
-    int m_more = 0;                     // continuation bytes still due
+    int m_more = 0;                         // continuation bytes still due
     unsigned char m_lo = 0x80, m_hi = 0xBF; // allowed range of the next one
 };
 

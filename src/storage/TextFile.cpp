@@ -14,7 +14,7 @@
 namespace {
 
 enum class Encoding {
-    Bytes,   // each line UTF-8 when it is valid UTF-8, else Windows-1252
+    Bytes, // each line UTF-8 when it is valid UTF-8, else Windows-1252
     Utf16LE,
     Utf16BE,
 };
@@ -59,7 +59,9 @@ QString notUtf16Reason() { return QStringLiteral("not the UTF-16 text its byte-o
 class LineReader {
 public:
     LineReader(QIODevice& file, QString name, qsizetype chunk)
-        : m_file(file), m_name(std::move(name)), m_chunk(qMax<qsizetype>(chunk, 4)) {}
+        : m_file(file), m_name(std::move(name)), m_chunk(qMax<qsizetype>(chunk, 4))
+    {
+    }
 
     void readInto(const LineSink& lines)
     {
@@ -276,7 +278,8 @@ QStringList readLines(const QString& path)
 QStringList readLines(QIODevice& device, qsizetype chunk)
 {
     QStringList lines;
-    readLines(device, [&lines](QString&& line) { lines.append(std::move(line)); }, chunk);
+    readLines(
+        device, [&lines](QString&& line) { lines.append(std::move(line)); }, chunk);
     return lines;
 }
 
@@ -308,8 +311,7 @@ QByteArray encodeLines(const QStringList& lines)
     return bytes;
 }
 
-TextFileWriter::TextFileWriter(const QString& path, FileReplacer::Links links)
-    : m_path(path), m_file(path, links)
+TextFileWriter::TextFileWriter(const QString& path, FileReplacer::Links links) : m_path(path), m_file(path, links)
 {
     if (!m_file.open())
         throw withReason(cannotCreateFile(path), m_file.errorString());

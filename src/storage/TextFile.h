@@ -14,8 +14,8 @@
 #include <QAnyStringView>
 #include <QByteArray>
 #include <QIODevice>
-#include <QStringEncoder>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QStringView>
 #include <functional>
@@ -76,5 +76,4 @@ private:
 // create file <path>") when the file cannot be created, EWriteError when a
 // write or the final replacement fails (a full disk); the old file is then
 // left untouched.
-void writeLines(const QString& path, const QStringList& lines,
-                FileReplacer::Links links = FileReplacer::Links::Follow);
+void writeLines(const QString& path, const QStringList& lines, FileReplacer::Links links = FileReplacer::Links::Follow);

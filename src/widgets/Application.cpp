@@ -23,7 +23,10 @@ QString demangledName(const std::type_info& type)
 // A library exception carried into our hierarchy, keeping its class name.
 class ForeignException : public Exception {
 public:
-    ForeignException(QString message, QString className) : Exception(std::move(message)), m_className(std::move(className)) {}
+    ForeignException(QString message, QString className)
+        : Exception(std::move(message)), m_className(std::move(className))
+    {
+    }
     QString ClassName() const override { return m_className; }
 
 private:
@@ -32,10 +35,7 @@ private:
 
 } // namespace
 
-Application::Application()
-    : Halt([](int code) { std::_Exit(code); })
-{
-}
+Application::Application() : Halt([](int code) { std::_Exit(code); }) {}
 
 Application& Application::instance()
 {
@@ -113,7 +113,6 @@ void Application::RestoreTopMosts()
         }
     }
 }
-
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

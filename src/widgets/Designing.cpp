@@ -6,7 +6,10 @@ namespace {
 constexpr char kDesigning[] = "tickoraDesigning";
 }
 
-void setDesigning(QObject* component, bool designing) { component->setProperty(kDesigning, designing ? QVariant(true) : QVariant()); }
+void setDesigning(QObject* component, bool designing)
+{
+    component->setProperty(kDesigning, designing ? QVariant(true) : QVariant());
+}
 
 bool isDesigning(const QObject* component)
 {

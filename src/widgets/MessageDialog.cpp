@@ -60,9 +60,17 @@ struct ButtonInfo {
 };
 
 constexpr std::array<ButtonInfo, 11> kButtons{{
-    {"&Yes", mrYes}, {"&No", mrNo}, {"OK", mrOk}, {"Cancel", mrCancel}, {"&Abort", mrAbort},
-    {"&Retry", mrRetry}, {"&Ignore", mrIgnore}, {"&All", mrAll}, {"N&o to All", mrNoToAll},
-    {"Y&es to All", mrYesToAll}, {"&Help", mrNone},
+    {"&Yes", mrYes},
+    {"&No", mrNo},
+    {"OK", mrOk},
+    {"Cancel", mrCancel},
+    {"&Abort", mrAbort},
+    {"&Retry", mrRetry},
+    {"&Ignore", mrIgnore},
+    {"&All", mrAll},
+    {"N&o to All", mrNoToAll},
+    {"Y&es to All", mrYesToAll},
+    {"&Help", mrNone},
 }};
 
 constexpr int memberOf(TDialogButton b)
@@ -111,8 +119,7 @@ QWidget* questionOwner()
 // The modal message dialog: icon, wrapped message, buttons in member order.
 class MessageDialog : public QDialog {
 public:
-    MessageDialog(const QString& message, TDialogKind kind, TDialogButtons buttons)
-        : QDialog(questionOwner())
+    MessageDialog(const QString& message, TDialogKind kind, TDialogButtons buttons) : QDialog(questionOwner())
     {
         // Above its window when that stays on top, also where the window
         // manager does not keep dialogs over their window.
@@ -123,11 +130,20 @@ public:
         auto* top = new QHBoxLayout;
         QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
         switch (kind) {
-        case dkWarning: icon = QStyle::SP_MessageBoxWarning; break;
-        case dkError: icon = QStyle::SP_MessageBoxCritical; break;
-        case dkInformation: icon = QStyle::SP_MessageBoxInformation; break;
-        case dkConfirmation: icon = QStyle::SP_MessageBoxQuestion; break;
-        case dkCustom: break;
+        case dkWarning:
+            icon = QStyle::SP_MessageBoxWarning;
+            break;
+        case dkError:
+            icon = QStyle::SP_MessageBoxCritical;
+            break;
+        case dkInformation:
+            icon = QStyle::SP_MessageBoxInformation;
+            break;
+        case dkConfirmation:
+            icon = QStyle::SP_MessageBoxQuestion;
+            break;
+        case dkCustom:
+            break;
         }
         if (icon != QStyle::SP_CustomBase) {
             auto* iconLabel = new QLabel;
@@ -292,11 +308,16 @@ Dialogs* g_dialogs = nullptr;
 QString dialogKindCaption(TDialogKind kind)
 {
     switch (kind) {
-    case dkWarning: return QStringLiteral("Warning");
-    case dkError: return QStringLiteral("Error");
-    case dkInformation: return QStringLiteral("Information");
-    case dkConfirmation: return QStringLiteral("Confirm");
-    case dkCustom: break;
+    case dkWarning:
+        return QStringLiteral("Warning");
+    case dkError:
+        return QStringLiteral("Error");
+    case dkInformation:
+        return QStringLiteral("Information");
+    case dkConfirmation:
+        return QStringLiteral("Confirm");
+    case dkCustom:
+        break;
     }
     return QString();
 }

@@ -37,8 +37,17 @@ enum TDialogButton : std::uint16_t {
 // Answers of a message dialog.
 using TModalResult = std::uint16_t;
 enum : TModalResult {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
 };
 
 // Caption of a dialog kind ("Warning", "Error", "Information", "Confirm"; empty for dkCustom).
@@ -93,13 +102,23 @@ public:
     virtual bool openFile(QWidget* parent, FileDialogRequest& request) = 0;
     virtual bool saveFile(QWidget* parent, FileDialogRequest& request) = 0;
     // Font dialog: true when the user confirmed a font.
-    virtual bool chooseFont(QWidget* parent, QFont& font) { (void)parent; (void)font; return false; }
+    virtual bool chooseFont(QWidget* parent, QFont& font)
+    {
+        (void)parent;
+        (void)font;
+        return false;
+    }
     // The About dialog, shown modally; returns its modal result.
     virtual int showAbout(QDialog& about);
     // Font dialog that also says which script the user picked.
     virtual bool fontDialog(QWidget* parent, FontDialogRequest& request) { return chooseFont(parent, request.font); }
     // Print dialog: true when the user confirmed it.
-    virtual bool printDialog(QWidget* parent, PrintDialogRequest& request) { (void)parent; (void)request; return false; }
+    virtual bool printDialog(QWidget* parent, PrintDialogRequest& request)
+    {
+        (void)parent;
+        (void)request;
+        return false;
+    }
     // A context menu at a point on the screen; returns the item chosen (and
     // run), or nullptr when the menu was dismissed.
     virtual QAction* popupMenu(QMenu& menu, const QPoint& globalPos);

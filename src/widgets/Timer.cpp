@@ -1,10 +1,6 @@
 #include "widgets/Timer.h"
 
-Timer::Timer(QObject* owner)
-    : QObject(owner)
-{
-    connect(&m_timer, &QTimer::timeout, this, &Timer::timeout);
-}
+Timer::Timer(QObject* owner) : QObject(owner) { connect(&m_timer, &QTimer::timeout, this, &Timer::timeout); }
 
 void Timer::setEnabled(bool enabled)
 {

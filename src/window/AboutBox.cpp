@@ -11,8 +11,7 @@
 
 AboutBox* frmAbout = nullptr;
 
-AboutBox::AboutBox(QWidget* parent)
-    : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     // A fixed dialog without system menu, minimise, maximise or close box.

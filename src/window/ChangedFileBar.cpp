@@ -37,8 +37,7 @@ QString ChangedFileBar::mergedCopyText(const MergeAccount& account, const QStrin
     return QStringLiteral("Merged changes from the conflict copy %1: %2.").arg(copyName, mergedParts(account));
 }
 
-ChangedFileBar::ChangedFileBar(QWidget* parent)
-    : QFrame(parent)
+ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -62,8 +61,8 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_label, 1);
-    for (QPushButton* b : {btnUndoMerge, btnShow, btnKeepOurs, btnKeepTheirs, btnKeepBoth, btnReload, btnKeepMine,
-                           btnSave, btnSaveAs})
+    for (QPushButton* b :
+         {btnUndoMerge, btnShow, btnKeepOurs, btnKeepTheirs, btnKeepBoth, btnReload, btnKeepMine, btnSave, btnSaveAs})
         layout->addWidget(b);
     // The colours of a tool tip, which every theme makes stand out from the
     // window and readable, dark themes included.
@@ -72,10 +71,7 @@ ChangedFileBar::ChangedFileBar(QWidget* parent)
     hide();
 }
 
-void ChangedFileBar::showFor(Kind kind)
-{
-    showText(kind, kind == Kind::Gone ? GoneText : ChangedText);
-}
+void ChangedFileBar::showFor(Kind kind) { showText(kind, kind == Kind::Gone ? GoneText : ChangedText); }
 
 void ChangedFileBar::showMerged(const MergeAccount& account) { showText(Kind::Merged, mergedText(account)); }
 

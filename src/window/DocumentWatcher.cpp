@@ -4,8 +4,7 @@
 
 #include <QFileInfo>
 
-DocumentWatcher::DocumentWatcher(QObject* parent)
-    : QObject(parent)
+DocumentWatcher::DocumentWatcher(QObject* parent) : QObject(parent)
 {
     // Writers come in bursts (a temporary file, the rename, a sync program's
     // attribute touch-ups): one look once they are done.

@@ -54,8 +54,10 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
 
     // Typing and the case box search again from the selected item itself,
     // so a longer text stays on an item that still holds it.
-    connect(edtFind, &QLineEdit::textChanged, this, guarded(edtFind, [this](const QString&) { find(selectedIndex(), true); }));
-    connect(chkMatchCase, &QCheckBox::toggled, this, guarded(chkMatchCase, [this](bool) { find(selectedIndex(), true); }));
+    connect(edtFind, &QLineEdit::textChanged, this,
+            guarded(edtFind, [this](const QString&) { find(selectedIndex(), true); }));
+    connect(chkMatchCase, &QCheckBox::toggled, this,
+            guarded(chkMatchCase, [this](bool) { find(selectedIndex(), true); }));
     connect(btnFindNext, &QPushButton::clicked, this, guarded(btnFindNext, [this](bool) { FindNext(); }));
     connect(btnFindPrevious, &QPushButton::clicked, this, guarded(btnFindPrevious, [this](bool) { FindPrevious(); }));
     m_slices.setSingleShot(true);
@@ -86,8 +88,9 @@ void FindBar::recount()
         return;
     m_slices.stop();
     const int from = selectedIndex();
-    m_job = FindJob(CaptionMatcher(edtFind->text(), chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive),
-                    from < 0 ? 0 : from, true);
+    m_job =
+        FindJob(CaptionMatcher(edtFind->text(), chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive),
+                from < 0 ? 0 : from, true);
     m_forward = true;
     m_recounting = true;
     work();
@@ -145,7 +148,8 @@ void FindBar::find(int from, bool forward)
     }
     if (from < 0 && forward)
         from = 0;
-    m_job = FindJob(CaptionMatcher(text, chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive), from, forward);
+    m_job = FindJob(CaptionMatcher(text, chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive), from,
+                    forward);
     m_forward = forward;
     m_selected = -1;
     m_recounting = false;

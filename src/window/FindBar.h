@@ -61,7 +61,7 @@ private:
     ChecklistView* m_list;
     FindJob m_job;
     bool m_forward = true;
-    int m_selected = -1; // the item this search selected
+    int m_selected = -1;       // the item this search selected
     bool m_recounting = false; // the job only counts again
     QTimer m_slices;
     QTimer m_changed; // a burst of changes gives one recount

@@ -207,7 +207,8 @@ public:
         const QPalette palette = m_paletteOf ? m_paletteOf->palette() : QGuiApplication::palette();
         const QPixmap drawn = draw(m_which, qMin(size.width(), size.height()), coloursFor(palette));
         // Disabled and selected looks are the style's, as for any other icon.
-        if (mode == QIcon::Normal || mode == QIcon::Active || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (mode == QIcon::Normal || mode == QIcon::Active
+            || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return drawn;
         QStyleOption option;
         option.palette = palette;
@@ -222,10 +223,7 @@ private:
 
 } // namespace
 
-QIcon toolIcon(ToolIcon which, const QWidget* paletteOf)
-{
-    return QIcon(new ToolIconEngine(which, paletteOf));
-}
+QIcon toolIcon(ToolIcon which, const QWidget* paletteOf) { return QIcon(new ToolIconEngine(which, paletteOf)); }
 
 QIcon appIcon()
 {

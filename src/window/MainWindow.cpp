@@ -131,9 +131,9 @@ void MainWindow::createComponents()
     m_listFontRecord.lfCharSet = ANSI_CHARSET;
     m_listFontRecord = LogFont::fromQFont(listFont, lvMain->logicalDpiY(), m_listFontRecord);
     lvMain->PopupMenu = m_commands->menus.PopupMenu1;
-    connect(lvMain, &ChecklistView::mouseDown, this, guarded(lvMain, [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-        lvMainMouseDown(b, s, x, y);
-    }));
+    connect(lvMain, &ChecklistView::mouseDown, this,
+            guarded(lvMain,
+                    [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { lvMainMouseDown(b, s, x, y); }));
     connect(lvMain, &ChecklistView::keyChanged, this, guarded(lvMain, [this] { lvMainKeyChange(); }));
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
@@ -154,7 +154,8 @@ void MainWindow::createComponents()
     lvMain->setFocus();
     setTabOrder(lvMain, m_commands->toolBar.chkStayOnTop);
 
-    m_fileDialogs.OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1, false};
+    m_fileDialogs.OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1,
+                                 false};
     m_fileDialogs.SaveDialog1 = {};
     m_fileDialogs.opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 1, true};
 
@@ -163,7 +164,8 @@ void MainWindow::createComponents()
     // A log that cannot be written never stops a command.
     DebugLog1->setFallBackToStandardError(true);
     DebugLog1->Loaded();
-    Registry::setDiagnosticSink([this](const QString& message) { runGuarded(DebugLog1, [&] { DebugLog1->Log(message); }); });
+    Registry::setDiagnosticSink(
+        [this](const QString& message) { runGuarded(DebugLog1, [&] { DebugLog1->Log(message); }); });
 
     FormSettings1 = new FormSettings(this);
     FormSettings1->setObjectName(QStringLiteral("FormSettings1"));
@@ -190,7 +192,8 @@ void MainWindow::createComponents()
     fmrStayOnTopUpdate = new Timer(this);
     fmrStayOnTopUpdate->setObjectName(QStringLiteral("fmrStayOnTopUpdate"));
     fmrStayOnTopUpdate->setInterval(1);
-    connect(fmrStayOnTopUpdate, &Timer::timeout, this, guarded(fmrStayOnTopUpdate, [this] { fmrStayOnTopUpdateTimer(); }));
+    connect(fmrStayOnTopUpdate, &Timer::timeout, this,
+            guarded(fmrStayOnTopUpdate, [this] { fmrStayOnTopUpdateTimer(); }));
 
     ssImportDir = new StorageString(this);
     ssImportDir->setObjectName(QStringLiteral("ssImportDir"));
@@ -216,7 +219,8 @@ void MainWindow::createRecovery()
             app, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) {
                 runGuarded(this, [&] {
-                    FormCommitData([&manager] { return manager.allowsInteraction(); }, [&manager] { manager.cancel(); });
+                    FormCommitData([&manager] { return manager.allowsInteraction(); },
+                                   [&manager] { manager.cancel(); });
                 });
             },
             Qt::DirectConnection);
@@ -253,9 +257,11 @@ void MainWindow::connectCommands()
         {a.About1, &MainWindow::About1Click},
     };
     for (auto [action, onClick] : handlers)
-        connect(action, &QAction::triggered, this, guarded(action, [this, onClick = onClick](bool) { (this->*onClick)(); }));
+        connect(action, &QAction::triggered, this,
+                guarded(action, [this, onClick = onClick](bool) { (this->*onClick)(); }));
     for (const SortModeControls& c : sortModes())
-        connect(c.button, &QToolButton::clicked, this, guarded(c.button, [this, c](bool) { (this->*c.buttonClick)(); }));
+        connect(c.button, &QToolButton::clicked, this,
+                guarded(c.button, [this, c](bool) { (this->*c.buttonClick)(); }));
     QMenu* popup = m_commands->menus.PopupMenu1;
     connect(popup, &QMenu::aboutToShow, this, guarded(popup, [this] { PopupMenu1Popup(); }));
     QCheckBox* stayOnTop = m_commands->toolBar.chkStayOnTop;
@@ -282,7 +288,8 @@ void MainWindow::followDocument()
     follow(&ChecklistDocument::itemsReplaced, [this] { UpdateView(false); });
     // The recent files follow the document's life on disk, after the file
     // watch and the keeper of recovery files, which follow it by themselves.
-    follow(&ChecklistDocument::loaded, [this](const QString& path, const FileStamp&) { dfsMRUFileList1->AddItem(path); });
+    follow(&ChecklistDocument::loaded,
+           [this](const QString& path, const FileStamp&) { dfsMRUFileList1->AddItem(path); });
     follow(&ChecklistDocument::loadFailed, [this](const QString& path) {
         // A failed load keeps the document as it was; the path still goes
         // to the top of the recent files, where the user looked for it.
@@ -341,8 +348,9 @@ void MainWindow::FormShow()
     m_firstShown = true;
 
     if (!canStayOnTop(windowPlatform())) {
-        DebugLog1->Log(QStringLiteral("Stay on top has no effect here: the %1 platform cannot keep a window above others")
-                           .arg(windowPlatform()));
+        DebugLog1->Log(
+            QStringLiteral("Stay on top has no effect here: the %1 platform cannot keep a window above others")
+                .arg(windowPlatform()));
     }
     FormSettings1->LoadSettings();
     dfsMRUFileList1->setAutoSaveName(FormSettings1->RegistryPath());
@@ -403,9 +411,7 @@ void MainWindow::FormClose()
 
 void MainWindow::endOnSignal()
 {
-    runGuarded(this, [this] {
-        m_recovery->sessionEnds([] { return false; }, [] { return false; }, [] {});
-    });
+    runGuarded(this, [this] { m_recovery->sessionEnds([] { return false; }, [] { return false; }, [] {}); });
     storeSettings();
 }
 
@@ -427,7 +433,8 @@ void MainWindow::storeSettings()
 
 void MainWindow::FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel)
 {
-    m_recovery->sessionEnds(AllowsInteraction, [this] { return confirmDiscard(); }, Cancel);
+    m_recovery->sessionEnds(
+        AllowsInteraction, [this] { return confirmDiscard(); }, Cancel);
 }
 
 void MainWindow::Exit1Click() { close(); }
@@ -567,7 +574,8 @@ void MainWindow::Change1Click()
 void MainWindow::UncheckAll1Click()
 {
     if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
-                                 dbYes | dbNo) == mrNo)
+                                 dbYes | dbNo)
+        == mrNo)
         return;
     m_document->uncheckAll();
     UpdateView(false);
@@ -614,7 +622,8 @@ void MainWindow::lvMainEdited(ListItem* Item, QString& S)
 {
     if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
         lvMain->setItemFocused(other);
-        DebugLog1->LogMessageDlg(QStringLiteral("An item called ") + S + QStringLiteral(" already exists"), dkError, dbOK);
+        DebugLog1->LogMessageDlg(QStringLiteral("An item called ") + S + QStringLiteral(" already exists"), dkError,
+                                 dbOK);
         S = Item->Caption();
         return;
     }
@@ -642,7 +651,8 @@ std::array<MainWindow::SortModeControls, 3> MainWindow::sortModes() const
     const WindowCommands::Actions& a = m_commands->actions;
     const WindowCommands::ToolBar& t = m_commands->toolBar;
     return {{
-        {SortMode::Alphabetical, a.AlphaSort, t.btnSortByAlpha, &MainWindow::AlphaSortClick, &MainWindow::btnSortByAlphaClick},
+        {SortMode::Alphabetical, a.AlphaSort, t.btnSortByAlpha, &MainWindow::AlphaSortClick,
+         &MainWindow::btnSortByAlphaClick},
         {SortMode::UncheckedFirst, a.SortByUnChecked, t.btnSortByUnChecked, &MainWindow::SortByUnCheckedClick,
          &MainWindow::btnSortByUnCheckedClick},
         {SortMode::CheckedFirst, a.SortByChecked, t.btnSortByChecked, &MainWindow::SortByCheckedClick,
@@ -879,5 +889,6 @@ void MainWindow::Viewhelp1Click()
     // The user is not told; the log says why help did not open.
     const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
     if (result <= 32)
-        DebugLog1->Log(QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
+        DebugLog1->Log(
+            QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
 }

@@ -14,10 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -28,7 +28,8 @@ const int kNoteMs = 5000;
 
 QString overwriteTheirsQuestion(const QString& file)
 {
-    return QStringLiteral("%1 was changed by another program. Do you want to overwrite it with your changes?").arg(file);
+    return QStringLiteral("%1 was changed by another program. Do you want to overwrite it with your changes?")
+        .arg(file);
 }
 
 // Of the items called `caption`, the one nearest to `row`: with repeated
@@ -47,8 +48,9 @@ ListItem* nearestCalled(const ListItems* items, const QString& caption, int row)
 
 QString conflictQuestion(const RenameConflict& conflict, std::size_t count)
 {
-    QString text = QStringLiteral("\u201c%1\u201d was renamed here to \u201c%2\u201d and by another program to \u201c%3\u201d.")
-                       .arg(conflict.base, conflict.ours.caption, conflict.theirs.caption);
+    QString text =
+        QStringLiteral("\u201c%1\u201d was renamed here to \u201c%2\u201d and by another program to \u201c%3\u201d.")
+            .arg(conflict.base, conflict.ours.caption, conflict.theirs.caption);
     if (count > 1)
         text += QStringLiteral(" (%1 more renamed differently on both sides.)").arg(count - 1);
     return text;
@@ -67,32 +69,33 @@ const QString kMergeStep = QStringLiteral("Merge");
 
 OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, StatusBar* statusBar, DebugLog* log,
                              Window window, QWidget* parent)
-    : QObject(parent), m_document(document), m_list(list), m_statusBar(statusBar), m_log(log), m_window(std::move(window))
+    : QObject(parent), m_document(document), m_list(list), m_statusBar(statusBar), m_log(log),
+      m_window(std::move(window))
 {
     m_bar = new ChangedFileBar(parent);
     auto* box = static_cast<QVBoxLayout*>(parent->layout());
     box->insertWidget(box->indexOf(list), m_bar);
     connect(m_bar->btnReload, &QPushButton::clicked, this, guarded(m_bar->btnReload, [this] {
-        if (m_window.mayDrop())
-            reload();
-    }));
+                if (m_window.mayDrop())
+                    reload();
+            }));
     connect(m_bar->btnKeepMine, &QPushButton::clicked, this, guarded(m_bar->btnKeepMine, [this] {
-        // Ours as it was before the other program's changes came in.
-        if (m_bar->kind() == ChangedFileBar::Kind::Merged)
-            undoMerge();
-        forgetMerge();
-        m_bar->hide();
-        m_watch->accept();
-    }));
+                // Ours as it was before the other program's changes came in.
+                if (m_bar->kind() == ChangedFileBar::Kind::Merged)
+                    undoMerge();
+                forgetMerge();
+                m_bar->hide();
+                m_watch->accept();
+            }));
     connect(m_bar->btnUndoMerge, &QPushButton::clicked, this, guarded(m_bar->btnUndoMerge, [this] {
-        const bool copy = m_bar->kind() == ChangedFileBar::Kind::MergedCopy;
-        undoMerge();
-        // Undone, a file's merge leaves the file changed; a copy's, nothing to say.
-        if (copy)
-            m_bar->hide();
-        else
-            m_bar->showFor(ChangedFileBar::Kind::Changed);
-    }));
+                const bool copy = m_bar->kind() == ChangedFileBar::Kind::MergedCopy;
+                undoMerge();
+                // Undone, a file's merge leaves the file changed; a copy's, nothing to say.
+                if (copy)
+                    m_bar->hide();
+                else
+                    m_bar->showFor(ChangedFileBar::Kind::Changed);
+            }));
     connect(m_bar->btnShow, &QPushButton::clicked, this, guarded(m_bar->btnShow, [this] { selectFirstMerged(); }));
     const std::pair<QPushButton*, RenameConflict::Choice> choices[] = {
         {m_bar->btnKeepOurs, RenameConflict::Choice::KeepOurs},
@@ -101,9 +104,9 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     };
     for (const auto& [b, choice] : choices) {
         connect(b, &QPushButton::clicked, this, guarded(b, [this, choice = choice] {
-            if (m_pending)
-                apply(choice);
-        }));
+                    if (m_pending)
+                        apply(choice);
+                }));
     }
     connect(&document.history(), &ItemHistory::changed, this, guarded(parent, [this] { showMergeState(); }));
     connect(m_bar->btnSave, &QPushButton::clicked, this, guarded(m_bar->btnSave, [this] { m_window.save(); }));
@@ -232,7 +235,8 @@ void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
     const QString file = m_document.file();
     for (const KeptEdit& kept : account.keptEdits) {
         m_log->Log(QStringLiteral("%1: \"%2\" was kept, changed %3 and removed %4")
-                       .arg(file, kept.item.caption, kept.editedByOurs ? QStringLiteral("here") : QStringLiteral("there"),
+                       .arg(file, kept.item.caption,
+                            kept.editedByOurs ? QStringLiteral("here") : QStringLiteral("there"),
                             kept.editedByOurs ? QStringLiteral("there") : QStringLiteral("here")));
     }
     if (!account.changesOurs() && account.conflicts.empty()) {
@@ -296,8 +300,8 @@ void OutsideChange::forgetMerge()
     m_shown.reset();
     // The watch tells nothing new when the file was known already: what the
     // bar said of the merge is over all the same.
-    if (m_bar->kind() == ChangedFileBar::Kind::Merged || m_bar->kind() == ChangedFileBar::Kind::Conflict ||
-        m_bar->kind() == ChangedFileBar::Kind::MergedCopy)
+    if (m_bar->kind() == ChangedFileBar::Kind::Merged || m_bar->kind() == ChangedFileBar::Kind::Conflict
+        || m_bar->kind() == ChangedFileBar::Kind::MergedCopy)
         m_bar->hide();
 }
 
@@ -319,7 +323,8 @@ void OutsideChange::lookForCopies()
             theirs = readDocument(path);
             copy.read = true;
         } catch (const std::exception& e) {
-            m_log->Log(QStringLiteral("The conflict copy %1 could not be read: %2").arg(path, QString::fromUtf8(e.what())));
+            m_log->Log(
+                QStringLiteral("The conflict copy %1 could not be read: %2").arg(path, QString::fromUtf8(e.what())));
         }
         if (!copy.read || FileStamp::of(path) != stamp) {
             m_copies.push_back(copy); // a copy still being written is looked at again when it changes
@@ -360,8 +365,8 @@ void OutsideChange::trashCopies(const QString& saved)
     for (Copy& c : m_copies) {
         const QFileInfo info(c.path);
         // What the copy brought is in the file saved, and the copy is still what was merged.
-        if (!c.read || (c.state && !c.state->applied) || info.absolutePath() != document.absolutePath() ||
-            !conflictCopyOf(document.fileName(), info.fileName()) || FileStamp::of(c.path) != c.stamp)
+        if (!c.read || (c.state && !c.state->applied) || info.absolutePath() != document.absolutePath()
+            || !conflictCopyOf(document.fileName(), info.fileName()) || FileStamp::of(c.path) != c.stamp)
             continue;
         // Qt's move to the trash needs the user's trash folder to exist: without
         // the data folder it would lay the trash out in the working folder.
@@ -376,8 +381,9 @@ void OutsideChange::trashCopies(const QString& saved)
         }
     }
     if (!moved.isEmpty())
-        m_statusBar->showNote(QStringLiteral("Moved the conflict copy %1 to the trash.").arg(moved.join(QStringLiteral(", "))),
-                              kNoteMs);
+        m_statusBar
+            ->showNote(QStringLiteral("Moved the conflict copy %1 to the trash.").arg(moved.join(QStringLiteral(", "))),
+                       kNoteMs);
 }
 
 bool OutsideChange::mayOverwrite()

@@ -29,15 +29,15 @@ class OutsideChange : public QObject {
     Q_OBJECT
 public:
     struct Window {
-        std::function<bool()> mayDrop;    // asks about unsaved changes; false: keep the list
-        std::function<void()> save;       // the window's Save
-        std::function<void()> saveAs;     // the window's Save as
-        std::function<void()> showState;  // the window shows the list's state anew (no sort)
+        std::function<bool()> mayDrop;   // asks about unsaved changes; false: keep the list
+        std::function<void()> save;      // the window's Save
+        std::function<void()> saveAs;    // the window's Save as
+        std::function<void()> showState; // the window shows the list's state anew (no sort)
     };
     // The bar goes into `window`'s layout, above `list`; the bar is the
     // window's widget, shown and hidden from here.
-    OutsideChange(ChecklistDocument& document, ChecklistView* list, StatusBar* statusBar, DebugLog* log,
-                  Window window, QWidget* parent);
+    OutsideChange(ChecklistDocument& document, ChecklistView* list, StatusBar* statusBar, DebugLog* log, Window window,
+                  QWidget* parent);
 
     // Before Save writes the file: true unless another program changed it
     // since it was read or written and the user does not want it overwritten.

@@ -65,7 +65,7 @@ private:
     RecoveryStore m_store;
     RecoverySchedule m_schedule;
     QTimer m_timer;
-    QTimer m_slice; // the next slice of the copy, once events have run
+    QTimer m_slice;                            // the next slice of the copy, once events have run
     std::unique_ptr<ItemsSnapshot> m_snapshot; // the copy being made
     QElapsedTimer m_clock;
 };

@@ -1,7 +1,6 @@
 #include "window/StatusBar.h"
 
-StatusBar::StatusBar(QWidget* parent)
-    : QStatusBar(parent)
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(true);
     for (int i = 0; i < 2; ++i) {

@@ -88,7 +88,8 @@ void WindowCommands::createMenus(QWidget* window)
     m.Edit1 = m.MainMenu1->addMenu(QStringLiteral("&Edit"));
     m.Edit1->setObjectName(QStringLiteral("Edit1"));
     a.Insertitem1 = item(m.Edit1, "Insertitem1", QStringLiteral("Insert item"), QKeySequence(Qt::Key_Insert));
-    a.Deleteitem1 = item(m.Edit1, "Deleteitem1", QStringLiteral("Delete item"), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    a.Deleteitem1 = item(m.Edit1, "Deleteitem1", QStringLiteral("Delete item"),
+                         QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     a.Change1 = item(m.Edit1, "Change1", QStringLiteral("&Change item"));
     a.N4 = separator(m.Edit1, "N4");
     a.Find1 = item(m.Edit1, "Find1", QStringLiteral("&Find…"));
@@ -128,15 +129,16 @@ void WindowCommands::createMenus(QWidget* window)
     // The desktop's keys for its standard commands. Save as and Quit have
     // none on some desktops: there they get the keys most desktops use; F3
     // finds again wherever Ctrl+G does too.
-    for (auto [action, key, also] : {std::tuple{a.New1, QKeySequence::New, QKeySequence()},
-                                         std::tuple{a.Open1, QKeySequence::Open, QKeySequence()},
-                                         std::tuple{a.Save1, QKeySequence::Save, QKeySequence()},
-                                         std::tuple{a.Saveas1, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-                                         std::tuple{a.Print1, QKeySequence::Print, QKeySequence()},
-                                         std::tuple{a.Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-                                         std::tuple{a.Find1, QKeySequence::Find, QKeySequence()},
-                                         std::tuple{a.FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
-                                         std::tuple{a.FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)}})
+    for (auto [action, key, also] :
+         {std::tuple{a.New1, QKeySequence::New, QKeySequence()},
+          std::tuple{a.Open1, QKeySequence::Open, QKeySequence()},
+          std::tuple{a.Save1, QKeySequence::Save, QKeySequence()},
+          std::tuple{a.Saveas1, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+          std::tuple{a.Print1, QKeySequence::Print, QKeySequence()},
+          std::tuple{a.Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+          std::tuple{a.Find1, QKeySequence::Find, QKeySequence()},
+          std::tuple{a.FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
+          std::tuple{a.FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)}})
         action->setShortcuts(standardKeys(key, also));
 
     // The context menu holds the first three Edit commands. Its entries keep
@@ -144,8 +146,9 @@ void WindowCommands::createMenus(QWidget* window)
     // enabled state); the key belongs to the main menu's item.
     m.PopupMenu1 = new QMenu(window);
     m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (auto [entry, name, command] : {std::tuple{&a.One1, "One1", a.Insertitem1}, std::tuple{&a.Two1, "Two1", a.Deleteitem1},
-                                        std::tuple{&a.Three1, "Three1", a.Change1}}) {
+    for (auto [entry, name, command] :
+         {std::tuple{&a.One1, "One1", a.Insertitem1}, std::tuple{&a.Two1, "Two1", a.Deleteitem1},
+          std::tuple{&a.Three1, "Three1", a.Change1}}) {
         QAction* shown = m.PopupMenu1->addAction(command->text());
         shown->setObjectName(QString::fromLatin1(name));
         shown->setShortcutContext(Qt::WidgetShortcut);
@@ -183,24 +186,34 @@ void WindowCommands::createToolbar(QWidget* window)
 
     QToolBar* bar = t.Toolbar971;
     auto separator = [bar](const char* name) { bar->addSeparator()->setObjectName(QString::fromLatin1(name)); };
-    t.btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New, bar), a.New1);
-    t.btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"), toolIcon(ToolIcon::Open, bar), a.Open1);
-    t.btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"), toolIcon(ToolIcon::Save, bar), a.Save1);
+    t.btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New, bar),
+                         a.New1);
+    t.btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"),
+                          toolIcon(ToolIcon::Open, bar), a.Open1);
+    t.btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"),
+                          toolIcon(ToolIcon::Save, bar), a.Save1);
     separator("ToolbarSep971");
-    t.btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print, bar), a.Print1);
+    t.btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print, bar),
+                           a.Print1);
     separator("ToolbarSep972");
     t.btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), toolIcon(ToolIcon::Exit, bar), a.Exit2);
     separator("ToolbarSep973");
     separator("ToolbarSep974");
-    t.btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"), toolIcon(ToolIcon::Insert, bar), a.Insertitem1);
+    t.btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"),
+                            toolIcon(ToolIcon::Insert, bar), a.Insertitem1);
     t.btnInsert->setFixedWidth(19);
-    t.btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"), toolIcon(ToolIcon::Delete, bar), a.Deleteitem1);
-    t.btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit, bar), a.Change1);
+    t.btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"),
+                            toolIcon(ToolIcon::Delete, bar), a.Deleteitem1);
+    t.btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit, bar),
+                          a.Change1);
     separator("ToolbarSep976");
     separator("ToolbarSep975");
-    t.btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha, bar), nullptr);
-    t.btnSortByUnChecked = addButton(QStringLiteral("btnSortByUnChecked"), QString(), toolIcon(ToolIcon::SortUnchecked, bar), nullptr);
-    t.btnSortByChecked = addButton(QStringLiteral("btnSortByChecked"), QString(), toolIcon(ToolIcon::SortChecked, bar), nullptr);
+    t.btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha, bar),
+                                 nullptr);
+    t.btnSortByUnChecked = addButton(QStringLiteral("btnSortByUnChecked"), QString(),
+                                     toolIcon(ToolIcon::SortUnchecked, bar), nullptr);
+    t.btnSortByChecked = addButton(QStringLiteral("btnSortByChecked"), QString(), toolIcon(ToolIcon::SortChecked, bar),
+                                   nullptr);
     auto* group = new QButtonGroup(window);
     group->setExclusive(true);
     for (QToolButton* b : {t.btnSortByAlpha, t.btnSortByUnChecked, t.btnSortByChecked}) {

@@ -94,8 +94,10 @@ TEST(CaptionMatcher, AgreesWithQStringOnRandomTexts)
             const bool starts = !text.isEmpty() && caption.startsWith(text, cs);
             const QByteArray bytes = caption.toLatin1();
             const QAnyStringView stored = latin1 ? QAnyStringView(QLatin1StringView(bytes)) : QAnyStringView(caption);
-            ASSERT_EQ(within.matches(stored), contains) << caption.toStdString() << " / " << text.toStdString() << " " << cs;
-            ASSERT_EQ(start.matches(stored), starts) << caption.toStdString() << " / " << text.toStdString() << " " << cs;
+            ASSERT_EQ(within.matches(stored), contains)
+                << caption.toStdString() << " / " << text.toStdString() << " " << cs;
+            ASSERT_EQ(start.matches(stored), starts)
+                << caption.toStdString() << " / " << text.toStdString() << " " << cs;
         }
     }
 }

@@ -9,14 +9,22 @@
 TEST(CaptionStore, TextsComeBackAsTheyWentIn)
 {
     const QString texts[] = {
-        QString(), QStringLiteral("milk"), u"Café crème ÿ"_qs, u"€uro"_qs, u"Ωmega and ÿ"_qs,
-        QString(QChar(0)) + u"a"_qs, u"😀 wide"_qs, QString(3000, QLatin1Char('x')), QString(600000, QChar(0x100)),
+        QString(),
+        QStringLiteral("milk"),
+        u"Café crème ÿ"_qs,
+        u"€uro"_qs,
+        u"Ωmega and ÿ"_qs,
+        QString(QChar(0)) + u"a"_qs,
+        u"😀 wide"_qs,
+        QString(3000, QLatin1Char('x')),
+        QString(600000, QChar(0x100)),
     };
     CaptionStore store;
     std::vector<CaptionStore::Text> stored;
     for (const QString& text : texts)
         stored.push_back(store.add(QStringView(text)));
-    stored.push_back(store.add(QAnyStringView(QUtf8StringView("Gr\xC3\xBC\xC3\x9F" "e"))));
+    stored.push_back(store.add(QAnyStringView(QUtf8StringView("Gr\xC3\xBC\xC3\x9F"
+                                                              "e"))));
     for (std::size_t i = 0; i < std::size(texts); ++i) {
         EXPECT_EQ(stored[i].view().toString(), texts[i]) << i;
         // Latin-1 where every character fits in it.

@@ -67,15 +67,17 @@ TEST_F(ItemFinderList, AJobInSlicesFindsAndCountsAsTheWholeScans)
             for (bool forward : {true, false}) {
                 const FindHit expected = findItem(items, matcher, from, forward);
                 for (int budget : {1, 2, 5, 100}) {
-                    SCOPED_TRACE(testing::Message() << QString::fromUtf16(text).toStdString() << " from " << from
-                                                    << (forward ? " forward" : " backward") << ", slices of " << budget);
+                    SCOPED_TRACE(testing::Message()
+                                 << QString::fromUtf16(text).toStdString() << " from " << from
+                                 << (forward ? " forward" : " backward") << ", slices of " << budget);
                     FindJob job(matcher, from, forward);
                     int slices = 0;
                     while (!job.run(items, budget))
                         ASSERT_LT(++slices, 100);
                     EXPECT_EQ(job.hit().index, expected.index);
                     EXPECT_EQ(job.hit().wrapped, expected.wrapped);
-                    const MatchCount count = expected.index < 0 ? MatchCount{} : countMatches(items, matcher, expected.index);
+                    const MatchCount count = expected.index < 0 ? MatchCount{}
+                                                                : countMatches(items, matcher, expected.index);
                     EXPECT_EQ(job.count().total, count.total);
                     EXPECT_EQ(job.count().before, count.before);
                 }

@@ -84,9 +84,14 @@ TEST_F(History, EachCommandIsOneStepUndoneAndRedoneExactly)
              item->setCaption("e");
              history->endNaming();
          },
-         "Insert item", {"a", "[x] b", "c", "[x] d", "e"}, ""},
-        {"delete a ticked item", [this] { history->remove(called(items, "b")); }, "Delete item",
-         {"a", "c", "[x] d"}, "b"},
+         "Insert item",
+         {"a", "[x] b", "c", "[x] d", "e"},
+         ""},
+        {"delete a ticked item",
+         [this] { history->remove(called(items, "b")); },
+         "Delete item",
+         {"a", "c", "[x] d"},
+         "b"},
         {"uncheck all", [this] { history->uncheckAll(); }, "Uncheck All", {"a", "b", "c", "d"}, "b"},
     };
     for (const Case& c : cases) {
@@ -122,7 +127,7 @@ TEST_F(History, StepsBeforeADeleteFindTheItemItBroughtBack)
     history->insert("New Item"); // would take the freed place of a deleted item
     history->endNaming();
     EXPECT_EQ(shown(items), (QStringList{"[x] b", "c", "[x] d", "New Item"}));
-    history->undo(); // insert
+    history->undo();               // insert
     EXPECT_EQ(history->undo(), a); // delete
     EXPECT_EQ(shown(items), (QStringList{"[x] b", "c", "[x] d", "[x] A1"}));
     history->undo(); // rename
@@ -219,8 +224,8 @@ TEST_F(History, CleanIsWhereTheItemsWereSaved)
 // history's back leaves no step naming items that are gone.
 TEST_F(History, ClearingTheListOrDeletingBehindItsBackEmptiesIt)
 {
-    for (const auto& drop : std::vector<std::function<void(ListItems&)>>{
-             [](ListItems& l) { l.Clear(); }, [](ListItems& l) { l.Delete(0); }}) {
+    for (const auto& drop : std::vector<std::function<void(ListItems&)>>{[](ListItems& l) { l.Clear(); },
+                                                                         [](ListItems& l) { l.Delete(0); }}) {
         SetUp();
         history->remove(called(items, "b")); // holds a detached item
         tick("a");
@@ -278,7 +283,8 @@ TEST_F(History, AMergeIsOneStepThatKeepsTheItemsItLeaves)
     const auto shownSorted = [](const ListItems& list) {
         QStringList out = shown(list);
         std::sort(out.begin(), out.end(), [](const QString& x, const QString& y) {
-            return x.mid(x.startsWith(QLatin1String("[x] ")) ? 4 : 0) < y.mid(y.startsWith(QLatin1String("[x] ")) ? 4 : 0);
+            return x.mid(x.startsWith(QLatin1String("[x] ")) ? 4 : 0)
+                 < y.mid(y.startsWith(QLatin1String("[x] ")) ? 4 : 0);
         });
         return out;
     };

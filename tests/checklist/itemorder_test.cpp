@@ -257,11 +257,24 @@ INSTANTIATE_TEST_SUITE_P(
 // Random lists and commands, with captions that tie in many ways.
 TEST(ItemOrder, RandomCommandsMatchFullResort)
 {
-    const QStringList pool{QStringLiteral("a"),    QStringLiteral("A"),   QStringLiteral("ab"), QStringLiteral("AB"),
-                           QStringLiteral("aB"),   QStringLiteral("b"),   QStringLiteral(""),   QStringLiteral("é"),
-                           QStringLiteral("É"),    QStringLiteral("ß"),   QStringLiteral("z"),  QStringLiteral("Z9"),
-                           QStringLiteral("_"),    QStringLiteral("ä1"),  QStringLiteral("😀"), QStringLiteral("abcdefghijklmnopq"),
-                           QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("abcdefghijklmnopr")};
+    const QStringList pool{QStringLiteral("a"),
+                           QStringLiteral("A"),
+                           QStringLiteral("ab"),
+                           QStringLiteral("AB"),
+                           QStringLiteral("aB"),
+                           QStringLiteral("b"),
+                           QStringLiteral(""),
+                           QStringLiteral("é"),
+                           QStringLiteral("É"),
+                           QStringLiteral("ß"),
+                           QStringLiteral("z"),
+                           QStringLiteral("Z9"),
+                           QStringLiteral("_"),
+                           QStringLiteral("ä1"),
+                           QStringLiteral("😀"),
+                           QStringLiteral("abcdefghijklmnopq"),
+                           QStringLiteral("ABCDEFGHIJKLMNOPQ"),
+                           QStringLiteral("abcdefghijklmnopr")};
     std::mt19937 rng(24);
     const auto any = [&](const QStringList& from) { return from[int(rng() % std::size_t(from.size()))]; };
     for (bool keys : {true, false}) {
@@ -435,8 +448,8 @@ TEST(ItemOrder, UncheckAllUndoneAndRedoneKeepsTheOrder)
         Fixture f;
         ItemHistory history(&f.items);
         // More marks than changes the list keeps track of one by one.
-        QStringList list{QStringLiteral("x"), QStringLiteral("+X"), QStringLiteral("a"), QStringLiteral("+b"),
-                         QStringLiteral("+A"), QStringLiteral("c")};
+        QStringList list{QStringLiteral("x"),  QStringLiteral("+X"), QStringLiteral("a"),
+                         QStringLiteral("+b"), QStringLiteral("+A"), QStringLiteral("c")};
         for (int i = 0; i < 300; ++i)
             list << (i % 3 == 0 ? QStringLiteral("+") : QString()) + QStringLiteral("item %1").arg(i * 7 % 300);
         f.fill(list, mode);
@@ -461,7 +474,8 @@ TEST(ItemOrder, MarksSetInABulkUpdateRegroupTheKnownOrder)
     for (SortMode mode : {SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
         Fixture f;
         ItemHistory history(&f.items);
-        f.fill({QStringLiteral("x"), QStringLiteral("+X"), QStringLiteral("a"), QStringLiteral("+b"), QStringLiteral("+x")},
+        f.fill({QStringLiteral("x"), QStringLiteral("+X"), QStringLiteral("a"), QStringLiteral("+b"),
+                QStringLiteral("+x")},
                mode);
         f.items.OnCompare = [mode](const ListItem* a, const ListItem* b) {
             return compareItems(mode, false, a->Text(), a->Checked(), b->Text(), b->Checked());
@@ -487,7 +501,8 @@ TEST(ItemOrder, EveryItemCheckedThenGroupsKeepsEachItemOnce)
 {
     for (SortMode mode : {SortMode::CheckedFirst, SortMode::UncheckedFirst}) {
         Fixture f;
-        f.fill({QStringLiteral("+c"), QStringLiteral("+a"), QStringLiteral("+b"), QStringLiteral("+d")}, SortMode::Alphabetical);
+        f.fill({QStringLiteral("+c"), QStringLiteral("+a"), QStringLiteral("+b"), QStringLiteral("+d")},
+               SortMode::Alphabetical);
         f.mode = mode;
         f.expectResortOf("to a group order");
         f.items.Delete(f.find(QStringLiteral("d"))->Index());
@@ -514,7 +529,8 @@ TEST(ItemOrder, RenamesBeforeAnUnstampedSortLeaveTiesUnknown)
                     moves ? QStringLiteral("+d") : QStringLiteral("d")},
                    mode);
             f.stamped = false;
-            f.find(moves ? QStringLiteral("d") : QStringLiteral("c"))->setCaption(moves ? QStringLiteral("A") : QStringLiteral("B"));
+            f.find(moves ? QStringLiteral("d") : QStringLiteral("c"))
+                ->setCaption(moves ? QStringLiteral("A") : QStringLiteral("B"));
             f.resortInFull();
             f.mode = SortMode::CheckedFirst;
             f.expectResortOf("to checked first");
@@ -532,7 +548,8 @@ TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
     Fixture f;
     f.fill({QStringLiteral("b"), QStringLiteral("+a")}, SortMode::CheckedFirst);
     // Any other sort: z to a.
-    ASSERT_TRUE(f.items.Sort([](const ListItem* a, const ListItem* b) { return compareCaptions(b->Text(), a->Text()); }));
+    ASSERT_TRUE(
+        f.items.Sort([](const ListItem* a, const ListItem* b) { return compareCaptions(b->Text(), a->Text()); }));
     f.items.checkInvariant();
     EXPECT_FALSE(f.items.Reorder(SortMode::CheckedFirst));
     f.items.checkInvariant();
@@ -621,9 +638,9 @@ TEST(ItemOrder, ListOpenedInItsSavedOrderIsKeptAsAfterAFullSort)
 {
     const QStringList lists[] = {
         {"x", "+X", "a", "+x", "b", "+B", "X", "+a", "c", "+b", "B", "+x"},
-        {"+m", "+M", "+m", "+a"},             // every item checked
-        {"q", "Q", "q", "a", "A"},            // none checked
-        {"+b", "a", "+a", "A", "+A", "c"},    // ties spanning both groups
+        {"+m", "+M", "+m", "+a"},          // every item checked
+        {"q", "Q", "q", "a", "A"},         // none checked
+        {"+b", "a", "+a", "A", "+A", "c"}, // ties spanning both groups
         {"k", "+K"},
     };
     const SortMode modes[] = {A, U, C};

@@ -79,7 +79,8 @@ TEST(ListSort, LargeListsWithLongSharedPrefixes)
         std::vector<int> order(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
             order[std::size_t(i)] = i;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return captions[std::size_t(a)] < captions[std::size_t(b)]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return captions[std::size_t(a)] < captions[std::size_t(b)]; });
         items.Sort(byCaption, keyOf);
         items.checkInvariant();
         for (int i = 0; i < n; ++i) {

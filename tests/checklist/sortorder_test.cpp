@@ -23,11 +23,14 @@ bool fitsTheKey(const QString& caption)
 
 TEST(SortOrder, CaptionComparison)
 {
-    const struct { const char* a; const char* b; int expected; } cases[] = {
-        {"apple", "Banana", -1}, {"Banana", "cherry", -1}, {"App", "Apple", -1},
-        {"apple", "APPLE", 0},   {"", "", 0},              {"", "a", -1},
-        {"_x", "zebra", 1},      {"9", "a", -1},           {"Zz", "Z[", -1},
-        {"é", "z", 1},           {"a b", "ab", -1},        {"Item10", "Item9", -1},
+    const struct {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"apple", "Banana", -1}, {"Banana", "cherry", -1}, {"App", "Apple", -1}, {"apple", "APPLE", 0}, {"", "", 0},
+        {"", "a", -1},           {"_x", "zebra", 1},       {"9", "a", -1},       {"Zz", "Z[", -1},      {"é", "z", 1},
+        {"a b", "ab", -1},       {"Item10", "Item9", -1},
     };
     for (const auto& c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
@@ -38,7 +41,10 @@ TEST(SortOrder, CaptionComparison)
 
 TEST(SortOrder, ModesOrderTheGroupsAndKeepAlphabeticalOrderInside)
 {
-    struct Item { QString caption; bool checked; };
+    struct Item {
+        QString caption;
+        bool checked;
+    };
     const std::vector<Item> items{{"Zebra", true}, {"Apple", false}, {"Mango", true}, {"Kiwi", false}};
     auto order = [&](SortMode mode) {
         std::vector<Item> v = items;
@@ -63,12 +69,40 @@ TEST(SortOrder, ModesOrderTheGroupsAndKeepAlphabeticalOrderInside)
 
 TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
 {
-    const QStringList captions{"", "a", "A", "App", "Apple", "apple pie", "Apple Pie!", "applesauce", "Zebra", "_x",
-                               "9 lives", "ab", "abcdefgh", "abcdefghi", "abcdefgI", "abcdefgh ", "abcdefghijklmnop", "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP",
-                               QString(QChar(0)) + "a", QStringLiteral("a") + QChar(0),
-                               "a very long caption that goes on", "a very long caption that goes on and on",
-                               "A VERY LONG CAPTION THAT GOES ON!", "€uro", "Ωmega", "\u00FF", "\u00FEx", "\u0100",
-                               "abcdefghijklmnopqrstuvwxyz01234Ω", "abcdefghijklmnopqrstuvwxyz01234\u00FF", "é", "z{", "Z"};
+    const QStringList captions{"",
+                               "a",
+                               "A",
+                               "App",
+                               "Apple",
+                               "apple pie",
+                               "Apple Pie!",
+                               "applesauce",
+                               "Zebra",
+                               "_x",
+                               "9 lives",
+                               "ab",
+                               "abcdefgh",
+                               "abcdefghi",
+                               "abcdefgI",
+                               "abcdefgh ",
+                               "abcdefghijklmnop",
+                               "abcdefghijklmnopq",
+                               "ABCDEFGHIJKLMNOP",
+                               QString(QChar(0)) + "a",
+                               QStringLiteral("a") + QChar(0),
+                               "a very long caption that goes on",
+                               "a very long caption that goes on and on",
+                               "A VERY LONG CAPTION THAT GOES ON!",
+                               "€uro",
+                               "Ωmega",
+                               "\u00FF",
+                               "\u00FEx",
+                               "\u0100",
+                               "abcdefghijklmnopqrstuvwxyz01234Ω",
+                               "abcdefghijklmnopqrstuvwxyz01234\u00FF",
+                               "é",
+                               "z{",
+                               "Z"};
     for (SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst})
         for (bool presort : {false, true})
             for (const QString& a : captions)

@@ -181,9 +181,10 @@ TEST(ListViewLayout, KeysAndClicksFollowTheColumns)
         Qt::Key key;
         int row;
     };
-    const Step steps[] = {{Qt::Key_Right, rows}, {Qt::Key_Down, rows + 1}, {Qt::Key_PageDown, 2 * rows - 1},
-                          {Qt::Key_Down, 2 * rows}, {Qt::Key_Up, 2 * rows - 1}, {Qt::Key_Left, rows - 1},
-                          {Qt::Key_End, 39}, {Qt::Key_PageUp, 39 / rows * rows}, {Qt::Key_Home, 0}};
+    const Step steps[] =
+        {{Qt::Key_Right, rows},    {Qt::Key_Down, rows + 1},           {Qt::Key_PageDown, 2 * rows - 1},
+         {Qt::Key_Down, 2 * rows}, {Qt::Key_Up, 2 * rows - 1},         {Qt::Key_Left, rows - 1},
+         {Qt::Key_End, 39},        {Qt::Key_PageUp, 39 / rows * rows}, {Qt::Key_Home, 0}};
     for (const Step& step : steps) {
         QTest::keyClick(&view, step.key);
         EXPECT_EQ(view.currentIndex().row(), step.row) << "after key " << step.key;
@@ -204,10 +205,16 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
 {
     ChecklistView view;
     ListItems* items = view.Items();
-    const QStringList words = {QStringLiteral("Milk"), QStringLiteral("milk"), QStringLiteral("Caf\u00e9"),
-                               QStringLiteral("CAF\u00c9"), QStringLiteral("\u03a3\u03bf\u03c6\u03b9\u03b1"),
-                               QStringLiteral("bread"), QStringLiteral("eggs 12"), QStringLiteral("Eggs 21"),
-                               QStringLiteral("\U00010400x"), QString()};
+    const QStringList words = {QStringLiteral("Milk"),
+                               QStringLiteral("milk"),
+                               QStringLiteral("Caf\u00e9"),
+                               QStringLiteral("CAF\u00c9"),
+                               QStringLiteral("\u03a3\u03bf\u03c6\u03b9\u03b1"),
+                               QStringLiteral("bread"),
+                               QStringLiteral("eggs 12"),
+                               QStringLiteral("Eggs 21"),
+                               QStringLiteral("\U00010400x"),
+                               QString()};
     const auto walk = [&](int start, const QString& value) -> ListItem* {
         const int n = items->Count();
         for (int step = 1; step < n + 1; ++step) {
@@ -230,8 +237,8 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
         if (op < 40 || items->Count() == 0) {
             items->Add()->setCaption(words[int(next(std::uint32_t(words.size())))] + QString::number(next(30)));
         } else if (op < 75) {
-            items->Item(int(next(std::uint32_t(items->Count()))))->setCaption(words[int(next(std::uint32_t(words.size())))]
-                                                                             + QString::number(next(30)));
+            items->Item(int(next(std::uint32_t(items->Count()))))
+                ->setCaption(words[int(next(std::uint32_t(words.size())))] + QString::number(next(30)));
         } else if (op < 97) {
             items->Delete(int(next(std::uint32_t(items->Count()))));
         } else if (op < 98) {
@@ -239,8 +246,8 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
             // list is gone through afterwards, between events.
             BulkUpdate bulk(items);
             for (int k = 0; k < 1500; ++k)
-                items->Item(int(next(std::uint32_t(items->Count()))))->setCaption(words[int(next(std::uint32_t(words.size())))]
-                                                                                 + QString::number(next(30)));
+                items->Item(int(next(std::uint32_t(items->Count()))))
+                    ->setCaption(words[int(next(std::uint32_t(words.size())))] + QString::number(next(30)));
             bulk.end();
             if (next(2) == 0) {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return view.knownCaptions().complete(); }, 2000));
@@ -257,11 +264,13 @@ TEST(ListViewFind, FindCaptionAgreesWithAWalkThroughTheList)
         for (int probe = 0; probe < 4; ++probe) {
             const int start = int(next(std::uint32_t(n)));
             const QString value = words[int(next(std::uint32_t(words.size())))].toUpper() + QString::number(next(30));
-            ASSERT_EQ(view.FindCaption(start, value), walk(start, value)) << "step " << step << ", " << value.toStdString();
+            ASSERT_EQ(view.FindCaption(start, value), walk(start, value))
+                << "step " << step << ", " << value.toStdString();
         }
     }
     EXPECT_GT(completed, 3);
-    EXPECT_TRUE(view.knownCaptions().complete() || QTest::qWaitFor([&] { return view.knownCaptions().complete(); }, 2000));
+    EXPECT_TRUE(view.knownCaptions().complete()
+                || QTest::qWaitFor([&] { return view.knownCaptions().complete(); }, 2000));
 }
 
 // Draws each item as the style draws it whole, caption included: what the
@@ -294,10 +303,13 @@ TEST(ListViewPaint, ItemsLookAsTheStyleDrawsThem)
     ChecklistView view;
     view.resize(520, 200);
     ListItems* items = view.Items();
-    const QStringList captions{QStringLiteral("Buy stamps"), QStringLiteral("Call the plumber"),
-                               QStringLiteral("pay rent 4711"), QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"),
+    const QStringList captions{QStringLiteral("Buy stamps"),
+                               QStringLiteral("Call the plumber"),
+                               QStringLiteral("pay rent 4711"),
+                               QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"),
                                QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"),
-                               QStringLiteral("two\nlines"), QStringLiteral("Pay the rent")};
+                               QStringLiteral("two\nlines"),
+                               QStringLiteral("Pay the rent")};
     for (const QString& caption : captions) {
         ListItem* item = items->Add();
         item->setCaption(caption);
@@ -336,13 +348,15 @@ TEST(ListViewPaint, ItemsLookAsTheStyleDrawsThem)
         {"the focus on another item, unselected", [&] { view.setItemFocused(items->Item(4)); }},
         {"dark palette", [&] { view.setPalette(dark); }},
         {"a caption renamed", [&] { items->Item(0)->setCaption(QStringLiteral("Buy more stamps")); }},
-        {"a larger font", [&] {
+        {"a larger font",
+         [&] {
              view.setFont(larger);
              view.Relayout();
          }},
         {"right to left", [&] { view.setLayoutDirection(Qt::RightToLeft); }},
         {"disabled", [&] { view.setEnabled(false); }},
-        {"enabled, the caption in the editor", [&] {
+        {"enabled, the caption in the editor",
+         [&] {
              view.setEnabled(true);
              view.EditCaption(items->Item(2));
          }},
@@ -384,8 +398,9 @@ TEST(ListViewPaint, TheFocusComingAndGoingLeavesWhatAFreshPaintShows)
     const auto shown = [&] {
         QApplication::processEvents();
         const QPoint at = view->viewport()->mapTo(&window, QPoint(0, 0));
-        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), view->viewport()->width(),
-                                           view->viewport()->height()).toImage();
+        return window.screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
+            .toImage();
     };
     const auto fresh = [&] {
         view->viewport()->repaint();
@@ -395,7 +410,8 @@ TEST(ListViewPaint, TheFocusComingAndGoingLeavesWhatAFreshPaintShows)
     differing.setColor(QPalette::Inactive, QPalette::Text, QColor(0x80, 0, 0));
     differing.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0, 0x80, 0));
     QPalette same = view->palette();
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText, QPalette::Base})
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText, QPalette::Base})
         same.setColor(QPalette::Inactive, role, same.color(QPalette::Active, role));
     for (const QPalette& colours : {same, differing}) {
         const bool differs = !colours.isEqual(QPalette::Active, QPalette::Inactive);

@@ -70,22 +70,43 @@ TEST(ColumnLayout, KeysMoveAsTheyDidInTheDesktopList)
     };
     const Case cases[] = {
         // 15 to a column, 40 items: columns 0-14, 15-29, 30-39.
-        {40, 284, 0, Move::Down, 1}, {40, 284, 14, Move::Down, 15}, {40, 284, 39, Move::Down, 39},
-        {40, 284, 0, Move::Up, 0}, {40, 284, 15, Move::Up, 14},
-        {40, 284, 0, Move::Right, 15}, {40, 284, 12, Move::Right, 27}, {40, 284, 20, Move::Right, 35},
+        {40, 284, 0, Move::Down, 1},
+        {40, 284, 14, Move::Down, 15},
+        {40, 284, 39, Move::Down, 39},
+        {40, 284, 0, Move::Up, 0},
+        {40, 284, 15, Move::Up, 14},
+        {40, 284, 0, Move::Right, 15},
+        {40, 284, 12, Move::Right, 27},
+        {40, 284, 20, Move::Right, 35},
         {40, 284, 27, Move::Right, 39}, // the next column is shorter: its last item
-        {40, 284, 30, Move::Right, 30}, {40, 284, 3, Move::Left, 3}, {40, 284, 20, Move::Left, 5},
-        {40, 284, 0, Move::PageDown, 14}, {40, 284, 14, Move::PageDown, 14}, {40, 284, 20, Move::PageDown, 29},
-        {40, 284, 30, Move::PageDown, 39}, {40, 284, 20, Move::PageUp, 15}, {40, 284, 13, Move::PageUp, 0},
-        {40, 284, 20, Move::Home, 0}, {40, 284, 3, Move::End, 39},
+        {40, 284, 30, Move::Right, 30},
+        {40, 284, 3, Move::Left, 3},
+        {40, 284, 20, Move::Left, 5},
+        {40, 284, 0, Move::PageDown, 14},
+        {40, 284, 14, Move::PageDown, 14},
+        {40, 284, 20, Move::PageDown, 29},
+        {40, 284, 30, Move::PageDown, 39},
+        {40, 284, 20, Move::PageUp, 15},
+        {40, 284, 13, Move::PageUp, 0},
+        {40, 284, 20, Move::Home, 0},
+        {40, 284, 3, Move::End, 39},
         // 4 to a column.
-        {40, 81, 3, Move::Down, 4}, {40, 81, 12, Move::Up, 11}, {40, 81, 12, Move::Left, 8},
-        {40, 81, 27, Move::PageDown, 27}, {40, 81, 27, Move::PageUp, 24}, {40, 81, 38, Move::Right, 38},
+        {40, 81, 3, Move::Down, 4},
+        {40, 81, 12, Move::Up, 11},
+        {40, 81, 12, Move::Left, 8},
+        {40, 81, 27, Move::PageDown, 27},
+        {40, 81, 27, Move::PageUp, 24},
+        {40, 81, 38, Move::Right, 38},
         // 2 to a column, 9 items: the last column holds one.
-        {9, 44, 7, Move::Right, 8}, {9, 44, 8, Move::Left, 6}, {9, 44, 8, Move::PageUp, 8},
-        {9, 44, 8, Move::PageDown, 8}, {9, 44, 1, Move::Down, 2},
+        {9, 44, 7, Move::Right, 8},
+        {9, 44, 8, Move::Left, 6},
+        {9, 44, 8, Move::PageUp, 8},
+        {9, 44, 8, Move::PageDown, 8},
+        {9, 44, 1, Move::Down, 2},
         // One item.
-        {1, 284, 0, Move::Down, 0}, {1, 284, 0, Move::Right, 0}, {1, 284, 0, Move::PageDown, 0},
+        {1, 284, 0, Move::Down, 0},
+        {1, 284, 0, Move::Right, 0},
+        {1, 284, 0, Move::PageDown, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(layout(c.count, c.room).moved(c.from, c.move), c.to)

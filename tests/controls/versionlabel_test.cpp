@@ -51,7 +51,8 @@ TEST(VersionLabel, EachStandardValueSetsItsKeyAndCaption)
         {vrFileDescription, "FileDescription", "File Description:", "File Description: No Version Info"},
         {vrFileVersion, "FileVersion", "File Version:", "File Version: 2.0.0.118"},
         {vrInternalName, "InternalName", "Internal Name:", "Internal Name: No Version Info"},
-        {vrLegalCopyright, "LegalCopyright", "Legal Copyright:", "Legal Copyright: Copyright \u00a9 2026 Quarvel Works"},
+        {vrLegalCopyright, "LegalCopyright",
+         "Legal Copyright:", "Legal Copyright: Copyright \u00a9 2026 Quarvel Works"},
         {vrOriginalFilename, "OriginalFilename", "Original Filename:", "Original Filename: No Version Info"},
         {vrProductName, "ProductName", "Product Name:", "Product Name: No Version Info"},
         {vrProductVersion, "ProductVersion", "Product Version:", "Product Version: 1.0.0.0"},
@@ -118,9 +119,11 @@ TEST(VersionLabel, StandInTextsTakeTheValuesPlace)
         writeBytes(path, bytes);
         return path;
     };
-    const QString info = file("info", elfImage({{kVersionInfoSection, versionSectionFor({
-        QStringLiteral("FileVersion=3.1"), QStringLiteral("Comments="), QStringLiteral("InternalName=X"),
-        QStringLiteral("ProductName=AB")})}}));
+    const QString info =
+        file("info",
+             elfImage({{kVersionInfoSection,
+                        versionSectionFor({QStringLiteral("FileVersion=3.1"), QStringLiteral("Comments="),
+                                           QStringLiteral("InternalName=X"), QStringLiteral("ProductName=AB")})}}));
     struct Row {
         QString file;
         const char* block;
@@ -222,7 +225,8 @@ TEST(VersionLabelCopy, RunsTheVersionedTestsInACopyWithTheSection)
                                      QStringLiteral("\\StringFileInfo\\080904E4\\Comments=Remarks"),
                                      QStringLiteral("\\StringFileInfo\\040904B0\\FileVersion=9.9 us")}));
     QProcess add;
-    add.start(objcopy, {QStringLiteral("--add-section"), QString::fromLatin1(kVersionInfoSection) + QLatin1Char('=') + blob, copy});
+    add.start(objcopy, {QStringLiteral("--add-section"),
+                        QString::fromLatin1(kVersionInfoSection) + QLatin1Char('=') + blob, copy});
     ASSERT_TRUE(add.waitForFinished(60000));
     ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
 

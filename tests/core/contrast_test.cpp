@@ -38,7 +38,8 @@ TEST(Contrast, LuminanceAndRatioAsTheGuidelinesReckonThem)
         SCOPED_TRACE(std::string(c.a) + " on " + c.b);
         EXPECT_NEAR(relativeLuminance(rgb(c.a)), c.luminanceA, 0.0005);
         EXPECT_NEAR(contrastRatio(rgb(c.a), rgb(c.b)), c.ratio, 0.005);
-        EXPECT_DOUBLE_EQ(contrastRatio(rgb(c.a), rgb(c.b)), contrastRatio(rgb(c.b), rgb(c.a))) << "the order does not matter";
+        EXPECT_DOUBLE_EQ(contrastRatio(rgb(c.a), rgb(c.b)), contrastRatio(rgb(c.b), rgb(c.a)))
+            << "the order does not matter";
     }
 }
 
@@ -61,16 +62,14 @@ TEST(Contrast, ColoursThatFallShortMoveJustFarEnoughAwayFromTheBackground)
         Way way;
     };
     const Case cases[] = {
-        {"#000000", "#ffffff", 3.0, Kept},
-        {"#c83a32", "#efefef", 3.0, Kept},  // a red accent on a light tool bar
-        {"#303a46", "#323232", 3.0, Lighter}, // dark ink on a dark tool bar
-        {"#c83a32", "#323232", 3.0, Lighter}, // a red accent there
-        {"#2f6fc6", "#222020", 3.0, Kept},    // blue letters on a very dark tool bar
-        {"#2f6fc6", "#323232", 3.0, Lighter}, // and on a less dark one
-        {"#ababab", "#ffffff", 3.0, Darker}, // a faint box outline on a white list
+        {"#000000", "#ffffff", 3.0, Kept},    {"#c83a32", "#efefef", 3.0, Kept}, // a red accent on a light tool bar
+        {"#303a46", "#323232", 3.0, Lighter},                                    // dark ink on a dark tool bar
+        {"#c83a32", "#323232", 3.0, Lighter},                                    // a red accent there
+        {"#2f6fc6", "#222020", 3.0, Kept},                                       // blue letters on a very dark tool bar
+        {"#2f6fc6", "#323232", 3.0, Lighter},                                    // and on a less dark one
+        {"#ababab", "#ffffff", 3.0, Darker},                                     // a faint box outline on a white list
         {"#242424", "#3d3d3d", 3.0, Lighter}, // a dark outline on a dark grey list: even black is too near
-        {"#ffffff", "#ffffff", 3.0, Darker},
-        {"#000000", "#000000", 3.0, Lighter},
+        {"#ffffff", "#ffffff", 3.0, Darker},  {"#000000", "#000000", 3.0, Lighter},
         {"#777777", "#777777", 3.0, Darker}, // either way works; towards black is the shorter
         {"#777777", "#777777", 4.5, Darker}, // white reaches only 4.48 against it
         {"#ffffff", "#308cc6", 4.0, Darker}, // from above the background, through it, to below
@@ -185,7 +184,8 @@ TEST(Contrast, BoxOutlinesAskedAgainAnswerTheSame)
     for (int round = 0; round < 3; ++round) {
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const std::size_t i = round == 1 ? pairs.size() - 1 - k : (k * 5 + round) % pairs.size();
-            EXPECT_EQ(boxOutline(pairs[i].first, pairs[i].second).rgb(), first[i]) << "pair " << i << ", round " << round;
+            EXPECT_EQ(boxOutline(pairs[i].first, pairs[i].second).rgb(), first[i])
+                << "pair " << i << ", round " << round;
         }
     }
 }

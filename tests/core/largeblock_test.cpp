@@ -16,8 +16,8 @@ namespace {
 TEST(LargeBlock, EverySizeIsWholeAlignedAndWritable)
 {
     const std::size_t mib = std::size_t(1) << 20;
-    for (const std::size_t bytes : {std::size_t(0), std::size_t(1), std::size_t(4095), 2 * mib - 1, 2 * mib, 2 * mib + 1,
-                                    5 * mib + 12345}) {
+    for (const std::size_t bytes :
+         {std::size_t(0), std::size_t(1), std::size_t(4095), 2 * mib - 1, 2 * mib, 2 * mib + 1, 5 * mib + 12345}) {
         SCOPED_TRACE(bytes);
         LargeArray<unsigned char> block = makeLargeArray<unsigned char>(bytes);
         ASSERT_NE(block.get(), nullptr);
@@ -138,4 +138,3 @@ TEST(LargeBlock, BlocksGoBackSafelyWhilePrefaulting)
 }
 
 } // namespace
-

@@ -7,10 +7,15 @@
 
 TEST(Replace, ReplaceAllFirstAndAt)
 {
-    const struct { const char* find; const char* text; const char* with; const char* all; } cases[] = {
-        {"&", "a&&b", "", "ab"},          {"&", "&Alpha sort", "", "Alpha sort"},
-        {"x", "abc", "", "abc"},          {"", "abc", "z", "abc"},
-        {"ab", "abab", "c", "cc"},        {"aa", "aaa", "b", "ba"},
+    const struct {
+        const char* find;
+        const char* text;
+        const char* with;
+        const char* all;
+    } cases[] = {
+        {"&", "a&&b", "", "ab"},   {"&", "&Alpha sort", "", "Alpha sort"},
+        {"x", "abc", "", "abc"},   {"", "abc", "z", "abc"},
+        {"ab", "abab", "c", "cc"}, {"aa", "aaa", "b", "ba"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReplaceAll(c.find, c.text, c.with), c.all) << c.text;

@@ -17,7 +17,8 @@ namespace {
 // Sets an environment variable for the life of the object.
 class EnvValue {
 public:
-    EnvValue(const char* name, const char* value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    EnvValue(const char* name, const char* value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         if (value)
             qputenv(name, value);
@@ -103,7 +104,8 @@ TEST(UserFolders, TheStateFolderIsMadeForItsUserAlone)
     EXPECT_EQ(log, dir.filePath("state/Tickora/DebugLog.Txt"));
     for (const char* folder : {"state", "state/Tickora", "state/Tickora/recovery"})
         EXPECT_EQ(QFileInfo(dir.filePath(folder)).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                                      | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)
+                                                                     | QFile::ReadUser | QFile::WriteUser
+                                                                     | QFile::ExeUser)
             << folder;
     // A folder that is there keeps the mode it has.
     ASSERT_TRUE(QFile::setPermissions(dir.filePath("state"), QFile::Permissions(0x7755)));

@@ -55,10 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"WrongMagic", elfImage({{kVersionInfoSection, QByteArray("NotVersionInfo") + '\0' + "a=b"}}), false},
         FileCase{"EmptySection", elfImage({{kVersionInfoSection, QByteArray()}}), false},
         FileCase{"NoBitsSection", elfImage({{kVersionInfoSection, kInfo, 8}}), false},
-        FileCase{"HeadersCutOff", kHeadersCut, false},
-        FileCase{"OnlyTheElfHeader", truncated(kGood, 64), false},
-        FileCase{"HalfAHeader", truncated(kGood, 30), false},
-        FileCase{"EmptyFile", QByteArray(), false},
+        FileCase{"HeadersCutOff", kHeadersCut, false}, FileCase{"OnlyTheElfHeader", truncated(kGood, 64), false},
+        FileCase{"HalfAHeader", truncated(kGood, 30), false}, FileCase{"EmptyFile", QByteArray(), false},
         FileCase{"PlainText", QByteArray("TickoraVersionInfo\0\\StringFileInfo\\080904E4\\FileVersion=1", 58), false}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -112,13 +110,14 @@ class VersionInfoQuery : public ::testing::TestWithParam<QueryCase> {};
 TEST_P(VersionInfoQuery, LooksUpTheValueAtThePath)
 {
     const QByteArray data = versionSection({
-        QStringLiteral("\\FixedFileInfo\\FileVersion=2.0.0.118"),
-        QStringLiteral("\\StringFileInfo\\080904E4\\FileVersion=2.0.0.118"),
-        QStringLiteral("\\StringFileInfo\\080904E4\\Comments="),
-        QStringLiteral("\\StringFileInfo\\080904E4\\InternalName=X"),
-        QStringLiteral("\\StringFileInfo\\080904E4\\LegalCopyright=Copyright \u00a9 2026 a=b"),
-        QStringLiteral("\\StringFileInfo\\040904B0\\FileVersion=9.9"),
-    }) + QByteArray(8, '\0'); // padding after the last entry
+                                QStringLiteral("\\FixedFileInfo\\FileVersion=2.0.0.118"),
+                                QStringLiteral("\\StringFileInfo\\080904E4\\FileVersion=2.0.0.118"),
+                                QStringLiteral("\\StringFileInfo\\080904E4\\Comments="),
+                                QStringLiteral("\\StringFileInfo\\080904E4\\InternalName=X"),
+                                QStringLiteral("\\StringFileInfo\\080904E4\\LegalCopyright=Copyright \u00a9 2026 a=b"),
+                                QStringLiteral("\\StringFileInfo\\040904B0\\FileVersion=9.9"),
+                            })
+                          + QByteArray(8, '\0'); // padding after the last entry
     const QueryCase& c = GetParam();
     QString value = QStringLiteral("untouched");
     int length = -1;
@@ -131,22 +130,22 @@ TEST_P(VersionInfoQuery, LooksUpTheValueAtThePath)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, VersionInfoQuery,
-    ::testing::Values(
-        QueryCase{"SingleSeparators", "\\StringFileInfo\\080904E4\\FileVersion", true, "2.0.0.118", 10},
-        QueryCase{"DoubledSeparators", "\\\\StringFileInfo\\\\080904E4\\\\FileVersion", true, "2.0.0.118", 10},
-        QueryCase{"NoLeadingSeparator", "StringFileInfo\\080904E4\\FileVersion", true, "2.0.0.118", 10},
-        QueryCase{"CaseIgnored", "\\stringfileinfo\\080904e4\\fileversion", true, "2.0.0.118", 10},
-        QueryCase{"OtherBlock", "\\StringFileInfo\\040904B0\\FileVersion", true, "9.9", 4},
-        QueryCase{"EmptyValueHasLengthOne", "\\StringFileInfo\\080904E4\\Comments", true, "", 1},
-        QueryCase{"OneCharacter", "\\StringFileInfo\\080904E4\\InternalName", true, "X", 2},
-        QueryCase{"ValueWithEqualsAndCopyright", "\\StringFileInfo\\080904E4\\LegalCopyright", true,
-                  "Copyright \u00a9 2026 a=b", 21},
-        QueryCase{"MissingBlock", "\\StringFileInfo\\0409FFFF\\FileVersion", false, "", 0},
-        QueryCase{"MissingKey", "\\StringFileInfo\\080904E4\\ProductName", false, "", 0},
-        QueryCase{"EmptyKey", "\\\\StringFileInfo\\\\080904E4\\\\", false, "", 0},
-        QueryCase{"BlockIsNoValue", "\\StringFileInfo\\080904E4", false, "", 0},
-        QueryCase{"KeyPrefixIsNoValue", "\\StringFileInfo\\080904E4\\File", false, "", 0},
-        QueryCase{"Root", "\\", false, "", 0}),
+    ::testing::Values(QueryCase{"SingleSeparators", "\\StringFileInfo\\080904E4\\FileVersion", true, "2.0.0.118", 10},
+                      QueryCase{"DoubledSeparators", "\\\\StringFileInfo\\\\080904E4\\\\FileVersion", true, "2.0.0.118",
+                                10},
+                      QueryCase{"NoLeadingSeparator", "StringFileInfo\\080904E4\\FileVersion", true, "2.0.0.118", 10},
+                      QueryCase{"CaseIgnored", "\\stringfileinfo\\080904e4\\fileversion", true, "2.0.0.118", 10},
+                      QueryCase{"OtherBlock", "\\StringFileInfo\\040904B0\\FileVersion", true, "9.9", 4},
+                      QueryCase{"EmptyValueHasLengthOne", "\\StringFileInfo\\080904E4\\Comments", true, "", 1},
+                      QueryCase{"OneCharacter", "\\StringFileInfo\\080904E4\\InternalName", true, "X", 2},
+                      QueryCase{"ValueWithEqualsAndCopyright", "\\StringFileInfo\\080904E4\\LegalCopyright", true,
+                                "Copyright \u00a9 2026 a=b", 21},
+                      QueryCase{"MissingBlock", "\\StringFileInfo\\0409FFFF\\FileVersion", false, "", 0},
+                      QueryCase{"MissingKey", "\\StringFileInfo\\080904E4\\ProductName", false, "", 0},
+                      QueryCase{"EmptyKey", "\\\\StringFileInfo\\\\080904E4\\\\", false, "", 0},
+                      QueryCase{"BlockIsNoValue", "\\StringFileInfo\\080904E4", false, "", 0},
+                      QueryCase{"KeyPrefixIsNoValue", "\\StringFileInfo\\080904E4\\File", false, "", 0},
+                      QueryCase{"Root", "\\", false, "", 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(VersionInfoQueryData, DataWithoutTheMagicHoldsNothing)
@@ -176,12 +175,15 @@ TEST(VersionInfoExecutables, TheProgramCarriesItsVersionAndTestsNone)
     EXPECT_EQ(valueOf("\\FixedFileInfo\\FileVersion"), QStringLiteral("2.0.0.118"));
     EXPECT_EQ(valueOf("\\FixedFileInfo\\ProductVersion"), QStringLiteral("2.0.0.118"));
     const QString table = QStringLiteral("\\StringFileInfo\\080904E4\\");
-    auto stringValue = [&](const char* key) { return valueOf((table + QString::fromLatin1(key)).toUtf8().constData()); };
+    auto stringValue = [&](const char* key) {
+        return valueOf((table + QString::fromLatin1(key)).toUtf8().constData());
+    };
     EXPECT_EQ(stringValue("FileVersion"), QStringLiteral("2.0.0.118"));
     EXPECT_EQ(stringValue("ProductVersion"), QStringLiteral("1.0.0.0"));
     EXPECT_EQ(stringValue("CompanyName"), QStringLiteral("Quarvel Works"));
     EXPECT_EQ(stringValue("LegalCopyright"), QStringLiteral("Copyright \u00a9 2026 Quarvel Works"));
-    for (const char* key : {"FileDescription", "InternalName", "LegalTrademarks", "OriginalFilename", "ProductName", "Comments"})
+    for (const char* key :
+         {"FileDescription", "InternalName", "LegalTrademarks", "OriginalFilename", "ProductName", "Comments"})
         EXPECT_EQ(stringValue(key), QString()) << key;
 
     EXPECT_EQ(fileVersionInfoSize(QCoreApplication::applicationFilePath()), 0);

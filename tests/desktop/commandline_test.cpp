@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,26 +52,27 @@ TEST_P(ParseTable, ActionAndDocument)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ParseTable,
-    ::testing::Values(
-        ParseCase{"nothing", {}, Action::Run, ""},
-        ParseCase{"a document", {"list.tkr"}, Action::Run, "list.tkr"},
-        ParseCase{"blanks and controls trimmed, inner blanks kept", {" \t my list.tkr\r\n "}, Action::Run, "my list.tkr"},
-        ParseCase{"only the first document counts", {"a.tkr", "b.tkr"}, Action::Run, "a.tkr"},
-        ParseCase{"an empty first argument", {"", "b.tkr"}, Action::Run, ""},
-        ParseCase{"a lone dash is a name", {"-"}, Action::Run, "-"},
-        ParseCase{"--help", {"--help"}, Action::Help, ""},
-        ParseCase{"-h", {"-h"}, Action::Help, ""},
-        ParseCase{"--version", {"--version"}, Action::Version, ""},
-        ParseCase{"-v", {"-v"}, Action::Version, ""},
-        ParseCase{"an option after the document", {"list.tkr", "--version"}, Action::Version, "list.tkr"},
-        ParseCase{"-- ends the options", {"--", "-x.tkr"}, Action::Run, "-x.tkr"},
-        ParseCase{"after --, --help is a name", {"--", "--help"}, Action::Run, "--help"},
-        ParseCase{"a dashed name without --", {"-x.tkr"}, Action::Error, ""},
-        ParseCase{"an unknown long option", {"--bogus", "list.tkr"}, Action::Error, ""},
-        ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""},
-        ParseCase{"--merge with three files", {"--merge", "b", "o", "t"}, Action::Merge, ""},
-        ParseCase{"--merge with two files", {"--merge", "b", "o"}, Action::Error, ""},
-        ParseCase{"--merge with four files", {"--merge", "b", "o", "t", "x"}, Action::Error, ""}),
+    ::testing::Values(ParseCase{"nothing", {}, Action::Run, ""},
+                      ParseCase{"a document", {"list.tkr"}, Action::Run, "list.tkr"},
+                      ParseCase{"blanks and controls trimmed, inner blanks kept",
+                                {" \t my list.tkr\r\n "},
+                                Action::Run,
+                                "my list.tkr"},
+                      ParseCase{"only the first document counts", {"a.tkr", "b.tkr"}, Action::Run, "a.tkr"},
+                      ParseCase{"an empty first argument", {"", "b.tkr"}, Action::Run, ""},
+                      ParseCase{"a lone dash is a name", {"-"}, Action::Run, "-"},
+                      ParseCase{"--help", {"--help"}, Action::Help, ""}, ParseCase{"-h", {"-h"}, Action::Help, ""},
+                      ParseCase{"--version", {"--version"}, Action::Version, ""},
+                      ParseCase{"-v", {"-v"}, Action::Version, ""},
+                      ParseCase{"an option after the document", {"list.tkr", "--version"}, Action::Version, "list.tkr"},
+                      ParseCase{"-- ends the options", {"--", "-x.tkr"}, Action::Run, "-x.tkr"},
+                      ParseCase{"after --, --help is a name", {"--", "--help"}, Action::Run, "--help"},
+                      ParseCase{"a dashed name without --", {"-x.tkr"}, Action::Error, ""},
+                      ParseCase{"an unknown long option", {"--bogus", "list.tkr"}, Action::Error, ""},
+                      ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""},
+                      ParseCase{"--merge with three files", {"--merge", "b", "o", "t"}, Action::Merge, ""},
+                      ParseCase{"--merge with two files", {"--merge", "b", "o"}, Action::Error, ""},
+                      ParseCase{"--merge with four files", {"--merge", "b", "o", "t", "x"}, Action::Error, ""}),
     // "--help" gives "help", "after --, --help is a name" "after_help_is_a_name".
     [](const auto& row) { return literalName(row.param.name); });
 
@@ -90,7 +91,8 @@ TEST(CommandLineDocument, ANameThatIsThereIsTakenAsGiven)
     EXPECT_EQ(commandLineDocument({newline}), newline);
     EXPECT_EQ(commandLineDocument({dir.filePath("other.tkr ")}), dir.filePath("other.tkr"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder "));
-    EXPECT_EQ(commandLineDocument({dir.filePath("folder ")}), dir.filePath("folder ")) << "refused later, by its own name";
+    EXPECT_EQ(commandLineDocument({dir.filePath("folder ")}), dir.filePath("folder "))
+        << "refused later, by its own name";
 }
 
 TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
@@ -99,7 +101,8 @@ TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
 
     const QString help = parseCommandLine({"--help"}).text;
     EXPECT_TRUE(help.startsWith("Usage: tickora [options] [--] [checklist]\n")) << help.toStdString();
-    for (const char* part : {"-h, --help", "-v, --version", "--merge", "tickora --merge BASE OURS THEIRS", "checklist (.tkr)"})
+    for (const char* part :
+         {"-h, --help", "-v, --version", "--merge", "tickora --merge BASE OURS THEIRS", "checklist (.tkr)"})
         EXPECT_TRUE(help.contains(QLatin1String(part))) << part << " missing from:\n" << help.toStdString();
 
     const QString error = parseCommandLine({"-x.tkr"}).text;

@@ -25,7 +25,8 @@ TEST(ShellOpenDocument, FindsRelativeNamesInTheFolderAndTakesLongPaths)
     });
     EXPECT_EQ(ShellOpenDocument("Help.pdf", "", folder, SW_SHOWNORMAL), SE_OPENED);
     EXPECT_EQ(seen, QUrl::fromLocalFile(folder + "/Help.pdf"));
-    EXPECT_EQ(ShellOpenDocument(folder + "/Help.pdf", "", "/elsewhere", SW_SHOWNORMAL), SE_OPENED) << "absolute names stand";
+    EXPECT_EQ(ShellOpenDocument(folder + "/Help.pdf", "", "/elsewhere", SW_SHOWNORMAL), SE_OPENED)
+        << "absolute names stand";
     EXPECT_EQ(ShellOpenDocument("Missing.pdf", "", folder, SW_SHOWNORMAL), SE_ERR_FNF);
     EXPECT_EQ(ShellOpenDocument("", "", folder, SW_SHOWNORMAL), SE_ERR_FNF) << "a folder is no document";
     setShellLauncher({});

@@ -11,23 +11,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <ostream>
-#include <memory>
-#include <string>
-#include <vector>
 #include <grp.h>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // Readable failure messages.
 namespace {
 
-const char* const kStamp = "07 Mar 2012 09:05:03 ";  // kNow in the default pattern
+const char* const kStamp = "07 Mar 2012 09:05:03 "; // kNow in the default pattern
 const QDateTime kNow(QDate(2012, 3, 7), QTime(9, 5, 3));
 
 // One line in the default pattern at kNow: 21 + message + 2 bytes.
@@ -86,7 +86,7 @@ TEST_F(DebugLogTest, ConstructionSetsDefaultsAndTakesOverExceptions)
 
     fresh.setLogExceptions(false);
     EXPECT_EQ(app.OnException.owner, &previousCalls);
-    app.HandleException(nullptr, EAbort(QString()));  // never reported
+    app.HandleException(nullptr, EAbort(QString())); // never reported
     app.HandleException(nullptr, EWriteError("x"));
     EXPECT_EQ(previousCalls, 1);
 }
@@ -127,14 +127,18 @@ TEST_P(DebugLogLines, Format)
     EXPECT_EQ(readBytes(logPath), QByteArray(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, DebugLogLines,
-    ::testing::Values(LineCase{"Message", "", "Yes", "07 Mar 2012 09:05:03 Yes\r\n"},
-                      LineCase{"ContextAndMessage", "X", "Yes", "07 Mar 2012 09:05:03 X Yes\r\n"},
-                      LineCase{"EmptyMessage", "", "", "07 Mar 2012 09:05:03 \r\n"},
-                      LineCase{"TwoLines", "", "two\nlines", "07 Mar 2012 09:05:03 two\nlines\r\n"},
-                      LineCase{"Utf8", "", "Gr\xC3\xBC\xC3\x9F" "e", "07 Mar 2012 09:05:03 Gr\xC3\xBC\xC3\x9F" "e\r\n"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, DebugLogLines,
+                         ::testing::Values(LineCase{"Message", "", "Yes", "07 Mar 2012 09:05:03 Yes\r\n"},
+                                           LineCase{"ContextAndMessage", "X", "Yes", "07 Mar 2012 09:05:03 X Yes\r\n"},
+                                           LineCase{"EmptyMessage", "", "", "07 Mar 2012 09:05:03 \r\n"},
+                                           LineCase{"TwoLines", "", "two\nlines",
+                                                    "07 Mar 2012 09:05:03 two\nlines\r\n"},
+                                           LineCase{"Utf8", "",
+                                                    "Gr\xC3\xBC\xC3\x9F"
+                                                    "e",
+                                                    "07 Mar 2012 09:05:03 Gr\xC3\xBC\xC3\x9F"
+                                                    "e\r\n"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DebugLogTest, AppendsToWhatIsThere)
 {
@@ -149,7 +153,7 @@ TEST_F(DebugLogTest, AppendsToWhatIsThere)
 struct LocationCase {
     const char* name;
     const char* logFile;
-    const char* expectedUnderCwd;  // nullptr: beside the executable
+    const char* expectedUnderCwd; // nullptr: beside the executable
 };
 
 class DebugLogLocation : public DebugLogTest, public ::testing::WithParamInterface<LocationCase> {};
@@ -254,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(SizeLimitOrInterval, DebugLogNoLimit,
 struct TrimCase {
     const char* name;
     int sizeLimit;
-    QByteArray older;                 // in the file before the first line
+    QByteArray older;                  // in the file before the first line
     std::vector<const char*> messages; // UTF-8
     QByteArray expected;
 };
@@ -280,43 +284,50 @@ const QByteArray kUmlauts = "\xC3\xA4\xC3\xA4\xC3\xA4\r\nkeep \xC3\xA4\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, DebugLogTrim,
     ::testing::Values(
-        TrimCase{"SizeEqualToTheLimitIsNotTrimmed", 54, {}, {"aaaa", "bbbb"},
-                 line("aaaa") + line("bbbb")},
+        TrimCase{"SizeEqualToTheLimitIsNotTrimmed", 54, {}, {"aaaa", "bbbb"}, line("aaaa") + line("bbbb")},
         TrimCase{"OneByteOverTheLimitTrims", 53, {}, {"aaaa", "bbbb"}, line("bbbb")},
         // The last 54 bytes are exactly "bbbb" and "cccc": the cut still drops "bbbb".
         TrimCase{"CutAtALineStartStillDropsThatLine", 54, {}, {"aaaa", "bbbb", "cccc"}, line("cccc")},
         // The newest line with its CR LF: 38 bytes survive a limit of 40, 39 do not.
-        TrimCase{"NewestLineOfLimitLessTwoSurvives", 40, {}, {"aaaa", "fifteen-chars-x"},
-                 line("fifteen-chars-x")},
-        TrimCase{"NewestLineLongerThanLimitLessTwoEmptiesTheFile", 40, {}, {"aaaa", "sixteen-chars-xy"}, QByteArray("")},
+        TrimCase{"NewestLineOfLimitLessTwoSurvives", 40, {}, {"aaaa", "fifteen-chars-x"}, line("fifteen-chars-x")},
+        TrimCase{"NewestLineLongerThanLimitLessTwoEmptiesTheFile",
+                 40,
+                 {},
+                 {"aaaa", "sixteen-chars-xy"},
+                 QByteArray("")},
         TrimCase{"SizeLimitOfOneLeavesOneEmptyLine", 1, {}, {"aaaa"}, QByteArray("\r\n")},
         // 84 bytes: the cut falls inside "first"; the lone CR and LF come back as CR LF.
-        TrimCase{"TrimRewritesLoneLineEndsAsCrLf", 60, {}, {"first", "a\rb\nc", "third"},
+        TrimCase{"TrimRewritesLoneLineEndsAsCrLf",
+                 60,
+                 {},
+                 {"first", "a\rb\nc", "third"},
                  QByteArray(kStamp) + "a\r\nb\r\nc\r\n" + line("third")},
         // Each line 38 bytes but 28 characters: three are 114 bytes, only 84 characters.
-        TrimCase{"LimitCountsBytesNotCharacters", 100, {}, {kEuros, kEuros, kEuros},
-                 line(kEuros) + line(kEuros)},
+        TrimCase{"LimitCountsBytesNotCharacters", 100, {}, {kEuros, kEuros, kEuros}, line(kEuros) + line(kEuros)},
         // The cut lands on the second byte of an "ä".
-        TrimCase{"CutInsideACharacterKeepsValidText", int(line("x").size()) + 14, kUmlauts, {"x"},
+        TrimCase{"CutInsideACharacterKeepsValidText",
+                 int(line("x").size()) + 14,
+                 kUmlauts,
+                 {"x"},
                  QByteArray("keep \xC3\xA4\r\n") + line("x")}),
     [](const ::testing::TestParamInfo<TrimCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DebugLogTest, TrimsAtMostOncePerInterval)
 {
     DebugLog& l = makeLog();
-    l.setDTFormat("hh:nn:ss");  // 9 bytes of stamp: lines of 15 bytes
+    l.setDTFormat("hh:nn:ss"); // 9 bytes of stamp: lines of 15 bytes
     l.setSizeLimit(40);
     l.Log("aaaa");
     l.Log("bbbb");
-    l.Log("cccc");  // 45 bytes: first trim
+    l.Log("cccc"); // 45 bytes: first trim
     EXPECT_EQ(readBytes(logPath), "09:05:03 bbbb\r\n09:05:03 cccc\r\n");
 
     now = kNow.addSecs(59);
-    l.Log("dddd");  // 45 bytes again, within the interval
+    l.Log("dddd"); // 45 bytes again, within the interval
     EXPECT_EQ(readBytes(logPath), "09:05:03 bbbb\r\n09:05:03 cccc\r\n09:06:02 dddd\r\n");
 
     now = kNow.addSecs(61);
-    l.Log("eeee");  // 60 bytes, interval over
+    l.Log("eeee"); // 60 bytes, interval over
     EXPECT_EQ(readBytes(logPath), "09:06:02 dddd\r\n09:06:04 eeee\r\n");
 }
 
@@ -358,7 +369,8 @@ TEST_F(DebugLogTest, TrimOnAFullDiskKeepsTheLog)
         const std::string first = raised([&] { l.Log("x"); });
         const std::string second = raised([&] { l.Log("y"); });
         const QByteArray content = readBytes(file);
-        const std::string kept = content == old + line("x") + line("y") ? "kept" : "changed to " + content.toStdString();
+        const std::string kept = content == old + line("x") + line("y") ? "kept"
+                                                                        : "changed to " + content.toStdString();
         return first + " / " + second + " / " + kept;
     });
     if (result.rfind("skip:", 0) == 0)
@@ -424,7 +436,7 @@ struct DialogCase {
     TDialogButtons buttons;
     TModalResult answer;
     const char* question;
-    const char* expected;  // both log lines
+    const char* expected; // both log lines
 };
 
 class DebugLogDialogs : public DebugLogTest, public ::testing::WithParamInterface<DialogCase> {};
@@ -446,23 +458,25 @@ TEST_P(DebugLogDialogs, LogsQuestionAndAnswer)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DebugLogDialogs,
-    ::testing::Values(
-        DialogCase{"ConfirmationYes", dkConfirmation, dbYes | dbNo, mrYes, "Uncheck all items?",
-                   "- Confirm=\"Uncheck all items?\"\r\n- Yes\r\n"},
-        DialogCase{"ConfirmationNo", dkConfirmation, dbYes | dbNo, mrNo, "Sure?", "- Confirm=\"Sure?\"\r\n- No\r\n"},
-        DialogCase{"ConfirmationCancel", dkConfirmation, dbYes | dbNo, mrCancel, "Sure?", "- Confirm=\"Sure?\"\r\n- Cancel\r\n"},
-        DialogCase{"CustomOK", dkCustom, dbOK, mrOk, "Say \"hi\"", "- =\"Say \"hi\"\"\r\n- OK\r\n"},
-        DialogCase{"WarningOK", dkWarning, dbOK, mrOk, "w", "- Warning=\"w\"\r\n- OK\r\n"},
-        DialogCase{"ErrorOK", dkError, dbOK, mrOk, "e", "- Error=\"e\"\r\n- OK\r\n"},
-        DialogCase{"InformationNoToAll", dkInformation, dbYesToAll | dbNoToAll, mrNoToAll, "i",
-                   "- Information=\"i\"\r\n- NoToAll\r\n"}),
+    ::testing::Values(DialogCase{"ConfirmationYes", dkConfirmation, dbYes | dbNo, mrYes, "Uncheck all items?",
+                                 "- Confirm=\"Uncheck all items?\"\r\n- Yes\r\n"},
+                      DialogCase{"ConfirmationNo", dkConfirmation, dbYes | dbNo, mrNo, "Sure?",
+                                 "- Confirm=\"Sure?\"\r\n- No\r\n"},
+                      DialogCase{"ConfirmationCancel", dkConfirmation, dbYes | dbNo, mrCancel, "Sure?",
+                                 "- Confirm=\"Sure?\"\r\n- Cancel\r\n"},
+                      DialogCase{"CustomOK", dkCustom, dbOK, mrOk, "Say \"hi\"", "- =\"Say \"hi\"\"\r\n- OK\r\n"},
+                      DialogCase{"WarningOK", dkWarning, dbOK, mrOk, "w", "- Warning=\"w\"\r\n- OK\r\n"},
+                      DialogCase{"ErrorOK", dkError, dbOK, mrOk, "e", "- Error=\"e\"\r\n- OK\r\n"},
+                      DialogCase{"InformationNoToAll", dkInformation, dbYesToAll | dbNoToAll, mrNoToAll, "i",
+                                 "- Information=\"i\"\r\n- NoToAll\r\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DebugLogAnswerNames, Table)
 {
-    const std::pair<TModalResult, const char*> cases[] = {
-        {0, "None"}, {1, "OK"}, {2, "Cancel"}, {3, "Abort"}, {4, "Retry"}, {5, "Ignore"}, {6, "Yes"},
-        {7, "No"}, {8, "All"}, {9, "NoToAll"}, {10, "YesToAll"}, {11, "Help"}, {12, "12"}};
+    const std::pair<TModalResult, const char*> cases[] = {{0, "None"},  {1, "OK"},      {2, "Cancel"},    {3, "Abort"},
+                                                          {4, "Retry"}, {5, "Ignore"},  {6, "Yes"},       {7, "No"},
+                                                          {8, "All"},   {9, "NoToAll"}, {10, "YesToAll"}, {11, "Help"},
+                                                          {12, "12"}};
     for (const auto& [answer, name] : cases)
         EXPECT_EQ(answerName(answer), QString::fromLatin1(name)) << answer;
 }
@@ -530,8 +544,7 @@ TEST_F(DebugLogTest, FallbackSendsWhatTheFileCannotTakeToStandardErrorOnce)
         errors = capture.text();
     }
     const std::string why = "Tickora: the log " + path.toStdString() + " cannot be written (I/O error 20: "
-                            + std::strerror(ENOTDIR) + " (" + path.toStdString()
-                            + ")); its lines go to standard error\n";
+                          + std::strerror(ENOTDIR) + " (" + path.toStdString() + ")); its lines go to standard error\n";
     EXPECT_EQ(errors, why + kStamp + "x\n" + kStamp + "y\n") << "the reason once, then every line";
 
     // Once the log can be written again, its lines go there.
@@ -564,7 +577,7 @@ TEST_F(DebugLogTest, FallbackStillAsksTheQuestion)
 
 struct SenderCase {
     const char* caseName;
-    const char* name;  // nullptr: no component
+    const char* name; // nullptr: no component
     const char* message;
     const char* report;
 };
@@ -591,14 +604,15 @@ TEST_P(DebugLogExceptions, ReportsLogsAndShows)
     EXPECT_EQ(dialogs.questions[0].buttons, TDialogButtons(dbOK));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Senders, DebugLogExceptions,
-    ::testing::Values(SenderCase{"NamedComponent", "btnSave", "Cannot open file a.tkr",
-                                 "Cannot open file a.tkr EFOpenError in btnSave"},
-                      SenderCase{"UnnamedComponent", "", "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in "},
-                      SenderCase{"NoComponent", nullptr, "Cannot open file a.tkr", "Cannot open file a.tkr EFOpenError in ?"},
-                      SenderCase{"NoComponentNoMessage", nullptr, "", " EFOpenError in ?"}),
-    [](const auto& row) { return std::string(row.param.caseName); });
+INSTANTIATE_TEST_SUITE_P(Senders, DebugLogExceptions,
+                         ::testing::Values(SenderCase{"NamedComponent", "btnSave", "Cannot open file a.tkr",
+                                                      "Cannot open file a.tkr EFOpenError in btnSave"},
+                                           SenderCase{"UnnamedComponent", "", "Cannot open file a.tkr",
+                                                      "Cannot open file a.tkr EFOpenError in "},
+                                           SenderCase{"NoComponent", nullptr, "Cannot open file a.tkr",
+                                                      "Cannot open file a.tkr EFOpenError in ?"},
+                                           SenderCase{"NoComponentNoMessage", nullptr, "", " EFOpenError in ?"}),
+                         [](const auto& row) { return std::string(row.param.caseName); });
 
 TEST_F(DebugLogTest, LogExceptionsFalseLeavesReportingToThePreviousHandler)
 {
@@ -617,7 +631,7 @@ TEST_F(DebugLogTest, HaltOnExceptionEndsAfterTheDialog)
 {
     ScriptedDialogs dialogs;
     dialogs.answers = {mrOk};
-    std::vector<std::pair<int, size_t>> halts;  // exit code, questions asked by then
+    std::vector<std::pair<int, size_t>> halts; // exit code, questions asked by then
     app.Halt = [&](int code) { halts.emplace_back(code, dialogs.questions.size()); };
     DebugLog& l = makeLog();
     l.setHaltOnException(true);
@@ -656,7 +670,7 @@ TEST_F(DebugLogTest, DestroyedLogIsNeverCalled)
     DebugLog second;
     second.setLogFile(logPath);
     first.reset();
-    second.setLogExceptions(false);  // puts the destroyed log's handler back
+    second.setLogExceptions(false); // puts the destroyed log's handler back
     app.HandleException(nullptr, EWriteError("late"));
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_FALSE(dialogs.questions[0].message.contains("EWriteError")) << "reported by the destroyed log";

@@ -84,8 +84,10 @@ TEST_F(LoggedBitBtnTest, AFailingLogStopsTheClickAndGoesToTheCaller)
     log->setLogExceptions(false);
     std::vector<QString> reported;
     Application::instance().OnException = {[&](QObject* sender, const Exception& e) {
-        reported.push_back(sender->objectName() + QLatin1Char(':') + e.ClassName());
-    }, this};
+                                               reported.push_back(sender->objectName() + QLatin1Char(':')
+                                                                  + e.ClassName());
+                                           },
+                                           this};
     QTest::mouseClick(btn, Qt::LeftButton);
     EXPECT_EQ(clicks, 0);
     EXPECT_TRUE(form->isVisible());

@@ -57,7 +57,8 @@ TEST_F(ChecklistDocumentTest, LoadReplacesTheItemsAndTellsOnceInOrder)
     const QString file = path("shop.tkr");
     writeBytes(file, "1Milk\r\n0Bread\r\n");
     QStringList told;
-    QObject::connect(&doc, &ChecklistDocument::fileChanged, [&](const QString& f) { told << "file " + QFileInfo(f).fileName(); });
+    QObject::connect(&doc, &ChecklistDocument::fileChanged,
+                     [&](const QString& f) { told << "file " + QFileInfo(f).fileName(); });
     QObject::connect(&doc, &ChecklistDocument::modifiedChanged, [&](bool m) { told << (m ? "modified" : "clean"); });
     QObject::connect(&doc, &ChecklistDocument::loaded, [&](const QString&, const FileStamp&) { told << "loaded"; });
     QObject::connect(&doc, &ChecklistDocument::itemsReplaced, [&] { told << "replaced"; });
@@ -89,26 +90,35 @@ struct SaveCase {
     const char* name;
     std::function<bool(ChecklistDocument&, const QString& chosen)> command;
     DocumentSession::Answer answer;
-    bool chooses;            // the Save as dialog gives a file
-    bool result;             // what the command returns (true for New)
-    const char* fileAfter;   // "" for the untitled one
+    bool chooses;          // the Save as dialog gives a file
+    bool result;           // what the command returns (true for New)
+    const char* fileAfter; // "" for the untitled one
     bool modifiedAfter;
-    int saved;               // saved() told
-    int items;               // items left
+    int saved; // saved() told
+    int items; // items left
 };
 
 const SaveCase kSaveCases[] = {
-    {"SaveUntitledAsks", [](ChecklistDocument& d, const QString& c) { return d.save(answering(DocumentSession::Answer::Yes, c)); },
+    {"SaveUntitledAsks",
+     [](ChecklistDocument& d, const QString& c) { return d.save(answering(DocumentSession::Answer::Yes, c)); },
      DocumentSession::Answer::Yes, true, true, "new.tkr", false, 1, 1},
-    {"SaveAsCancelled", [](ChecklistDocument& d, const QString&) { return d.saveAs(answering(DocumentSession::Answer::Yes)); },
+    {"SaveAsCancelled",
+     [](ChecklistDocument& d, const QString&) { return d.saveAs(answering(DocumentSession::Answer::Yes)); },
      DocumentSession::Answer::Yes, false, false, "", true, 0, 1},
-    {"DiscardSavingFirst", [](ChecklistDocument& d, const QString& c) { return d.mayDiscard(answering(DocumentSession::Answer::Yes, c)); },
+    {"DiscardSavingFirst",
+     [](ChecklistDocument& d, const QString& c) { return d.mayDiscard(answering(DocumentSession::Answer::Yes, c)); },
      DocumentSession::Answer::Yes, true, true, "new.tkr", false, 1, 1},
-    {"DiscardNotSaving", [](ChecklistDocument& d, const QString&) { return d.mayDiscard(answering(DocumentSession::Answer::No)); },
+    {"DiscardNotSaving",
+     [](ChecklistDocument& d, const QString&) { return d.mayDiscard(answering(DocumentSession::Answer::No)); },
      DocumentSession::Answer::No, false, true, "", true, 0, 1},
-    {"DiscardCancelled", [](ChecklistDocument& d, const QString&) { return d.mayDiscard(answering(DocumentSession::Answer::Cancel)); },
+    {"DiscardCancelled",
+     [](ChecklistDocument& d, const QString&) { return d.mayDiscard(answering(DocumentSession::Answer::Cancel)); },
      DocumentSession::Answer::Cancel, false, false, "", true, 0, 1},
-    {"New", [](ChecklistDocument& d, const QString&) { d.clear(); return true; },
+    {"New",
+     [](ChecklistDocument& d, const QString&) {
+         d.clear();
+         return true;
+     },
      DocumentSession::Answer::Cancel, false, true, "", false, 0, 0},
 };
 
@@ -155,11 +165,10 @@ TEST_F(ChecklistDocumentTest, TheSortModeIsToldOnceAndGivesTheOrder)
     doc.putInOrder();
     EXPECT_EQ(shown(doc), (QStringList{"[x] a", "b", "c", "[x] d"}));
     QSignalSpy mode(&doc, &ChecklistDocument::sortModeChanged);
-    for (const auto& [sort, order] :
-         {std::pair{SortMode::UncheckedFirst, QStringList{"b", "c", "[x] a", "[x] d"}},
-          std::pair{SortMode::UncheckedFirst, QStringList{"b", "c", "[x] a", "[x] d"}},
-          std::pair{SortMode::CheckedFirst, QStringList{"[x] a", "[x] d", "b", "c"}},
-          std::pair{SortMode::Alphabetical, QStringList{"[x] a", "b", "c", "[x] d"}}}) {
+    for (const auto& [sort, order] : {std::pair{SortMode::UncheckedFirst, QStringList{"b", "c", "[x] a", "[x] d"}},
+                                      std::pair{SortMode::UncheckedFirst, QStringList{"b", "c", "[x] a", "[x] d"}},
+                                      std::pair{SortMode::CheckedFirst, QStringList{"[x] a", "[x] d", "b", "c"}},
+                                      std::pair{SortMode::Alphabetical, QStringList{"[x] a", "b", "c", "[x] d"}}}) {
         doc.setSortMode(sort);
         doc.putInOrder();
         EXPECT_EQ(shown(doc), order);
@@ -177,15 +186,23 @@ TEST_F(ChecklistDocumentTest, CommandsAndTicksMarkTheDocumentAndFillsDoNot)
         bool marks;
     } cases[] = {
         {"tick", [](ChecklistDocument& d) { d.items()->Item(0)->setChecked(true); }, true},
-        {"insert", [](ChecklistDocument& d) { d.insertItem(QStringLiteral("New Item")); d.endNaming(); }, true},
+        {"insert",
+         [](ChecklistDocument& d) {
+             d.insertItem(QStringLiteral("New Item"));
+             d.endNaming();
+         },
+         true},
         {"remove", [](ChecklistDocument& d) { d.removeItem(d.items()->Item(0)); }, true},
-        {"rename", [](ChecklistDocument& d) {
+        {"rename",
+         [](ChecklistDocument& d) {
              ListItem* item = d.items()->Item(0);
              d.renaming(item, QStringLiteral("z"));
              item->setCaption(QStringLiteral("z"));
-         }, true},
+         },
+         true},
         {"uncheck all", [](ChecklistDocument& d) { d.uncheckAll(); }, true},
-        {"append", [](ChecklistDocument& d) { d.appendItems(1, [](int, ListItem* i) { i->setChecked(true); }); }, false},
+        {"append", [](ChecklistDocument& d) { d.appendItems(1, [](int, ListItem* i) { i->setChecked(true); }); },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

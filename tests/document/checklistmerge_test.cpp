@@ -85,10 +85,10 @@ MergeSide changed(Change change, bool ours)
 struct PairCase {
     Change ours;
     Change theirs;
-    const char* merged;          // renames known from both histories
-    const char* fromFiles;       // renames read from files: a removal and an addition
+    const char* merged;    // renames known from both histories
+    const char* fromFiles; // renames read from files: a removal and an addition
     int conflicts = 0;
-    int keptEdits = 0;           // with renames from histories
+    int keptEdits = 0; // with renames from histories
 };
 
 const char* changeName(Change c)
@@ -122,31 +122,28 @@ TEST_P(PairTable, MergesLikeBothChangesMadeOnce)
 using C = Change;
 INSTANTIATE_TEST_SUITE_P(
     Changes, PairTable,
-    ::testing::Values(
-        PairCase{C::Tick, C::Tick, "+Apple|+Bread|-Çay", nullptr},
-        PairCase{C::Tick, C::Untick, "+Apple|-Bread|-Çay", nullptr},
-        PairCase{C::Tick, C::Insert, "+Apple|+Bread|-Çay|-Eggs", nullptr},
-        PairCase{C::Tick, C::Rename, "+Äpple|+Bread|-Çay", "+Apple|-Äpple|+Bread|-Çay", 0, 0},
-        PairCase{C::Tick, C::Delete, "+Apple|+Bread|-Çay", nullptr, 0, 1},
-        PairCase{C::Tick, C::UncheckAll, "+Apple|-Bread|-Çay", nullptr},
-        PairCase{C::Untick, C::Untick, "-Apple|-Bread|-Çay", nullptr},
-        PairCase{C::Untick, C::Insert, "-Apple|-Bread|-Çay|-Eggs", nullptr},
-        PairCase{C::Untick, C::Rename, "-Äpple|-Bread|-Çay", nullptr},
-        PairCase{C::Untick, C::Delete, "-Bread|-Çay", nullptr},
-        PairCase{C::Untick, C::UncheckAll, "-Apple|-Bread|-Çay", nullptr},
-        PairCase{C::Insert, C::Insert, "-Apple|+Bread|-Çay|-Eggs", nullptr},
-        PairCase{C::Insert, C::Rename, "-Äpple|+Bread|-Çay|-Eggs", nullptr},
-        PairCase{C::Insert, C::Delete, "+Bread|-Çay|-Eggs", nullptr},
-        PairCase{C::Insert, C::UncheckAll, "-Apple|-Bread|-Çay|-Eggs", nullptr},
-        PairCase{C::Rename, C::Rename, "-Apfel|-Äpple|+Bread|-Çay", nullptr, 1, 0},
-        PairCase{C::Rename, C::Delete, "-Apfel|+Bread|-Çay", nullptr, 0, 1},
-        PairCase{C::Rename, C::UncheckAll, "-Apfel|-Bread|-Çay", nullptr},
-        PairCase{C::Delete, C::Delete, "+Bread|-Çay", nullptr},
-        PairCase{C::Delete, C::UncheckAll, "-Bread|-Çay", nullptr},
-        PairCase{C::UncheckAll, C::UncheckAll, "-Apple|-Bread|-Çay", nullptr}),
-    [](const auto& row) {
-        return std::string(changeName(row.param.ours)) + "_" + changeName(row.param.theirs);
-    });
+    ::testing::Values(PairCase{C::Tick, C::Tick, "+Apple|+Bread|-Çay", nullptr},
+                      PairCase{C::Tick, C::Untick, "+Apple|-Bread|-Çay", nullptr},
+                      PairCase{C::Tick, C::Insert, "+Apple|+Bread|-Çay|-Eggs", nullptr},
+                      PairCase{C::Tick, C::Rename, "+Äpple|+Bread|-Çay", "+Apple|-Äpple|+Bread|-Çay", 0, 0},
+                      PairCase{C::Tick, C::Delete, "+Apple|+Bread|-Çay", nullptr, 0, 1},
+                      PairCase{C::Tick, C::UncheckAll, "+Apple|-Bread|-Çay", nullptr},
+                      PairCase{C::Untick, C::Untick, "-Apple|-Bread|-Çay", nullptr},
+                      PairCase{C::Untick, C::Insert, "-Apple|-Bread|-Çay|-Eggs", nullptr},
+                      PairCase{C::Untick, C::Rename, "-Äpple|-Bread|-Çay", nullptr},
+                      PairCase{C::Untick, C::Delete, "-Bread|-Çay", nullptr},
+                      PairCase{C::Untick, C::UncheckAll, "-Apple|-Bread|-Çay", nullptr},
+                      PairCase{C::Insert, C::Insert, "-Apple|+Bread|-Çay|-Eggs", nullptr},
+                      PairCase{C::Insert, C::Rename, "-Äpple|+Bread|-Çay|-Eggs", nullptr},
+                      PairCase{C::Insert, C::Delete, "+Bread|-Çay|-Eggs", nullptr},
+                      PairCase{C::Insert, C::UncheckAll, "-Apple|-Bread|-Çay|-Eggs", nullptr},
+                      PairCase{C::Rename, C::Rename, "-Apfel|-Äpple|+Bread|-Çay", nullptr, 1, 0},
+                      PairCase{C::Rename, C::Delete, "-Apfel|+Bread|-Çay", nullptr, 0, 1},
+                      PairCase{C::Rename, C::UncheckAll, "-Apfel|-Bread|-Çay", nullptr},
+                      PairCase{C::Delete, C::Delete, "+Bread|-Çay", nullptr},
+                      PairCase{C::Delete, C::UncheckAll, "-Bread|-Çay", nullptr},
+                      PairCase{C::UncheckAll, C::UncheckAll, "-Apple|-Bread|-Çay", nullptr}),
+    [](const auto& row) { return std::string(changeName(row.param.ours)) + "_" + changeName(row.param.theirs); });
 
 // ---- equal captions, letter case, other scripts, empty lists
 
@@ -189,24 +186,32 @@ INSTANTIATE_TEST_SUITE_P(
                   side("-Milk"), "+Milk|-Milk"},
         MergeCase{"two equal captions: each side removed one, the same one", "-Milk|-Milk", side("-Milk"),
                   side("-Milk"), "-Milk"},
-        MergeCase{"equal captions added three and two times", "-Milk", side("-Milk|-Milk|-Milk"),
-                  side("-Milk|-Milk"), "-Milk|-Milk|-Milk"},
+        MergeCase{"equal captions added three and two times", "-Milk", side("-Milk|-Milk|-Milk"), side("-Milk|-Milk"),
+                  "-Milk|-Milk|-Milk"},
         MergeCase{"captions differing in letter case are two items", "-milk|-Milk", side("+milk|-Milk"),
                   side("-milk|+Milk"), "+milk|+Milk"},
-        MergeCase{"an addition the duplicate rule calls equal to ours", "-milk", side("-milk"), side("-milk|-MILK"),
-                  "-milk|-MILK", {"MILK|milk"}},
-        MergeCase{"letter case outside ASCII", "-Äpfel", side("-Äpfel"), side("-Äpfel|-äPFEL"), "-Äpfel|-äPFEL",
+        MergeCase{"an addition the duplicate rule calls equal to ours",
+                  "-milk",
+                  side("-milk"),
+                  side("-milk|-MILK"),
+                  "-milk|-MILK",
+                  {"MILK|milk"}},
+        MergeCase{"letter case outside ASCII",
+                  "-Äpfel",
+                  side("-Äpfel"),
+                  side("-Äpfel|-äPFEL"),
+                  "-Äpfel|-äPFEL",
                   {"Äpfel|äPFEL"}},
         MergeCase{"ß is not SS: not a duplicate", "-Straße", side("-Straße"), side("-Straße|-STRASSE"),
                   "-Straße|-STRASSE"},
         MergeCase{"captions outside the basic plane", "-🍎 apples|-🍞", side("+🍎 apples|-🍞"), side("-🍎 apples"),
                   "+🍎 apples"},
-        MergeCase{"a rename from history, the other side ticks", "-Bred|+Eggs", side("-Bread|+Eggs", {{"Bred", "Bread"}}),
-                  side("+Bred|+Eggs"), "+Bread|+Eggs"},
+        MergeCase{"a rename from history, the other side ticks", "-Bred|+Eggs",
+                  side("-Bread|+Eggs", {{"Bred", "Bread"}}), side("+Bred|+Eggs"), "+Bread|+Eggs"},
         MergeCase{"the same rename on both sides, one from a file", "-Bred", side("-Bread", {{"Bred", "Bread"}}),
                   side("+Bread"), "+Bread"},
-        MergeCase{"renames made in steps are one rename", "-A|-B",
-                  side("-C|-B", {{"A", "X"}, {"X", "C"}}), side("+A|-B"), "+C|-B"},
+        MergeCase{"renames made in steps are one rename", "-A|-B", side("-C|-B", {{"A", "X"}, {"X", "C"}}),
+                  side("+A|-B"), "+C|-B"},
         MergeCase{"renamed and back is no rename", "-A", side("-A", {{"A", "X"}, {"X", "A"}}), side(""), ""},
         MergeCase{"a rename of an item removed since", "-A|-B", side("-B", {{"A", "X"}}), side("+A|-B"), "+A|-B"},
         MergeCase{"a history of another base is no rename", "-A", side("-A|-Y", {{"Q", "Y"}}), side("-A"), "-A|-Y"},
@@ -233,17 +238,15 @@ TEST(ChecklistMerge, TheAccountSaysWhatCameFromTheOtherSide)
     EXPECT_EQ(kept.added, 1) << "A2";
     EXPECT_EQ(kept.removed, 0) << "B was removed by ours, not theirs";
 
-    const MergeAccount renamed =
-        mergeChecklists(lines("-A"), side("+A"), side("-B", {{"A", "B"}})).account;
+    const MergeAccount renamed = mergeChecklists(lines("-A"), side("+A"), side("-B", {{"A", "B"}})).account;
     EXPECT_EQ(renamed.renamed, 1);
     EXPECT_EQ(renamed.added, 0);
 }
 
 TEST(ChecklistMerge, ARenameConflictKeepsBothUntilSomeoneChooses)
 {
-    const MergeResult r =
-        mergeChecklists(lines("-Bred|-Milk"), side("-Bread|-Milk", {{"Bred", "Bread"}}),
-                        side("+Brot|-Milk", {{"Bred", "Brot"}}));
+    const MergeResult r = mergeChecklists(lines("-Bred|-Milk"), side("-Bread|-Milk", {{"Bred", "Bread"}}),
+                                          side("+Brot|-Milk", {{"Bred", "Brot"}}));
     EXPECT_EQ(multiset(r.items), "-Bread|+Brot|-Milk");
     ASSERT_EQ(r.account.conflicts.size(), 1u);
     const RenameConflict& c = r.account.conflicts[0];
@@ -288,7 +291,8 @@ TEST(ChecklistMerge, TheResultStandsInTheOrderOfTheMode)
     EXPECT_EQ(describe(mergeChecklists(base, ours, theirs).items), "+Mango|+Zebra|+Apple|+Kiwi|-pear|-Pea|-Peach");
     // Captions equal but for letter case keep the order of the unsorted
     // list, as the program's stable sort keeps them.
-    EXPECT_EQ(describe(mergeChecklists(lines("-b|-a"), side("-b|-a|-A"), side("-b|-a|-B"), SortMode::Alphabetical).items),
+    EXPECT_EQ(describe(
+                  mergeChecklists(lines("-b|-a"), side("-b|-a|-A"), side("-b|-a|-B"), SortMode::Alphabetical).items),
               "-a|-A|-b|-B");
 }
 
@@ -299,7 +303,8 @@ TEST(ChecklistMerge, AVersionMergedWithItselfIsUnchanged)
     EXPECT_EQ(describe(r.items), describe(list)) << "the order too";
     EXPECT_FALSE(r.account.changesOurs());
     EXPECT_TRUE(r.account.namesAlike.empty()) << "those alike were ours already";
-    EXPECT_EQ(describe(mergeChecklists(lines("-x|+y"), side(describe(list).c_str()), side(describe(list).c_str())).items),
+    EXPECT_EQ(describe(
+                  mergeChecklists(lines("-x|+y"), side(describe(list).c_str()), side(describe(list).c_str())).items),
               describe(list));
     EXPECT_EQ(multiset(mergeWithoutBase(side(describe(list).c_str()), side(describe(list).c_str())).items),
               multiset(list));
@@ -346,7 +351,7 @@ Edited edit(const std::vector<Tracked>& base, std::mt19937& rng, int side, bool 
             // A caption no other item has, or, when both sides keep a
             // history, one the other side may give the same item.
             const QString to = sharedRenames && rng() % 3 == 0 ? QStringLiteral("S%1").arg(t.id)
-                                                                 : QStringLiteral("R%1.%2").arg(side).arg(nextId++);
+                                                               : QStringLiteral("R%1.%2").arg(side).arg(nextId++);
             e.renames.push_back({t.line.caption, to});
             t.line.caption = to;
         } else {
@@ -448,8 +453,8 @@ TEST(ChecklistMerge, RandomEditsOnBothSidesMergeAsIfMadeOnce)
         const Lines b = linesOf(base);
         const MergeResult r = mergeChecklists(b, o, t);
         const std::optional<Lines> expected = followed(base, ours, theirs);
-        const std::string where = "round " + std::to_string(round) + ": base " + describe(b) + ", ours " +
-                                  describe(o.items) + ", theirs " + describe(t.items);
+        const std::string where = "round " + std::to_string(round) + ": base " + describe(b) + ", ours "
+                                + describe(o.items) + ", theirs " + describe(t.items);
         if (!expected) {
             ++conflicts;
             EXPECT_FALSE(r.account.conflicts.empty()) << where;

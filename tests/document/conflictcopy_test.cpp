@@ -19,12 +19,12 @@ struct Case {
 const Case kCases[] = {
     // Syncthing
     {"list.tkr", "list.sync-conflict-20270103-101502-ABCDEF1.tkr", SyncTool::Syncthing},
-    {"list.tkr", "list.sync-conflict-20270103-101502-ABCDEF.tkr", std::nullopt},   // six characters of the id
-    {"list.tkr", "list.sync-conflict-20270103-101502-abcdef1.tkr", std::nullopt},  // ids are upper case
+    {"list.tkr", "list.sync-conflict-20270103-101502-ABCDEF.tkr", std::nullopt},  // six characters of the id
+    {"list.tkr", "list.sync-conflict-20270103-101502-abcdef1.tkr", std::nullopt}, // ids are upper case
     {"list.tkr", "list.sync-conflict-20270103-101502-ABCDEF1-2.tkr", std::nullopt},
-    {"list.tkr", "list.sync-conflict-20271303-101502-ABCDEF1.tkr", std::nullopt},  // month 13
-    {"list.tkr", "list.sync-conflict-20270230-101502-ABCDEF1.tkr", std::nullopt},  // 30 February
-    {"list.tkr", "list.sync-conflict-20270103-246000-ABCDEF1.tkr", std::nullopt},  // 24:60
+    {"list.tkr", "list.sync-conflict-20271303-101502-ABCDEF1.tkr", std::nullopt}, // month 13
+    {"list.tkr", "list.sync-conflict-20270230-101502-ABCDEF1.tkr", std::nullopt}, // 30 February
+    {"list.tkr", "list.sync-conflict-20270103-246000-ABCDEF1.tkr", std::nullopt}, // 24:60
     {"list.tkr", "list.sync-conflict-20270103-101502-ABCDEF1.txt", std::nullopt},
     {"list.tkr", "list.sync-conflict-20270103-101502-ABCDEF1.tkr.tmp", std::nullopt},
     {"list.tkr", "other.sync-conflict-20270103-101502-ABCDEF1.tkr", std::nullopt},
@@ -42,7 +42,7 @@ const Case kCases[] = {
     {"list.tkr", "list (Laptop's conflicted copy 2027-01-03).tkr", SyncTool::Dropbox},
     {"list.tkr", "list (Anna Maria's conflicted copy 2027-01-03).tkr", SyncTool::Dropbox},
     {"list.tkr", "list (Jürgen's conflicted copy 2028-02-29).tkr", SyncTool::Dropbox},
-    {"list.tkr", "list ('s conflicted copy 2027-01-03).tkr", std::nullopt},           // no name
+    {"list.tkr", "list ('s conflicted copy 2027-01-03).tkr", std::nullopt}, // no name
     {"list.tkr", "list (Laptop's conflicted copy 2027-01-32).tkr", std::nullopt},
     {"list.tkr", "list (Laptop conflicted copy 2027-01-03).tkr", std::nullopt},
     // Stems the patterns' own characters would misread
@@ -71,10 +71,10 @@ TEST(ConflictCopy, TheFolderBesideTheDocumentIsSearched)
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     };
-    for (const char* name : {"list.tkr", "list (conflicted copy 2027-01-03 101502).tkr",
-                             "list.sync-conflict-20270103-101502-ABCDEF1.tkr", "list.sync-conflict-x.tkr",
-                             "other (conflicted copy 2027-01-03 101502).tkr", "[x].tkr",
-                             "[x] (conflicted copy 2027-01-03 101502).tkr"})
+    for (const char* name :
+         {"list.tkr", "list (conflicted copy 2027-01-03 101502).tkr", "list.sync-conflict-20270103-101502-ABCDEF1.tkr",
+          "list.sync-conflict-x.tkr", "other (conflicted copy 2027-01-03 101502).tkr", "[x].tkr",
+          "[x] (conflicted copy 2027-01-03 101502).tkr"})
         touch(QString::fromUtf8(name));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("list (Laptop's conflicted copy 2027-01-03).tkr")));
     EXPECT_EQ(conflictCopiesBeside(dir.filePath(QStringLiteral("list.tkr"))),

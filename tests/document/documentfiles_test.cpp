@@ -60,8 +60,8 @@ std::string stamp(const QString& path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return "gone";
-    return std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
-           + "/" + std::to_string(st.st_ino);
+    return std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "."
+         + std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ino);
 }
 
 class DocumentFiles : public ::testing::TestWithParam<FileCase> {};
@@ -140,26 +140,66 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FileCase{"as the program writes it", "1Milk\r\n0Bread\r\n", 0, {{"Milk", true}, {"Bread", false}}, kSame, {}},
         FileCase{"empty", "", 0, {}, kSame, {}},
-        FileCase{"nul inside a caption", QByteArray("0a\0b\r\n1\0\r\n0c\r\n", 14), 0,
-                 {{withNul(u"a\0b", 3), false}, {withNul(u"\0", 1), true}, {"c", false}}, kSame, {}},
+        FileCase{"nul inside a caption",
+                 QByteArray("0a\0b\r\n1\0\r\n0c\r\n", 14),
+                 0,
+                 {{withNul(u"a\0b", 3), false}, {withNul(u"\0", 1), true}, {"c", false}},
+                 kSame,
+                 {}},
         // One line of Windows-1252 in a file of UTF-8: the UTF-8 lines keep
         // their accents, and the odd one is saved in UTF-8 like the rest.
-        FileCase{"one windows-1252 byte in utf-8", "0Caf\xC3\xA9\r\n1Caf\xE9\r\n0na\xC3\xAFve\r\n", 0,
+        FileCase{"one windows-1252 byte in utf-8",
+                 "0Caf\xC3\xA9\r\n1Caf\xE9\r\n0na\xC3\xAFve\r\n",
+                 0,
                  {{u"Café"_qs, false}, {u"Café"_qs, true}, {u"naïve"_qs, false}},
-                 "0Caf\xC3\xA9\r\n1Caf\xC3\xA9\r\n0na\xC3\xAFve\r\n", {}},
-        FileCase{"utf-16 little-endian with its mark", QByteArray("\xFF\xFE" "1\0M\0i\0l\0k\0\r\0\n\0" "0\0\xE9\0\r\0\n\0", 24), 0,
-                 {{"Milk", true}, {u"é"_qs, false}}, "1Milk\r\n0\xC3\xA9\r\n", {}},
-        FileCase{"utf-16 big-endian with its mark", QByteArray("\xFE\xFF\0" "0\0T\0" "e\0a\0\r\0\n", 14), 0,
-                 {{"Tea", false}}, "0Tea\r\n", {}},
-        FileCase{"utf-16 that is none", QByteArray("\xFF\xFE" "0\0a\0\x00\xD8", 8), 0, {}, {},
+                 "0Caf\xC3\xA9\r\n1Caf\xC3\xA9\r\n0na\xC3\xAFve\r\n",
+                 {}},
+        FileCase{"utf-16 little-endian with its mark",
+                 QByteArray("\xFF\xFE"
+                            "1\0M\0i\0l\0k\0\r\0\n\0"
+                            "0\0\xE9\0\r\0\n\0",
+                            24),
+                 0,
+                 {{"Milk", true}, {u"é"_qs, false}},
+                 "1Milk\r\n0\xC3\xA9\r\n",
+                 {}},
+        FileCase{"utf-16 big-endian with its mark",
+                 QByteArray("\xFE\xFF\0"
+                            "0\0T\0"
+                            "e\0a\0\r\0\n",
+                            14),
+                 0,
+                 {{"Tea", false}},
+                 "0Tea\r\n",
+                 {}},
+        FileCase{"utf-16 that is none",
+                 QByteArray("\xFF\xFE"
+                            "0\0a\0\x00\xD8",
+                            8),
+                 0,
+                 {},
+                 {},
                  "not the UTF-16 text its byte-order mark announces"},
         // Written by hand without flags: every letter stays, unchecked; the
         // save gives each line its flag.
-        FileCase{"lines without their flag", "Bread\r\n1Milk\r\n Eggs\r\n", 0,
-                 {{"Bread", false}, {"Milk", true}, {" Eggs", false}}, "0Bread\r\n1Milk\r\n0 Eggs\r\n", {}},
-        FileCase{"a caption of a million characters", "0" + kHugeCaption.toLatin1() + "\r\n", 0, {{kHugeCaption, false}}, kSame, {}},
-        FileCase{"every byte", everyByte() + "\r\n", 0, {{everyByteAsText(), false}},
-                 "0" + everyByteAsText().toUtf8() + "\r\n", {}},
+        FileCase{"lines without their flag",
+                 "Bread\r\n1Milk\r\n Eggs\r\n",
+                 0,
+                 {{"Bread", false}, {"Milk", true}, {" Eggs", false}},
+                 "0Bread\r\n1Milk\r\n0 Eggs\r\n",
+                 {}},
+        FileCase{"a caption of a million characters",
+                 "0" + kHugeCaption.toLatin1() + "\r\n",
+                 0,
+                 {{kHugeCaption, false}},
+                 kSame,
+                 {}},
+        FileCase{"every byte",
+                 everyByte() + "\r\n",
+                 0,
+                 {{everyByteAsText(), false}},
+                 "0" + everyByteAsText().toUtf8() + "\r\n",
+                 {}},
         FileCase{"a sparse file of 10 GB", "0a\r\n", qint64(10) << 30, {}, {}, "larger than 128 MB"},
         FileCase{"just above the limit", "0a\r\n", kMaxDocumentBytes + 1, {}, {}, "larger than 128 MB"}),
     [](const auto& row) { return describedName(row.param.name); });
@@ -170,7 +210,9 @@ TEST(DocumentFiles, BinaryFilesReadAndSaveStably)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.tkr");
-    QByteArray binary("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0\x01\0\0\0\x10\x10\0\0\0\0\0\0\r\n\n\r", 36);
+    QByteArray binary("\x7F"
+                      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0\x01\0\0\0\x10\x10\0\0\0\0\0\0\r\n\n\r",
+                      36);
     quint32 seed = 7;
     for (int i = 0; i < 4096; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -179,7 +221,9 @@ TEST(DocumentFiles, BinaryFilesReadAndSaveStably)
     writeBytes(path, binary);
     const Items items = itemsOf(readDocumentTexts(path));
     ASSERT_FALSE(items.empty());
-    EXPECT_EQ(items[0].caption, withNul(u"\u007FELF\u0002\u0001\u0001\0\0\0\0\0\0\0\0\0\u0003\0>\0\u0001\0\0\0\u0010\u0010\0\0\0\0\0\0", 32));
+    EXPECT_EQ(items[0].caption,
+              withNul(u"\u007FELF\u0002\u0001\u0001\0\0\0\0\0\0\0\0\0\u0003\0>\0\u0001\0\0\0\u0010\u0010\0\0\0\0\0\0",
+                      32));
     writeDocument(path, items);
     const QByteArray saved = readBytes(path);
     EXPECT_TRUE(itemsOf(readDocumentTexts(path)) == items);

@@ -57,15 +57,38 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"other first characters are captions", "2x\r\n y\r\n", {{"2x", false}, {" y", false}}},
         ReadCase{"empty and one-character lines", "\r\n0\r\n1\r\n", {{"", false}, {"", false}, {"", false}}},
         ReadCase{"caption keeps its digits and blanks", "112 cups \r\n", {{"12 cups ", true}}},
-        ReadCase{"nul is a character", QByteArray("1a\r\n0b\0" "1c\r\n\0", 12),
-                 {{"a", true}, {QString::fromUtf16(u"b\0" "1c", 4), false}, {QString(QChar(0)), false}}},
-        ReadCase{"windows-1252 in one line only", "0Caf\xC3\xA9\r\n1Caf\xE9\r\n", {{u"Café"_qs, false}, {u"Café"_qs, true}}},
-        ReadCase{"utf-16 little-endian", QByteArray("\xFF\xFE" "1\0a\0\r\0\n\0" "b\0", 12), {{"a", true}, {"b", false}}},
-        ReadCase{"utf-16 big-endian", QByteArray("\xFE\xFF\0" "0\0\xE9\0\n", 8), {{u"é"_qs, false}}},
+        ReadCase{"nul is a character",
+                 QByteArray("1a\r\n0b\0"
+                            "1c\r\n\0",
+                            12),
+                 {{"a", true},
+                  {QString::fromUtf16(u"b\0"
+                                      "1c",
+                                      4),
+                   false},
+                  {QString(QChar(0)), false}}},
+        ReadCase{"windows-1252 in one line only",
+                 "0Caf\xC3\xA9\r\n1Caf\xE9\r\n",
+                 {{u"Café"_qs, false}, {u"Café"_qs, true}}},
+        ReadCase{"utf-16 little-endian",
+                 QByteArray("\xFF\xFE"
+                            "1\0a\0\r\0\n\0"
+                            "b\0",
+                            12),
+                 {{"a", true}, {"b", false}}},
+        ReadCase{"utf-16 big-endian",
+                 QByteArray("\xFE\xFF\0"
+                            "0\0\xE9\0\n",
+                            8),
+                 {{u"é"_qs, false}}},
         ReadCase{"windows-1252", "1Caf\xE9 \x80\r\n", {{u"Café €"_qs, true}}},
-        ReadCase{"utf-8", "0Gr\xC3\xBC\xC3\x9F" "e\r\n", {{u"Grüße"_qs, false}}},
+        ReadCase{"utf-8",
+                 "0Gr\xC3\xBC\xC3\x9F"
+                 "e\r\n",
+                 {{u"Grüße"_qs, false}}},
         // A first character outside the basic plane is no flag either: the caption keeps it whole.
-        ReadCase{"wide first character", "\xF0\x9F\x98\x80pple\r\n\xF0\x9F\x98\x80\r\n",
+        ReadCase{"wide first character",
+                 "\xF0\x9F\x98\x80pple\r\n\xF0\x9F\x98\x80\r\n",
                  {{u"\U0001F600pple"_qs, false}, {u"\U0001F600"_qs, false}}},
         ReadCase{"empty file", "", {}}),
     [](const auto& row) { return describedName(row.param.name); });

@@ -26,7 +26,7 @@ struct Case {
     const char* knownHash; // "" when the content we hold matches no known file
     const char* hashNow;   // what hashing the file gives now ("" unreadable)
     DiskState expected;
-    int hashes;            // times the file is read
+    int hashes; // times the file is read
 };
 
 const Case kCases[] = {

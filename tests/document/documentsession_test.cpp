@@ -16,17 +16,18 @@ enum class Command { Save, SaveAs, MayDiscard };
 struct Case {
     const char* name;
     Command command;
-    const char* file;        // the document's file before; "" for the untitled one
+    const char* file; // the document's file before; "" for the untitled one
     bool modified;
-    Answer saveChanges;      // the answer to the save-changes question, if asked
-    const char* chosen;      // what the Save as dialog gives; nullptr for Cancel
-    Answer overwrite;        // the answer to "OK to overwrite", if asked
+    Answer saveChanges; // the answer to the save-changes question, if asked
+    const char* chosen; // what the Save as dialog gives; nullptr for Cancel
+    Answer overwrite;   // the answer to "OK to overwrite", if asked
     bool writeFails;
     // expected
-    const char* result;      // "written", "cancelled", "go on", "stay" or "throws"
-    const char* questions;   // the questions asked, in order: S(ave changes), D(ialog), O(verwrite), W (write over a changed file)
-    int writes;              // files written (a failing write counts)
-    const char* fileAfter;   // "" for the untitled one
+    const char* result;    // "written", "cancelled", "go on", "stay" or "throws"
+    const char* questions; // the questions asked, in order: S(ave changes), D(ialog), O(verwrite), W (write over a
+                           // changed file)
+    int writes;            // files written (a failing write counts)
+    const char* fileAfter; // "" for the untitled one
     bool modifiedAfter;
     // Whether Save may write over the file another program changed: "yes",
     // "no", or nullptr for a session that does not ask (W when asked).
@@ -36,23 +37,23 @@ struct Case {
 // "old.tkr" and "taken.tkr" exist in the folder; "new.tkr" does not.
 const Case kCases[] = {
     // Save
-    {"SaveNamedWrites", Command::Save, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, false,
-     "written", "", 1, "old.tkr", false},
-    {"SaveUntitledAsks", Command::Save, "", true, Answer::Cancel, "new.tkr", Answer::Cancel, false,
-     "written", "D", 1, "new.tkr", false},
+    {"SaveNamedWrites", Command::Save, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, false, "written", "",
+     1, "old.tkr", false},
+    {"SaveUntitledAsks", Command::Save, "", true, Answer::Cancel, "new.tkr", Answer::Cancel, false, "written", "D", 1,
+     "new.tkr", false},
     {"SaveUntitledDialogCancelledKeepsMark", Command::Save, "", true, Answer::Cancel, nullptr, Answer::Cancel, false,
      "cancelled", "D", 0, "", true},
-    {"SaveFailureKeepsMark", Command::Save, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, true,
-     "throws", "", 1, "old.tkr", true},
+    {"SaveFailureKeepsMark", Command::Save, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, true, "throws",
+     "", 1, "old.tkr", true},
     {"SaveUnmodifiedStillWrites", Command::Save, "old.tkr", false, Answer::Cancel, nullptr, Answer::Cancel, false,
      "written", "", 1, "old.tkr", false},
     // Save as
-    {"SaveAsNewFile", Command::SaveAs, "old.tkr", true, Answer::Cancel, "new.tkr", Answer::Cancel, false,
-     "written", "D", 1, "new.tkr", false},
-    {"SaveAsOverwriteYes", Command::SaveAs, "old.tkr", true, Answer::Cancel, "taken.tkr", Answer::Yes, false,
-     "written", "DO", 1, "taken.tkr", false},
-    {"SaveAsOverwriteNo", Command::SaveAs, "old.tkr", true, Answer::Cancel, "taken.tkr", Answer::No, false,
-     "cancelled", "DO", 0, "old.tkr", true},
+    {"SaveAsNewFile", Command::SaveAs, "old.tkr", true, Answer::Cancel, "new.tkr", Answer::Cancel, false, "written",
+     "D", 1, "new.tkr", false},
+    {"SaveAsOverwriteYes", Command::SaveAs, "old.tkr", true, Answer::Cancel, "taken.tkr", Answer::Yes, false, "written",
+     "DO", 1, "taken.tkr", false},
+    {"SaveAsOverwriteNo", Command::SaveAs, "old.tkr", true, Answer::Cancel, "taken.tkr", Answer::No, false, "cancelled",
+     "DO", 0, "old.tkr", true},
     {"SaveAsOverwriteCancel", Command::SaveAs, "old.tkr", true, Answer::Cancel, "taken.tkr", Answer::Cancel, false,
      "cancelled", "DO", 0, "old.tkr", true},
     {"SaveAsDialogCancelled", Command::SaveAs, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, false,
@@ -62,12 +63,12 @@ const Case kCases[] = {
     // The save-changes question
     {"NothingUnsavedAsksNothing", Command::MayDiscard, "old.tkr", false, Answer::Cancel, nullptr, Answer::Cancel, false,
      "go on", "", 0, "old.tkr", false},
-    {"AnswerNoDropsChanges", Command::MayDiscard, "old.tkr", true, Answer::No, nullptr, Answer::Cancel, false,
-     "go on", "S", 0, "old.tkr", true},
-    {"AnswerCancelStays", Command::MayDiscard, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, false,
-     "stay", "S", 0, "old.tkr", true},
-    {"AnswerYesSaves", Command::MayDiscard, "old.tkr", true, Answer::Yes, nullptr, Answer::Cancel, false,
-     "go on", "S", 1, "old.tkr", false},
+    {"AnswerNoDropsChanges", Command::MayDiscard, "old.tkr", true, Answer::No, nullptr, Answer::Cancel, false, "go on",
+     "S", 0, "old.tkr", true},
+    {"AnswerCancelStays", Command::MayDiscard, "old.tkr", true, Answer::Cancel, nullptr, Answer::Cancel, false, "stay",
+     "S", 0, "old.tkr", true},
+    {"AnswerYesSaves", Command::MayDiscard, "old.tkr", true, Answer::Yes, nullptr, Answer::Cancel, false, "go on", "S",
+     1, "old.tkr", false},
     {"AnswerYesUntitledThenSaveAs", Command::MayDiscard, "", true, Answer::Yes, "new.tkr", Answer::Cancel, false,
      "go on", "SD", 1, "new.tkr", false},
     // Cancelling the Save as dialog must not let the changes go.

@@ -110,18 +110,20 @@ TEST_P(HugeLine, IsRefusedAfterReadingLittle)
     EXPECT_LE(file.bytesRead, 1 << 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, HugeLine,
-    ::testing::Values(HugeCase{"letters after a short line", "ok\r\n", "x", "line 2"},
-                      HugeCase{"words and blanks", "ok\r\n", "ab \t ", "line 2"},
-                      HugeCase{"after blank lines", "\r\n \r\nok\n\r", "x", "line 5"},
-                      HugeCase{"utf-8 accents", "ok\r\n", "\xC3\xA9", "line 2"},
-                      HugeCase{"combining accents", "ok\r\n", "e\xCC\x81", "line 2"},
-                      HugeCase{"after a byte-order mark", "\xEF\xBB\xBF" "ok\r\n", "x", "line 2"},
-                      HugeCase{"windows-1252", "caf\xE9\r\n", "x", "line 2"},
-                      HugeCase{"a long first line with a second one", QByteArray(200, 'x') + "\r\nok\r\n", "x",
-                               "line 1"}),
-    [](const auto& row) { return describedName(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, HugeLine,
+                         ::testing::Values(HugeCase{"letters after a short line", "ok\r\n", "x", "line 2"},
+                                           HugeCase{"words and blanks", "ok\r\n", "ab \t ", "line 2"},
+                                           HugeCase{"after blank lines", "\r\n \r\nok\n\r", "x", "line 5"},
+                                           HugeCase{"utf-8 accents", "ok\r\n", "\xC3\xA9", "line 2"},
+                                           HugeCase{"combining accents", "ok\r\n", "e\xCC\x81", "line 2"},
+                                           HugeCase{"after a byte-order mark",
+                                                    "\xEF\xBB\xBF"
+                                                    "ok\r\n",
+                                                    "x", "line 2"},
+                                           HugeCase{"windows-1252", "caf\xE9\r\n", "x", "line 2"},
+                                           HugeCase{"a long first line with a second one",
+                                                    QByteArray(200, 'x') + "\r\nok\r\n", "x", "line 1"}),
+                         [](const auto& row) { return describedName(row.param.name); });
 
 // Where no rule decides before the end, the end is read, a piece at a time.
 TEST(ImportReader, ALongSingleLineIsReadToItsEnd)
@@ -158,9 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Each line has its own encoding: a Windows-1252 line after the
         // refusal does not make line 1 (200 bytes, 100 characters) long.
-        ExactCase{"windows-1252 found after the refusal", k100Accents + "\r\n" + QByteArray(200, 'x') + "\r\n\xE9\r\n", "line 2"},
+        ExactCase{"windows-1252 found after the refusal", k100Accents + "\r\n" + QByteArray(200, 'x') + "\r\n\xE9\r\n",
+                  "line 2"},
         ExactCase{"utf-8 to the end", k100Accents + "\r\n" + QByteArray(200, 'x') + "\r\nok\r\n", "line 2"},
-        ExactCase{"windows-1252 in line 1 makes it long", k100Accents + "\xE9\r\n" + QByteArray(200, 'x') + "\r\n", "line 1"},
+        ExactCase{"windows-1252 in line 1 makes it long", k100Accents + "\xE9\r\n" + QByteArray(200, 'x') + "\r\n",
+                  "line 1"},
         ExactCase{"a byte-order mark is no part of line 1",
                   "\xEF\xBB\xBF" + QByteArray(63, ' ') + QByteArray("\xC3\xA9").repeated(31) + "\r\n"
                       + QByteArray(130, 'x') + "\r\n\xFF",
@@ -168,16 +172,29 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"a long first line and nothing after its end", QByteArray(300, 'x') + "\r\n", "one line"},
         ExactCase{"a long first line and a blank one", QByteArray(300, 'x') + "\r\n\r\n", "line 1"},
         ExactCase{"lf cr after a long first line", QByteArray(300, 'x') + "\n\r", "line 1"},
-        ExactCase{"a nul after a long first line is a character", QByteArray(300, 'x') + "\r\n" + QByteArray(1, '\0') + "ok",
-                  "line 1"},
-        ExactCase{"nuls around a line are trimmed", "ok\r\n" + QByteArray(3, '\0') + "ab" + QByteArray(2, '\0'), "items: ok|ab"},
-        ExactCase{"utf-16", QByteArray("\xFF\xFE" "a\0b\0\r\0\n\0" "c\0\xE9\0", 14), "items: ab|cé"},
-        ExactCase{"utf-16 with a lone surrogate", QByteArray("\xFF\xFE" "a\0b\0\r\0\n\0" "c\0\x00\xD8", 14), "refused"},
-        ExactCase{"127 blanks between words", "ok\r\nab" + QByteArray(123, ' ') + "cd\r\n", "items: ok|ab" + std::string(123, ' ') + "cd"},
+        ExactCase{"a nul after a long first line is a character",
+                  QByteArray(300, 'x') + "\r\n" + QByteArray(1, '\0') + "ok", "line 1"},
+        ExactCase{"nuls around a line are trimmed", "ok\r\n" + QByteArray(3, '\0') + "ab" + QByteArray(2, '\0'),
+                  "items: ok|ab"},
+        ExactCase{"utf-16",
+                  QByteArray("\xFF\xFE"
+                             "a\0b\0\r\0\n\0"
+                             "c\0\xE9\0",
+                             14),
+                  "items: ab|cé"},
+        ExactCase{"utf-16 with a lone surrogate",
+                  QByteArray("\xFF\xFE"
+                             "a\0b\0\r\0\n\0"
+                             "c\0\x00\xD8",
+                             14),
+                  "refused"},
+        ExactCase{"127 blanks between words", "ok\r\nab" + QByteArray(123, ' ') + "cd\r\n",
+                  "items: ok|ab" + std::string(123, ' ') + "cd"},
         ExactCase{"128 blanks between words", "ok\r\na" + QByteArray(128, ' ') + "b\r\n", "line 2"},
         ExactCase{"many trailing blanks are trimmed", "ok\r\nab" + QByteArray(500, ' ') + "\r\n", "items: ok|ab"},
         ExactCase{"many leading blanks are trimmed", "ok\r\n" + QByteArray(500, '\t') + "ab\r\n", "items: ok|ab"},
-        ExactCase{"two letters, one with 300 combining accents", "ok\r\nae" + QByteArray("\xCC\x81").repeated(300) + "\r\n",
+        ExactCase{"two letters, one with 300 combining accents",
+                  "ok\r\nae" + QByteArray("\xCC\x81").repeated(300) + "\r\n",
                   "items: ok|" + ("ae" + QByteArray("\xCC\x81").repeated(300)).toStdString()},
         ExactCase{"an accent split by a line end", "ok\r\n\xC3\r\n\xA9x\r\n", "items: ok|©x"}),
     [](const auto& row) { return describedName(row.param.name); });
@@ -185,8 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
 // Lines made of what the rules look at, read in pieces of several sizes.
 TEST(ImportReader, RandomFilesGiveTheOutcomeOfTheWholeFile)
 {
-    const QByteArray pieces[] = {"a", "b", " ", "\t", "\r", "\n", "\r\n", "\xC3\xA9", "\xCC\x81",
-                                 "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\xE9", QByteArray(1, '\0')};
+    const QByteArray pieces[] = {"a",
+                                 "b",
+                                 " ",
+                                 "\t",
+                                 "\r",
+                                 "\n",
+                                 "\r\n",
+                                 "\xC3\xA9",
+                                 "\xCC\x81",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xEF\xBB\xBF",
+                                 "\xE9",
+                                 QByteArray(1, '\0')};
     // Weights: invalid UTF-8 and NUL rarely, so most files stay UTF-8 and long.
     std::discrete_distribution<int> pick({30, 10, 12, 4, 3, 3, 3, 5, 3, 2, 1, 0.4, 0.2});
     std::mt19937 random(7);
@@ -200,8 +228,8 @@ TEST(ImportReader, RandomFilesGiveTheOutcomeOfTheWholeFile)
         }
         const std::string expected = wholeFile(bytes);
         for (const qsizetype chunk : {4, 7, 64, 1 << 16})
-            ASSERT_EQ(inPieces(bytes, chunk), expected) << "round " << round << ", pieces of " << chunk << ": "
-                                                       << bytes.toPercentEncoding().toStdString();
+            ASSERT_EQ(inPieces(bytes, chunk), expected)
+                << "round " << round << ", pieces of " << chunk << ": " << bytes.toPercentEncoding().toStdString();
     }
 }
 

@@ -109,7 +109,7 @@ TEST_F(MergeDriverFiles, AFailedWriteLeavesOursAsItWas)
 
 struct Refused {
     const char* name;
-    int side; // 0 base, 1 ours, 2 theirs
+    int side;         // 0 base, 1 ours, 2 theirs
     QByteArray bytes; // empty: the file is missing
     const char* reason;
 };
@@ -133,13 +133,15 @@ TEST_P(MergeDriverRefuses, LeavingOursAsItWas)
     EXPECT_EQ(read(paths[1]), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MergeDriverRefuses,
-    ::testing::Values(Refused{"MissingBase", 0, {}, "Cannot open file %1"},
-                      Refused{"MissingTheirs", 2, {}, "Cannot open file %1"},
-                      Refused{"NulInTheirs", 2, QByteArray("0A\r\n\0garbage", 12), "%1 is not a checklist: it holds a NUL byte at offset 4"},
-                      Refused{"NulInOurs", 1, QByteArray("\0", 1), "%1 is not a checklist: it holds a NUL byte at offset 0"},
-                      Refused{"NulInBase", 0, QByteArray("0A\0", 3), "%1 is not a checklist: it holds a NUL byte at offset 2"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, MergeDriverRefuses,
+                         ::testing::Values(Refused{"MissingBase", 0, {}, "Cannot open file %1"},
+                                           Refused{"MissingTheirs", 2, {}, "Cannot open file %1"},
+                                           Refused{"NulInTheirs", 2, QByteArray("0A\r\n\0garbage", 12),
+                                                   "%1 is not a checklist: it holds a NUL byte at offset 4"},
+                                           Refused{"NulInOurs", 1, QByteArray("\0", 1),
+                                                   "%1 is not a checklist: it holds a NUL byte at offset 0"},
+                                           Refused{"NulInBase", 0, QByteArray("0A\0", 3),
+                                                   "%1 is not a checklist: it holds a NUL byte at offset 2"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

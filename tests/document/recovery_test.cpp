@@ -43,8 +43,8 @@ class Plan : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(Plan, OffersTheNewestOfACrashedInstance)
 {
     const PlanCase& c = GetParam();
-    const RecoveryPlan plan =
-        planRecovery(c.found, c.documentExists ? std::optional<QDateTime>(kDocument) : std::nullopt);
+    const RecoveryPlan plan = planRecovery(c.found,
+                                           c.documentExists ? std::optional<QDateTime>(kDocument) : std::nullopt);
     EXPECT_EQ(plan.offer ? plan.offer->instance : QString(), QString::fromLatin1(c.offered));
     QStringList aside;
     for (const RecoveryFile& f : plan.setAside)
@@ -52,19 +52,18 @@ TEST_P(Plan, OffersTheNewestOfACrashedInstance)
     EXPECT_EQ(aside.join(u' '), QString::fromLatin1(c.setAside));
 }
 
-INSTANTIATE_TEST_SUITE_P(Recovery, Plan,
-                         ::testing::Values(
-                             PlanCase{"none", {}, true, "", ""},
-                             PlanCase{"newer than the document", {file("a", 5)}, true, "a", ""},
-                             PlanCase{"older than the document", {file("a", -5)}, true, "", "a"},
-                             PlanCase{"same time as the document", {file("a", 0)}, true, "", "a"},
-                             PlanCase{"document gone", {file("a", -5)}, false, "a", ""},
-                             PlanCase{"instance still running", {file("a", 5, true)}, true, "", ""},
-                             PlanCase{"declined before", {file("a", 5, false, true)}, true, "", ""},
-                             PlanCase{"two crashed: the newest", {file("a", 5), file("b", 9), file("c", 7)}, true, "b",
-                                      "c a"},
-                             PlanCase{"running one newest", {file("a", 5), file("b", 9, true)}, true, "a", ""}),
-                         [](const auto& row) { return describedName(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, Plan,
+    ::testing::Values(PlanCase{"none", {}, true, "", ""},
+                      PlanCase{"newer than the document", {file("a", 5)}, true, "a", ""},
+                      PlanCase{"older than the document", {file("a", -5)}, true, "", "a"},
+                      PlanCase{"same time as the document", {file("a", 0)}, true, "", "a"},
+                      PlanCase{"document gone", {file("a", -5)}, false, "a", ""},
+                      PlanCase{"instance still running", {file("a", 5, true)}, true, "", ""},
+                      PlanCase{"declined before", {file("a", 5, false, true)}, true, "", ""},
+                      PlanCase{"two crashed: the newest", {file("a", 5), file("b", 9), file("c", 7)}, true, "b", "c a"},
+                      PlanCase{"running one newest", {file("a", 5), file("b", 9, true)}, true, "a", ""}),
+    [](const auto& row) { return describedName(row.param.name); });
 
 struct ScheduleCase {
     const char* name;
@@ -88,13 +87,14 @@ TEST_P(Schedule, WritesAfterAQuietSpellAndNoLaterThanTheLongestWait)
     EXPECT_EQ(delays, GetParam().delays);
 }
 
-INSTANTIATE_TEST_SUITE_P(Recovery, Schedule,
-                         ::testing::Values(ScheduleCase{"one change", {1000}, {3000}},
-                                           ScheduleCase{"quiet again after each", {0, 2000, 4000}, {3000, 3000, 3000}},
-                                           ScheduleCase{"steady changes", {0, 27500, 29000, 30000, 31000}, {3000, 2500, 1000, 0, 0}},
-                                           ScheduleCase{"after a write the wait starts anew", {0, 29000, -1, 40000, 41000},
-                                                        {3000, 1000, 3000, 3000}}),
-                         [](const auto& row) { return describedName(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, Schedule,
+    ::testing::Values(
+        ScheduleCase{"one change", {1000}, {3000}},
+        ScheduleCase{"quiet again after each", {0, 2000, 4000}, {3000, 3000, 3000}},
+        ScheduleCase{"steady changes", {0, 27500, 29000, 30000, 31000}, {3000, 2500, 1000, 0, 0}},
+        ScheduleCase{"after a write the wait starts anew", {0, 29000, -1, 40000, 41000}, {3000, 1000, 3000, 3000}}),
+    [](const auto& row) { return describedName(row.param.name); });
 
 TEST(RecoveryNames, OnePerDocumentAndInstance)
 {
@@ -308,9 +308,11 @@ TEST_F(Store, ALinkInTheFolderIsReportedAndItsTargetNeverWritten)
 
         ASSERT_TRUE(store.writeLater(doc(), texts({{QStringLiteral("unsaved"), false}})));
         store.wait();
-        EXPECT_EQ(store.takeError(), QStringLiteral("Cannot create file %1 (%1 is a symbolic link; it was left as it is)")
-                                         .arg(link));
-        EXPECT_EQ(raised([&] { store.writeNow(doc(), texts({{QStringLiteral("unsaved"), false}})); }),
+        EXPECT_EQ(store.takeError(),
+                  QStringLiteral("Cannot create file %1 (%1 is a symbolic link; it was left as it is)").arg(link));
+        EXPECT_EQ(raised([&] {
+                      store.writeNow(doc(), texts({{QStringLiteral("unsaved"), false}}));
+                  }),
                   "EFCreateError: Cannot create file " + link.toStdString());
         store.discard();
         EXPECT_EQ(readBytes(target), QByteArray("the user's own\r\n"));

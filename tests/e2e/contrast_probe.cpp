@@ -51,8 +51,10 @@ int distance(const QColor& a, const QColor& b)
 // before a page's paper) is no share of what follows it.
 bool isShareOf(const QColor& part, const QColor& whole, const QColor& bg, double most = 1)
 {
-    const double p[3] = {double(part.red() - bg.red()), double(part.green() - bg.green()), double(part.blue() - bg.blue())};
-    const double w[3] = {double(whole.red() - bg.red()), double(whole.green() - bg.green()), double(whole.blue() - bg.blue())};
+    const double p[3] = {double(part.red() - bg.red()), double(part.green() - bg.green()),
+                         double(part.blue() - bg.blue())};
+    const double w[3] = {double(whole.red() - bg.red()), double(whole.green() - bg.green()),
+                         double(whole.blue() - bg.blue())};
     const double ww = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
     if (ww == 0)
         return false;

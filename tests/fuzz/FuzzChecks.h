@@ -2,12 +2,12 @@
 // What the readers must do with any bytes at all, shared by the libFuzzer
 // targets and by the test that replays their corpus. Each check gives ""
 // when the reader behaved, else what went wrong.
+#include "core/Exceptions.h"
+#include "desktop/CommandLine.h"
 #include "document/ChecklistMerge.h"
 #include "document/DocumentFormat.h"
 #include "document/ImportReader.h"
 #include "document/Recovery.h"
-#include "core/Exceptions.h"
-#include "desktop/CommandLine.h"
 #include "settings/ListFont.h"
 #include "storage/LogFont.h"
 #include "storage/Registry.h"
@@ -80,15 +80,17 @@ inline std::string checkImportReader(const QByteArray& data)
         return "imported in pieces of " + std::to_string(chunk) + " bytes, a text refused whole is imported";
     const ImportResult whole = cleanUpImport(splitLines(*text));
     if (streamed.outcome != whole.outcome || streamed.line != whole.line || streamed.items != whole.items)
-        return "imported in pieces of " + std::to_string(chunk) + " bytes, the outcome differs from the lines read whole";
+        return "imported in pieces of " + std::to_string(chunk)
+             + " bytes, the outcome differs from the lines read whole";
     return {};
 }
 
 // In memory where there is a tmpfs for it: a save ends with a sync to disk.
 inline QString fuzzFile(const QString& name)
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tickora-fuzz-XXXXXX")
-                                                                        : QDir::tempPath() + QStringLiteral("/tickora-fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/tickora-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/tickora-fuzz-XXXXXX"));
     return dir.filePath(name);
 }
 
@@ -153,8 +155,9 @@ inline std::string checkMerge(const QByteArray& data)
 {
     if (data.size() < 2)
         return {};
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tickora-fuzz-XXXXXX")
-                                                                        : QDir::tempPath() + QStringLiteral("/tickora-fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/tickora-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/tickora-fuzz-XXXXXX"));
     const QByteArray rest = data.mid(2);
     const qsizetype first = rest.size() * uchar(data[0]) / 256;
     const qsizetype second = (rest.size() - first) * uchar(data[1]) / 256;

@@ -169,7 +169,9 @@ PrintItems itemsOf(const QStringList& entries)
     // "[x] caption" is a checked item.
     PrintItems items;
     items.count = int(entries.size());
-    items.caption = [entries](int i) { return entries[i].startsWith(QLatin1String("[x] ")) ? entries[i].mid(4) : entries[i]; };
+    items.caption = [entries](int i) {
+        return entries[i].startsWith(QLatin1String("[x] ")) ? entries[i].mid(4) : entries[i];
+    };
     items.checked = [entries](int i) { return entries[i].startsWith(QLatin1String("[x] ")); };
     return items;
 }
@@ -227,8 +229,8 @@ TEST(PrintDrawing, TwoByTwoPagesWithTheLastItemAloneOnItsPage)
     QStringList expected{"text 0,0 T Page 1/2"};
     expected << cellRecord(0, m.margin, m.h, "one", false) << cellRecord(0, m.margin + m.h, m.h, "two", false)
              << cellRecord(column, m.margin, m.h, "three", false)
-             << cellRecord(column, m.margin + m.h, m.h, "four", false) << "new page" << "text 0,0 T Page 2/2"
-             << cellRecord(0, m.margin, m.h, "five", true);
+             << cellRecord(column, m.margin + m.h, m.h, "four", false) << "new page"
+             << "text 0,0 T Page 2/2" << cellRecord(0, m.margin, m.h, "five", true);
     EXPECT_EQ(drawn(canvas.record), expected);
 }
 

@@ -36,7 +36,6 @@
 
 #include <ostream>
 
-
 namespace {
 
 const QString kProductKey = QStringLiteral("Software\\Quarvel Works\\Tickora_Manager");
@@ -77,8 +76,9 @@ protected:
     QStringList valueNames(const QString& section)
     {
         Registry reg;
-        return reg.OpenKey(QStringLiteral("\\") + kProductKey + QLatin1Char('\\') + section, false) ? reg.GetValueNames()
-                                                                                                    : QStringList();
+        return reg.OpenKey(QStringLiteral("\\") + kProductKey + QLatin1Char('\\') + section, false)
+                 ? reg.GetValueNames()
+                 : QStringList();
     }
     QStringList sections()
     {
@@ -198,37 +198,88 @@ TEST_F(FormSettingsTest, EachKindIsSavedAndRestored)
 {
     struct Kind {
         const char* what;
-        std::function<QWidget*(QWidget*)> make;   // named "c", in the saved state
-        QString expected;                          // stored under "c"
+        std::function<QWidget*(QWidget*)> make; // named "c", in the saved state
+        QString expected;                       // stored under "c"
         std::function<void(QWidget*)> disturb;
         std::function<bool(QWidget*)> restored;
     };
     const Kind kinds[] = {
-        {"line edit", [](QWidget* p) { auto* w = make<QLineEdit>(p, "c"); w->setText(QStringLiteral("abc")); return w; },
+        {"line edit",
+         [](QWidget* p) {
+             auto* w = make<QLineEdit>(p, "c");
+             w->setText(QStringLiteral("abc"));
+             return w;
+         },
          QStringLiteral("abc"), [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QStringLiteral("x")); },
          [](QWidget* w) { return static_cast<QLineEdit*>(w)->text() == QLatin1String("abc"); }},
-        {"spin box", [](QWidget* p) { auto* w = make<QSpinBox>(p, "c"); w->setRange(0, 99); w->setSuffix(QStringLiteral(" mm")); w->setValue(42); return w; },
+        {"spin box",
+         [](QWidget* p) {
+             auto* w = make<QSpinBox>(p, "c");
+             w->setRange(0, 99);
+             w->setSuffix(QStringLiteral(" mm"));
+             w->setValue(42);
+             return w;
+         },
          QStringLiteral("42 mm"), [](QWidget* w) { static_cast<QSpinBox*>(w)->setValue(3); },
          [](QWidget* w) { return static_cast<QSpinBox*>(w)->value() == 42; }},
-        {"file picker", [](QWidget* p) { auto* w = make<FilePicker>(p, "c"); w->setText(QStringLiteral("/a/b.txt")); return w; },
+        {"file picker",
+         [](QWidget* p) {
+             auto* w = make<FilePicker>(p, "c");
+             w->setText(QStringLiteral("/a/b.txt"));
+             return w;
+         },
          QStringLiteral("/a/b.txt"), [](QWidget* w) { static_cast<FilePicker*>(w)->setText(QString()); },
          [](QWidget* w) { return static_cast<FilePicker*>(w)->Text() == QLatin1String("/a/b.txt"); }},
-        {"check box", [](QWidget* p) { auto* w = make<QCheckBox>(p, "c"); w->setChecked(true); return w; },
+        {"check box",
+         [](QWidget* p) {
+             auto* w = make<QCheckBox>(p, "c");
+             w->setChecked(true);
+             return w;
+         },
          QStringLiteral("1"), [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(false); },
          [](QWidget* w) { return static_cast<QCheckBox*>(w)->isChecked(); }},
-        {"radio button", [](QWidget* p) { auto* w = make<QRadioButton>(p, "c"); w->setChecked(true); return w; },
+        {"radio button",
+         [](QWidget* p) {
+             auto* w = make<QRadioButton>(p, "c");
+             w->setChecked(true);
+             return w;
+         },
          QStringLiteral("1"), [](QWidget* w) { static_cast<QRadioButton*>(w)->setChecked(false); },
          [](QWidget* w) { return static_cast<QRadioButton*>(w)->isChecked(); }},
-        {"radio group", [](QWidget* p) { auto* w = make<RadioGroup>(p, "c"); w->setItems({"a", "b", "c"}); w->setItemIndex(2); return w; },
+        {"radio group",
+         [](QWidget* p) {
+             auto* w = make<RadioGroup>(p, "c");
+             w->setItems({"a", "b", "c"});
+             w->setItemIndex(2);
+             return w;
+         },
          QStringLiteral("2"), [](QWidget* w) { static_cast<RadioGroup*>(w)->setItemIndex(-1); },
          [](QWidget* w) { return static_cast<RadioGroup*>(w)->ItemIndex() == 2; }},
-        {"track bar", [](QWidget* p) { auto* w = make<QSlider>(p, "c"); w->setRange(-10, 10); w->setValue(-7); return w; },
+        {"track bar",
+         [](QWidget* p) {
+             auto* w = make<QSlider>(p, "c");
+             w->setRange(-10, 10);
+             w->setValue(-7);
+             return w;
+         },
          QStringLiteral("-7"), [](QWidget* w) { static_cast<QSlider*>(w)->setValue(0); },
          [](QWidget* w) { return static_cast<QSlider*>(w)->value() == -7; }},
-        {"combo box", [](QWidget* p) { auto* w = make<QComboBox>(p, "c"); w->addItems({"One", "Two", "Three"}); w->setCurrentIndex(1); return w; },
+        {"combo box",
+         [](QWidget* p) {
+             auto* w = make<QComboBox>(p, "c");
+             w->addItems({"One", "Two", "Three"});
+             w->setCurrentIndex(1);
+             return w;
+         },
          QStringLiteral("Two"), [](QWidget* w) { static_cast<QComboBox*>(w)->setCurrentIndex(2); },
          [](QWidget* w) { return static_cast<QComboBox*>(w)->currentIndex() == 1; }},
-        {"list box", [](QWidget* p) { auto* w = make<QListWidget>(p, "c"); w->addItems({"One", "Two", "Three"}); w->setCurrentRow(2); return w; },
+        {"list box",
+         [](QWidget* p) {
+             auto* w = make<QListWidget>(p, "c");
+             w->addItems({"One", "Two", "Three"});
+             w->setCurrentRow(2);
+             return w;
+         },
          QStringLiteral("Three"), [](QWidget* w) { static_cast<QListWidget*>(w)->setCurrentRow(0); },
          [](QWidget* w) { return static_cast<QListWidget*>(w)->currentRow() == 2; }},
         {"page control",
@@ -241,7 +292,12 @@ TEST_F(FormSettingsTest, EachKindIsSavedAndRestored)
          },
          QStringLiteral("Page3"), [](QWidget* w) { static_cast<QTabWidget*>(w)->setCurrentIndex(0); },
          [](QWidget* w) { return static_cast<QTabWidget*>(w)->currentIndex() == 2; }},
-        {"string holder", [](QWidget* p) { auto* w = make<StorageString>(p, "c"); w->setTheString(QStringLiteral("text")); return w; },
+        {"string holder",
+         [](QWidget* p) {
+             auto* w = make<StorageString>(p, "c");
+             w->setTheString(QStringLiteral("text"));
+             return w;
+         },
          QStringLiteral("text"), [](QWidget* w) { static_cast<StorageString*>(w)->setTheString(QString()); },
          [](QWidget* w) { return static_cast<StorageString*>(w)->TheString() == QLatin1String("text"); }},
     };
@@ -257,7 +313,8 @@ TEST_F(FormSettingsTest, EachKindIsSavedAndRestored)
 
         keeper.SaveSettings();
         EXPECT_EQ(stored(QStringLiteral("Host"), QStringLiteral("c")), kind.expected);
-        EXPECT_EQ(valueNames(QStringLiteral("Host")), QStringList{QStringLiteral("c")}) << "inner widgets are not stored";
+        EXPECT_EQ(valueNames(QStringLiteral("Host")), QStringList{QStringLiteral("c")})
+            << "inner widgets are not stored";
         kind.disturb(control);
         keeper.LoadSettings();
         EXPECT_TRUE(kind.restored(control));
@@ -363,8 +420,8 @@ TEST_F(FormSettingsTest, ControlsInsideContainersAndPagesUseTheContainersSection
 TEST_F(FormSettingsTest, PlacementIsTopLeftHeightWidthAndOnlyWithMetrics)
 {
     settings->SaveSettings();
-    EXPECT_EQ(valueNames(QStringLiteral("Form1")),
-              (QStringList{QStringLiteral("_Top"), QStringLiteral("_Left"), QStringLiteral("_Height"), QStringLiteral("_Width")}));
+    EXPECT_EQ(valueNames(QStringLiteral("Form1")), (QStringList{QStringLiteral("_Top"), QStringLiteral("_Left"),
+                                                                QStringLiteral("_Height"), QStringLiteral("_Width")}));
 
     store(QStringLiteral("Form1"), QStringLiteral("_Top"), QStringLiteral("50"));
     store(QStringLiteral("Form1"), QStringLiteral("_Left"), QStringLiteral("0x10"));
@@ -382,7 +439,8 @@ TEST_F(FormSettingsTest, PlacementIsTopLeftHeightWidthAndOnlyWithMetrics)
     settings->IncludeMetrics = false;
     make<QLineEdit>(form.get(), "Edit1");
     settings->SaveSettings();
-    EXPECT_EQ(valueNames(QStringLiteral("Form1")), QStringList{QStringLiteral("Edit1")}) << "not written without metrics";
+    EXPECT_EQ(valueNames(QStringLiteral("Form1")), QStringList{QStringLiteral("Edit1")})
+        << "not written without metrics";
 }
 
 TEST_F(FormSettingsTest, PlacementOffEveryScreenIsPulledBack)
@@ -549,11 +607,8 @@ TEST_F(FormSettingsTest, PageControlStepsForwardToTheStoredPage)
         int activeAfter;
     };
     const Case cases[] = {
-        {"Page3", 0, 2},
-        {"Page2", 0, 1}, // hidden tabs count
-        {"Nowhere", 0, 1},
-        {"Nowhere", 2, 0},
-        {"page3", 0, 1}, // exact comparison
+        {"Page3", 0, 2},   {"Page2", 0, 1},                    // hidden tabs count
+        {"Nowhere", 0, 1}, {"Nowhere", 2, 0}, {"page3", 0, 1}, // exact comparison
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedName);
@@ -583,7 +638,8 @@ TEST_F(FormSettingsTest, ListViewColumnsAndGridCells)
     EXPECT_EQ(valueNames(QStringLiteral("Form1")),
               (QStringList{QStringLiteral("lvItems.ColumnWidth0"), QStringLiteral("lvItems.ColumnWidth1"),
                            QStringLiteral("Grid1.ColumnWidth0"), QStringLiteral("Grid10_0"), QStringLiteral("Grid11_0"),
-                           QStringLiteral("Grid1.ColumnWidth1"), QStringLiteral("Grid10_1"), QStringLiteral("Grid11_1")}));
+                           QStringLiteral("Grid1.ColumnWidth1"), QStringLiteral("Grid10_1"),
+                           QStringLiteral("Grid11_1")}));
     EXPECT_EQ(stored(QStringLiteral("Form1"), QStringLiteral("lvItems.ColumnWidth1")), QStringLiteral("70"));
     EXPECT_EQ(stored(QStringLiteral("Form1"), QStringLiteral("Grid10_1")), QStringLiteral("r0c1"));
 

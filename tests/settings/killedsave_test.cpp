@@ -45,7 +45,8 @@ QString stringAt(const RegKey* key, const QString& name)
 
 std::optional<int> windowGeneration(RegKey& root)
 {
-    const RegKey* key = findKeyAt(root, splitKeyPath(QStringLiteral("HKEY_CURRENT_USER\\") + kProductKey + QStringLiteral("\\Form1")));
+    const RegKey* key =
+        findKeyAt(root, splitKeyPath(QStringLiteral("HKEY_CURRENT_USER\\") + kProductKey + QStringLiteral("\\Form1")));
     if (!key)
         return std::nullopt;
     const QString text = stringAt(key, QStringLiteral("Edit1"));
@@ -55,15 +56,16 @@ std::optional<int> windowGeneration(RegKey& root)
         return -1;
     const QRect r = placementOf(g);
     const bool whole = stringAt(key, QStringLiteral("_Top")) == QString::number(r.top())
-                       && stringAt(key, QStringLiteral("_Left")) == QString::number(r.left())
-                       && stringAt(key, QStringLiteral("_Height")) == QString::number(r.height())
-                       && stringAt(key, QStringLiteral("_Width")) == QString::number(r.width());
+                    && stringAt(key, QStringLiteral("_Left")) == QString::number(r.left())
+                    && stringAt(key, QStringLiteral("_Height")) == QString::number(r.height())
+                    && stringAt(key, QStringLiteral("_Width")) == QString::number(r.width());
     return whole ? g : -1;
 }
 
 std::optional<int> recentGeneration(RegKey& root)
 {
-    const RegKey* key = findKeyAt(root, splitKeyPath(QStringLiteral("HKEY_CURRENT_USER\\") + kProductKey + QStringLiteral("\\Form1_MRU")));
+    const RegKey* key = findKeyAt(root, splitKeyPath(QStringLiteral("HKEY_CURRENT_USER\\") + kProductKey
+                                                     + QStringLiteral("\\Form1_MRU")));
     if (!key)
         return std::nullopt;
     const QString first = stringAt(key, QStringLiteral("F0"));
@@ -134,14 +136,16 @@ TEST(KilledSave, SettingsSurviveAKill)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildJob), hivePath + u'|' + QString::number(start));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledSaveChildProcess.*")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=KilledSaveChildProcess.*")});
         ASSERT_TRUE(child.waitForStarted(10000));
         QByteArray said;
         while (!said.contains("\nstored\n"))
             if (child.waitForReadyRead(20000))
                 said += child.readAllStandardOutput();
             else
-                FAIL() << "the child stored nothing:\n" << said.toStdString() << child.readAllStandardError().toStdString();
+                FAIL() << "the child stored nothing:\n"
+                       << said.toStdString() << child.readAllStandardError().toStdString();
         // A store takes some milliseconds: the kill falls in one of the next few.
         QThread::usleep(QRandomGenerator::global()->bounded(60000u));
         ::kill(pid_t(child.processId()), SIGKILL);

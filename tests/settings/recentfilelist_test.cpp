@@ -32,10 +32,7 @@ protected:
         list->setAutoSaveKey(QStringLiteral("Form1_MRU"));
         return list;
     }
-    QStringList storedList()
-    {
-        return makeList()->Items();
-    }
+    QStringList storedList() { return makeList()->Items(); }
 
     QTemporaryDir dir;
     QString hivePath;

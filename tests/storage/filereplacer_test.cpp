@@ -62,8 +62,9 @@ int faultyFsync(int fd)
 {
     struct stat st {};
     ::fstat(fd, &st);
-    const Step step = S_ISDIR(st.st_mode) ? Step::FolderSync : g_fault.step == Step::SyncInPlace ? Step::SyncInPlace
-                                                                                                 : Step::FileSync;
+    const Step step = S_ISDIR(st.st_mode)               ? Step::FolderSync
+                    : g_fault.step == Step::SyncInPlace ? Step::SyncInPlace
+                                                        : Step::FileSync;
     if (failsNow(step))
         return errno = g_fault.code, -1;
     return realFileSystemCalls().fsync(fd);
@@ -107,8 +108,8 @@ public:
 struct FaultCase {
     const char* name;
     Fault fault;
-    bool inPlace;     // the document has a second hard link, so it is rewritten in place
-    bool newInPlace;  // the new bytes are in place (only a failed folder sync)
+    bool inPlace;    // the document has a second hard link, so it is rewritten in place
+    bool newInPlace; // the new bytes are in place (only a failed folder sync)
 };
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
@@ -131,7 +132,9 @@ TEST_P(FaultTable, AFailedStepLeavesTheOldFileAndSaysWhy)
     const QString file = dir.filePath("doc.tkr");
     writeBytes(file, kOld);
     if (c.inPlace) {
-        ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("other name")).constData()), 0);
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                         QFile::encodeName(dir.filePath("other name")).constData()),
+                  0);
     }
     const QStringList lines = newLines();
 
@@ -223,12 +226,12 @@ TEST_F(FileReplacerTest, TheNextSaveRemovesTheTemporaryFilesOfACrashedOne)
 {
     const QString file = path("doc.tkr");
     writeBytes(file, kOld);
-    const QStringList kept{"doc.tkr.backup", "doc.tkr.aB3xY", "other.tkr.aB3xYz", "doc.tkr.Held12", "doc.tkr.Link12",
+    const QStringList kept{"doc.tkr.backup", "doc.tkr.aB3xY",  "other.tkr.aB3xYz",   "doc.tkr.Held12", "doc.tkr.Link12",
                            "doc.tkr.Dir123", "doc.tkr.Two123", "doc.tkr.Two123 too", "target"};
     writeBytes(path("doc.tkr.aB3xYz"), "crashed");
     writeBytes(path("doc.tkr.Zz9yy0"), "crashed too");
-    for (const char* name : {"doc.tkr.backup", "doc.tkr.aB3xY", "other.tkr.aB3xYz", "doc.tkr.Held12", "target",
-                                "doc.tkr.Two123"})
+    for (const char* name :
+         {"doc.tkr.backup", "doc.tkr.aB3xY", "other.tkr.aB3xYz", "doc.tkr.Held12", "target", "doc.tkr.Two123"})
         writeBytes(path(name), "someone's");
     ASSERT_TRUE(QFile::link(path("target"), path("doc.tkr.Link12")));
     ASSERT_TRUE(QDir(dir.path()).mkdir("doc.tkr.Dir123"));
@@ -244,7 +247,8 @@ TEST_F(FileReplacerTest, TheNextSaveRemovesTheTemporaryFilesOfACrashedOne)
     QStringList expected = kept;
     expected << "doc.tkr";
     expected.sort();
-    QStringList present = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    QStringList present =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     EXPECT_EQ(present, expected);
     EXPECT_EQ(readBytes(path("target")), QByteArray("someone's"));
     EXPECT_EQ(readBytes(file), QByteArray("new"));
@@ -310,11 +314,11 @@ QByteArray aclWithUserAndMask(uid_t user, unsigned userPerms, unsigned maskPerms
         put32(id);
     };
     put32(2);
-    entry(0x01, 6, quint32(-1));    // owner rw
-    entry(0x02, quint16(userPerms), user); // a named user
-    entry(0x04, 4, quint32(-1));    // owning group r
+    entry(0x01, 6, quint32(-1));                  // owner rw
+    entry(0x02, quint16(userPerms), user);        // a named user
+    entry(0x04, 4, quint32(-1));                  // owning group r
     entry(0x10, quint16(maskPerms), quint32(-1)); // mask
-    entry(0x20, 0, quint32(-1));    // others none
+    entry(0x20, 0, quint32(-1));                  // others none
     return acl;
 }
 

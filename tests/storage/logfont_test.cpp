@@ -70,7 +70,8 @@ TEST(LogFont, ShortBytesReplaceOnlyTheLeadingPart)
         {"empty", {}, current},
         {"height", hex("e2ffffff"), heightOnly},
         {"cut through the weight", hex("e2ffffff") + QByteArray(12, '\0') + hex("bc02"), throughWeight},
-        {"up to the character set", hex("e2ffffff") + QByteArray(12, '\0') + hex("bc020000") + hex("010000a1"), upToCharSet},
+        {"up to the character set", hex("e2ffffff") + QByteArray(12, '\0') + hex("bc020000") + hex("010000a1"),
+         upToCharSet},
         {"all 60", full, LogFont::fromBytes(full)},
         {"more than 60 is cut", full + "xyz", LogFont::fromBytes(full)},
     };
@@ -91,7 +92,8 @@ TEST(LogFont, FaceNamesAreWindows1252AndAtMost31Characters)
     };
     const Case cases[] = {
         {QStringLiteral("Arial"), "Arial", QStringLiteral("Arial")},
-        {QStringLiteral("Caf\u00e9 \u20acuro \u2122"), "Caf\xe9 \x80uro \x99", QStringLiteral("Caf\u00e9 \u20acuro \u2122")},
+        {QStringLiteral("Caf\u00e9 \u20acuro \u2122"), "Caf\xe9 \x80uro \x99",
+         QStringLiteral("Caf\u00e9 \u20acuro \u2122")},
         {QStringLiteral("\u0391\u03b8\u03ae\u03bd\u03b1"), "?????", QStringLiteral("?????")},
         {QString(40, QLatin1Char('x')), QByteArray(31, 'x'), QString(31, QLatin1Char('x'))},
         {QString(), QByteArray(), QString()},
@@ -124,10 +126,14 @@ TEST(LogFont, QFontCarriesFaceSizeWeightItalicAndEffects)
     effects.lfUnderline = 1;
     effects.lfStrikeOut = 1;
     const Case cases[] = {
-        {record(QStringLiteral("Arial Narrow"), -20, 400, false, ANSI_CHARSET), QStringLiteral("Arial Narrow"), 15.0, 400, false},
-        {record(QStringLiteral("DejaVu Serif"), -32, 700, true, GREEK_CHARSET), QStringLiteral("DejaVu Serif"), 24.0, 700, true},
-        {record(QStringLiteral("Liberation Mono"), -12, 0, false, ANSI_CHARSET), QStringLiteral("Liberation Mono"), 9.0, 400, false},
-        {record(QStringLiteral("Liberation Sans"), -13, 900, false, RUSSIAN_CHARSET), QStringLiteral("Liberation Sans"), 9.75, 900, false},
+        {record(QStringLiteral("Arial Narrow"), -20, 400, false, ANSI_CHARSET), QStringLiteral("Arial Narrow"), 15.0,
+         400, false},
+        {record(QStringLiteral("DejaVu Serif"), -32, 700, true, GREEK_CHARSET), QStringLiteral("DejaVu Serif"), 24.0,
+         700, true},
+        {record(QStringLiteral("Liberation Mono"), -12, 0, false, ANSI_CHARSET), QStringLiteral("Liberation Mono"), 9.0,
+         400, false},
+        {record(QStringLiteral("Liberation Sans"), -13, 900, false, RUSSIAN_CHARSET), QStringLiteral("Liberation Sans"),
+         9.75, 900, false},
         {effects, QStringLiteral("DejaVu Sans"), 12.0, 400, false},
     };
     for (const Case& c : cases) {

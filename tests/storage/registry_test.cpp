@@ -122,7 +122,8 @@ TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstCase)
     EXPECT_EQ(other.ReadString(QStringLiteral("form1"), QStringLiteral("SsImportDir"), QString()), QStringLiteral("b"));
     ASSERT_TRUE(other.OpenKey(QStringLiteral("\\SOFTWARE\\Quarvel Works\\Tickora_Manager\\form1"), false));
     EXPECT_EQ(other.GetValueNames(), QStringList{QStringLiteral("ssImportDir")});
-    EXPECT_TRUE(QString::fromUtf8(readBytes(path)).contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]")));
+    EXPECT_TRUE(QString::fromUtf8(readBytes(path))
+                    .contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]")));
 }
 
 TEST_F(RegistryTest, OpenReportsThePathAsPassedOrEmpty)
@@ -149,9 +150,25 @@ TEST_F(RegistryTest, ReadIntegerTakesDecimalAndHexadecimalText)
     };
     const int def = 7;
     const Case cases[] = {
-        {"0x1A", 26}, {"0X10", 16}, {"0x", def}, {"0x0", 0}, {"12", 12}, {"-5", -5}, {"+5", 5},
-        {"abc", def}, {"", def}, {"$1a", 26}, {"$", def}, {"0xFFFFFFFF", -1}, {"2147483647", 2147483647},
-        {"2147483648", def}, {"-2147483648", INT_MIN}, {"1 ", def}, {" 1", def}, {"1.5", def}, {"0x1G", def},
+        {"0x1A", 26},
+        {"0X10", 16},
+        {"0x", def},
+        {"0x0", 0},
+        {"12", 12},
+        {"-5", -5},
+        {"+5", 5},
+        {"abc", def},
+        {"", def},
+        {"$1a", 26},
+        {"$", def},
+        {"0xFFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", def},
+        {"-2147483648", INT_MIN},
+        {"1 ", def},
+        {" 1", def},
+        {"1.5", def},
+        {"0x1G", def},
         {"$100000000", def},
     };
     Registry reg(hive);
@@ -169,20 +186,22 @@ TEST_F(RegistryTest, ReadIntegerTakesDecimalAndHexadecimalText)
 
 TEST_F(RegistryTest, ReadStringRulesForTypesAndSizes)
 {
-    writeBytes(path,
-             "Windows Registry Editor Version 5.00\r\n\r\n"
-             "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]\r\n"
-             "\"Bin\"=hex:01,02\r\n"
-             "\"Dword\"=dword:00000001\r\n"
-             "\"EmptyBin\"=hex:\r\n"
-             "\"Nul\"=hex(1):61,00,00,00,62,00,00,00\r\n"
-             "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n");
+    writeBytes(path, "Windows Registry Editor Version 5.00\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Form1]\r\n"
+                     "\"Bin\"=hex:01,02\r\n"
+                     "\"Dword\"=dword:00000001\r\n"
+                     "\"EmptyBin\"=hex:\r\n"
+                     "\"Nul\"=hex(1):61,00,00,00,62,00,00,00\r\n"
+                     "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n");
     Registry reg(hive);
     reg.Open(kProduct);
     const QString form = QStringLiteral("Form1");
-    EXPECT_EQ(raised([&] { reg.ReadString(form, QStringLiteral("Bin"), QString()); }), "ERegistryException: Invalid data type for 'Bin'");
-    EXPECT_EQ(raised([&] { reg.ReadInteger(form, QStringLiteral("Dword"), 0); }), "ERegistryException: Invalid data type for 'Dword'");
-    EXPECT_EQ(reg.ReadString(form, QStringLiteral("EmptyBin"), QStringLiteral("def")), QString()) << "size 0 is empty text whatever its type";
+    EXPECT_EQ(raised([&] { reg.ReadString(form, QStringLiteral("Bin"), QString()); }),
+              "ERegistryException: Invalid data type for 'Bin'");
+    EXPECT_EQ(raised([&] { reg.ReadInteger(form, QStringLiteral("Dword"), 0); }),
+              "ERegistryException: Invalid data type for 'Dword'");
+    EXPECT_EQ(reg.ReadString(form, QStringLiteral("EmptyBin"), QStringLiteral("def")), QString())
+        << "size 0 is empty text whatever its type";
     EXPECT_EQ(reg.ReadString(form, QStringLiteral("Nul"), QString()), QStringLiteral("a"));
     EXPECT_EQ(reg.ReadString(form, QStringLiteral("Expand"), QString()), QStringLiteral("%A%")) << "not expanded";
     EXPECT_EQ(reg.ReadString(form, QStringLiteral("Missing"), QStringLiteral("def")), QStringLiteral("def"));
@@ -190,8 +209,10 @@ TEST_F(RegistryTest, ReadStringRulesForTypesAndSizes)
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\") + kProduct + QStringLiteral("\\Form1"), false));
     EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("Bin"), 60), QByteArray("\x01\x02", 2));
     EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("Missing"), 60), std::nullopt);
-    EXPECT_EQ(raised([&] { reg.ReadBinaryData(QStringLiteral("Bin"), 1); }), "ERegistryException: Invalid data type for 'Bin'");
-    EXPECT_EQ(raised([&] { reg.ReadBinaryData(QStringLiteral("Expand"), 60); }), "ERegistryException: Invalid data type for 'Expand'");
+    EXPECT_EQ(raised([&] { reg.ReadBinaryData(QStringLiteral("Bin"), 1); }),
+              "ERegistryException: Invalid data type for 'Bin'");
+    EXPECT_EQ(raised([&] { reg.ReadBinaryData(QStringLiteral("Expand"), 60); }),
+              "ERegistryException: Invalid data type for 'Expand'");
 }
 
 TEST_F(RegistryTest, KeysAndValuesCanBeListedAndErased)
@@ -211,37 +232,40 @@ TEST_F(RegistryTest, KeysAndValuesCanBeListedAndErased)
     EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\") + kProduct + QStringLiteral("\\FORM1_MRU")));
     EXPECT_FALSE(reg.DeleteKey(QStringLiteral("\\") + kProduct + QStringLiteral("\\Form1_MRU")));
     Hive fresh(path);
-    EXPECT_EQ(fresh.findKey(QStringList{QStringLiteral("HKEY_CURRENT_USER")} + kProduct.split('\\') + QStringList{QStringLiteral("Form1_MRU"), QStringLiteral("Deeper")}), nullptr);
-    EXPECT_NE(fresh.findKey(QStringList{QStringLiteral("HKEY_CURRENT_USER")} + kProduct.split('\\')), nullptr) << "an emptied key stays";
+    EXPECT_EQ(fresh.findKey(QStringList{QStringLiteral("HKEY_CURRENT_USER")} + kProduct.split('\\')
+                            + QStringList{QStringLiteral("Form1_MRU"), QStringLiteral("Deeper")}),
+              nullptr);
+    EXPECT_NE(fresh.findKey(QStringList{QStringLiteral("HKEY_CURRENT_USER")} + kProduct.split('\\')), nullptr)
+        << "an emptied key stays";
 }
 
 TEST_F(RegistryTest, HandWrittenFileIsRead)
 {
-    writeBytes(path,
-             "; settings kept by hand\n"
-             "Windows Registry Editor Version 5.00\n"
-             "\n"
-             "  ; the product\n"
-             "[HKCU\\Software\\Quarvel Works\\Tickora_Manager]   ; short root name\n"
-             "\"__FONT\" = hex:ec,FF,ff,\\\n"
-             "    00 ,01,\\\n"
-             "  02\n"
-             "@=\"main\"\n"
-             "\"Gone\"=\"x\"\n"
-             "\"Gone\"=-\n"
-             "\"Dir\"=\"C:\\Lists\"  ; a single backslash stands for itself\n"
-             "\"N\"=DWORD:1a\n"
-             "\r\n"
-             "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Old]\r\n"
-             "\"x\"=\"1\"\r\n"
-             "[-HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Old]\r\n");
+    writeBytes(path, "; settings kept by hand\n"
+                     "Windows Registry Editor Version 5.00\n"
+                     "\n"
+                     "  ; the product\n"
+                     "[HKCU\\Software\\Quarvel Works\\Tickora_Manager]   ; short root name\n"
+                     "\"__FONT\" = hex:ec,FF,ff,\\\n"
+                     "    00 ,01,\\\n"
+                     "  02\n"
+                     "@=\"main\"\n"
+                     "\"Gone\"=\"x\"\n"
+                     "\"Gone\"=-\n"
+                     "\"Dir\"=\"C:\\Lists\"  ; a single backslash stands for itself\n"
+                     "\"N\"=DWORD:1a\n"
+                     "\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Old]\r\n"
+                     "\"x\"=\"1\"\r\n"
+                     "[-HKEY_CURRENT_USER\\Software\\Quarvel Works\\Tickora_Manager\\Old]\r\n");
     Registry reg(hive);
     ASSERT_TRUE(reg.OpenKey(kProduct, false));
     EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("__FONT"), 60), QByteArray("\xec\xff\xff\x00\x01\x02", 6));
     EXPECT_EQ(reg.ReadStringValue(QString()), QStringLiteral("main"));
     EXPECT_FALSE(reg.ValueExists(QStringLiteral("Gone")));
     EXPECT_EQ(reg.ReadStringValue(QStringLiteral("Dir")), QStringLiteral("C:\\Lists"));
-    EXPECT_EQ(reg.GetValueNames(), (QStringList{QStringLiteral("__FONT"), QString(), QStringLiteral("Dir"), QStringLiteral("N")}));
+    EXPECT_EQ(reg.GetValueNames(),
+              (QStringList{QStringLiteral("__FONT"), QString(), QStringLiteral("Dir"), QStringLiteral("N")}));
     EXPECT_FALSE(reg.KeyExists(QStringLiteral("Old")));
     EXPECT_TRUE(diagnostics.isEmpty()) << diagnostics.join('\n').toStdString();
     EXPECT_TRUE(damagedCopies().isEmpty());
@@ -249,11 +273,16 @@ TEST_F(RegistryTest, HandWrittenFileIsRead)
     // Also without the first line, and a UTF-16 export of the registry editor.
     EXPECT_NE(parseRegistryText("[HKEY_CURRENT_USER\\A]\n\"v\"=\"1\"\n").root, nullptr);
     QByteArray utf16("\xff\xfe", 2);
-    for (QChar c : QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"1\"\r\n"))
+    for (QChar c :
+         QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"1\"\r\n"))
         utf16 += char(c.unicode()), utf16 += '\0';
     auto parsed = parseRegistryText(utf16);
     ASSERT_NE(parsed.root, nullptr) << parsed.error.toStdString();
-    EXPECT_EQ(regStringText(parsed.root->subkey(QStringLiteral("HKEY_CURRENT_USER"))->subkey(QStringLiteral("a"))->value(QStringLiteral("v"))->data), QStringLiteral("1"));
+    EXPECT_EQ(regStringText(parsed.root->subkey(QStringLiteral("HKEY_CURRENT_USER"))
+                                ->subkey(QStringLiteral("a"))
+                                ->value(QStringLiteral("v"))
+                                ->data),
+              QStringLiteral("1"));
 }
 
 // Names and texts with every character the format must escape or keep.
@@ -336,7 +365,9 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndDefaultsApply)
         QByteArray("[HKEY_SOMEWHERE\\A]\r\n"),
         QByteArray("[HKEY_CURRENT_USER\\A\r\n"),
         QByteArray("[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"\xff\xfe\xfd\"\r\n"),
-        QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10),
+        QByteArray("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
         // Deeper or larger than any settings file of ours.
         "[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(kMaxRegistryKeyDepth) + "]\r\n",
         "[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(50000) + "]\r\n",
@@ -351,16 +382,19 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndDefaultsApply)
 
         Registry reg(std::make_shared<Hive>(path));
         reg.Open(kProduct);
-        EXPECT_EQ(reg.ReadString(QStringLiteral("A"), QStringLiteral("v"), QStringLiteral("def")), QStringLiteral("def"));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("A"), QStringLiteral("v"), QStringLiteral("def")),
+                  QStringLiteral("def"));
         ASSERT_EQ(damagedCopies().size(), 1);
-        EXPECT_EQ(readBytes(dir.path() + QStringLiteral("/Quarvel Works/") + damagedCopies()[0]), content) << "kept as it was";
+        EXPECT_EQ(readBytes(dir.path() + QStringLiteral("/Quarvel Works/") + damagedCopies()[0]), content)
+            << "kept as it was";
         ASSERT_EQ(diagnostics.size(), 1);
         EXPECT_TRUE(diagnostics[0].contains(QStringLiteral("damaged"))) << diagnostics[0].toStdString();
         EXPECT_TRUE(diagnostics[0].contains(damagedCopies()[0]));
 
         // The program goes on with a fresh file.
         reg.WriteString(QStringLiteral("A"), QStringLiteral("v"), QStringLiteral("new"));
-        EXPECT_EQ(Registry(std::make_shared<Hive>(path)).ReadString(kProduct + QStringLiteral("\\A"), QStringLiteral("v"), QString()),
+        EXPECT_EQ(Registry(std::make_shared<Hive>(path))
+                      .ReadString(kProduct + QStringLiteral("\\A"), QStringLiteral("v"), QString()),
                   QStringLiteral("new"));
         EXPECT_EQ(diagnostics.size(), 1);
     }
@@ -372,7 +406,8 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndDefaultsApply)
 TEST_F(RegistryTest, ManyValuesAndKeysLoad)
 {
     constexpr int kCount = 250000;
-    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + kProduct.toUtf8() + "\\Many]\r\n";
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + kProduct.toUtf8()
+                    + "\\Many]\r\n";
     for (int i = 0; i < kCount; ++i)
         text += "\"v" + QByteArray::number(i) + "\"=\"" + QByteArray::number(i) + "\"\r\n";
     text += "\"V7\"=\"seven\"\r\n\"v8\"=-\r\n";
@@ -403,9 +438,10 @@ TEST_F(RegistryTest, ManyValuesAndKeysLoad)
 // removed key comes back empty.
 TEST(RegistryText, RemovedValuesAndKeysComeBackAsNew)
 {
-    const RegParseResult parsed = parseRegistryText("[HKCU\\A\\B\\C]\r\n\"x\"=\"1\"\r\n"
-                                                    "[HKCU\\A]\r\n\"a\"=\"1\"\r\n\"b\"=\"2\"\r\n\"A\"=-\r\n\"a\"=\"3\"\r\n"
-                                                    "[-HKCU\\a\\b]\r\n[HKCU\\A\\B]\r\n\"y\"=\"2\"\r\n[-HKCU\\nowhere\\at all]\r\n");
+    const RegParseResult parsed = parseRegistryText(
+        "[HKCU\\A\\B\\C]\r\n\"x\"=\"1\"\r\n"
+        "[HKCU\\A]\r\n\"a\"=\"1\"\r\n\"b\"=\"2\"\r\n\"A\"=-\r\n\"a\"=\"3\"\r\n"
+        "[-HKCU\\a\\b]\r\n[HKCU\\A\\B]\r\n\"y\"=\"2\"\r\n[-HKCU\\nowhere\\at all]\r\n");
     ASSERT_NE(parsed.root, nullptr) << parsed.error.toStdString();
     EXPECT_EQ(registryText(*parsed.root), "Windows Registry Editor Version 5.00\r\n"
                                           "\r\n[HKEY_CURRENT_USER\\A]\r\n\"b\"=\"2\"\r\n\"a\"=\"3\"\r\n"
@@ -424,8 +460,8 @@ TEST(RegistryText, ADeepTreeIsCopiedWrittenAndFreed)
     key->setValue(QStringLiteral("v"), REG_SZ, regStringData(QStringLiteral("deep")));
     std::unique_ptr<RegKey> copy = root->clone();
     const QByteArray text = registryText(*copy);
-    EXPECT_EQ(text, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(kDepth)
-                        + "]\r\n\"v\"=\"deep\"\r\n");
+    EXPECT_EQ(text, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER"
+                        + QByteArray("\\k").repeated(kDepth) + "]\r\n\"v\"=\"deep\"\r\n");
     root.reset();
     copy.reset();
     EXPECT_FALSE(parseRegistryText(text).root) << "deeper than a file may nest";
@@ -437,7 +473,8 @@ TEST_F(RegistryTest, UnwritableFolderGivesRegistryErrors)
     writeBytes(dir.path() + QStringLiteral("/blocked"), "x");
     Registry reg(std::make_shared<Hive>(dir.path() + QStringLiteral("/blocked/Quarvel Works/registry.reg")));
     EXPECT_EQ(reg.Open(kProduct), QString());
-    EXPECT_EQ(reg.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("def")),
+              QStringLiteral("def"));
     EXPECT_EQ(raised([&] { reg.WriteString(QStringLiteral("Form1"), QStringLiteral("v"), QStringLiteral("x")); }),
               "ERegistryException: Failed to create key Form1");
 
@@ -451,8 +488,10 @@ TEST_F(RegistryTest, UnwritableFolderGivesRegistryErrors)
               "ERegistryException: Failed to set data for 'v'");
     EXPECT_EQ(raised([&] { ok.WriteString(QStringLiteral("Other"), QStringLiteral("v"), QStringLiteral("new")); }),
               "ERegistryException: Failed to create key Other");
-    EXPECT_EQ(raised([&] { ok.WriteBinaryData(QStringLiteral("b"), "x"); }), "ERegistryException: Failed to set data for 'b'");
-    EXPECT_EQ(ok.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QString()), QStringLiteral("old")) << "nothing half-applied";
+    EXPECT_EQ(raised([&] { ok.WriteBinaryData(QStringLiteral("b"), "x"); }),
+              "ERegistryException: Failed to set data for 'b'");
+    EXPECT_EQ(ok.ReadString(QStringLiteral("Form1"), QStringLiteral("v"), QString()), QStringLiteral("old"))
+        << "nothing half-applied";
     EXPECT_FALSE(ok.KeyExists(QStringLiteral("Other")));
 }
 
@@ -510,7 +549,8 @@ TEST_F(RegistryTest, TwoProcessesOnOneFileLoseNothing)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TICKORA_REGISTRY_CHILD"), path + QLatin1Char('|') + QLatin1String(prefix));
         child->setProcessEnvironment(env);
-        child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RegistryChildProcess.*")});
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=RegistryChildProcess.*")});
         children << child;
     }
     for (QProcess* child : children) {
@@ -590,15 +630,15 @@ TEST_F(RegistryTest, BatchThatFailsStoresNothing)
     const std::string result = onFullDisk(before.size() + 100, [&] {
         auto child = std::make_shared<Hive>(path);
         return raised([&] {
-                   Registry::Batch(
-                       [&] {
-                           Registry r(child);
-                           r.Open(kProduct);
-                           for (int i = 0; i < 30; ++i)
-                               r.WriteString(QStringLiteral("Form1"), QStringLiteral("n%1").arg(i), QStringLiteral("value"));
-                       },
-                       child);
-               });
+            Registry::Batch(
+                [&] {
+                    Registry r(child);
+                    r.Open(kProduct);
+                    for (int i = 0; i < 30; ++i)
+                        r.WriteString(QStringLiteral("Form1"), QStringLiteral("n%1").arg(i), QStringLiteral("value"));
+                },
+                child);
+        });
     });
     EXPECT_EQ(result, "ERegistryException: Cannot write " + path.toStdString() + ": File too large");
     EXPECT_EQ(readBytes(path), before);

@@ -12,9 +12,9 @@
 
 #include <csignal>
 #include <functional>
+#include <grp.h>
 #include <ostream>
 #include <string>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,12 +37,23 @@ std::string spelledName(const QString& text)
         if (!name.empty())
             name += '_';
         switch (c.unicode()) {
-        case u'\r': name += "CR"; break;
-        case u'\n': name += "LF"; break;
-        case u'\t': name += "Tab"; break;
-        case u' ': name += "Space"; break;
-        case 0xFEFF: name += "BOM"; break;
-        default: name += c.isLetterOrNumber() && c.unicode() < 0x80 ? char(c.unicode()) : '_';
+        case u'\r':
+            name += "CR";
+            break;
+        case u'\n':
+            name += "LF";
+            break;
+        case u'\t':
+            name += "Tab";
+            break;
+        case u' ':
+            name += "Space";
+            break;
+        case 0xFEFF:
+            name += "BOM";
+            break;
+        default:
+            name += c.isLetterOrNumber() && c.unicode() < 0x80 ? char(c.unicode()) : '_';
         }
     }
     return name.empty() ? std::string("Empty") : name;
@@ -60,23 +71,16 @@ TEST_P(SplitLinesTable, Splits)
     EXPECT_EQ(readLines(path), GetParam().lines) << "file: " << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineEnds, SplitLinesTable,
-    ::testing::Values(SplitCase{u"", {}},
-                      SplitCase{u"a", {"a"}},
-                      SplitCase{u"a\r\n", {"a"}},
-                      SplitCase{u"a\r\nb", {"a", "b"}},
-                      SplitCase{u"a\r\nb\r\n", {"a", "b"}},
-                      SplitCase{u"a\rb\nc", {"a", "b", "c"}},
-                      SplitCase{u"a\n\rb", {"a", "", "b"}},
-                      SplitCase{u"a\r\r\nb", {"a", "", "b"}},
-                      SplitCase{u"\r\n", {""}},
-                      SplitCase{u"\n\n", {"", ""}},
-                      SplitCase{u"\r", {""}},
-                      SplitCase{u" a \t", {" a \t"}},
-                      // Byte-order marks after the first one are characters, also at a line start.
-                      SplitCase{u"a\r\n\uFEFF\uFEFFb", {"a", QString(2, QChar(0xFEFF)) + "b"}}),
-    [](const auto& row) { return spelledName(QString::fromUtf16(row.param.text)); });
+INSTANTIATE_TEST_SUITE_P(LineEnds, SplitLinesTable,
+                         ::testing::Values(SplitCase{u"", {}}, SplitCase{u"a", {"a"}}, SplitCase{u"a\r\n", {"a"}},
+                                           SplitCase{u"a\r\nb", {"a", "b"}}, SplitCase{u"a\r\nb\r\n", {"a", "b"}},
+                                           SplitCase{u"a\rb\nc", {"a", "b", "c"}}, SplitCase{u"a\n\rb", {"a", "", "b"}},
+                                           SplitCase{u"a\r\r\nb", {"a", "", "b"}}, SplitCase{u"\r\n", {""}},
+                                           SplitCase{u"\n\n", {"", ""}}, SplitCase{u"\r", {""}},
+                                           SplitCase{u" a \t", {" a \t"}},
+                                           // Byte-order marks after the first one are characters, also at a line start.
+                                           SplitCase{u"a\r\n\uFEFF\uFEFFb", {"a", QString(2, QChar(0xFEFF)) + "b"}}),
+                         [](const auto& row) { return spelledName(QString::fromUtf16(row.param.text)); });
 
 struct DecodeCase {
     const char* name;
@@ -102,29 +106,57 @@ TEST_P(DecodeTable, Decodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, DecodeTable,
-    ::testing::Values(
-        DecodeCase{"ascii", "Milk", u"Milk"_qs},
-        DecodeCase{"utf-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", u"Grüße €"_qs},
-        DecodeCase{"utf-8 with BOM", "\xEF\xBB\xBFtea", u"tea"_qs},
-        DecodeCase{"cp1252 euro", "\x80", u"€"_qs},
-        DecodeCase{"cp1252 text", "Caf\xE9 \x93q\x94 \x9F", u"Café “q” Ÿ"_qs},
-        DecodeCase{"cp1252 undefined bytes", QByteArray("\x81\x8D\x8F\x90\x9D", 5), u"\u0081\u008D\u008F\u0090\u009D"_qs},
-        DecodeCase{"truncated sequence", "ab\xC3", u"abÃ"_qs},
-        DecodeCase{"overlong slash", "\xC0\xAF", u"À¯"_qs},
-        DecodeCase{"encoded surrogate", "\xED\xA0\x80", u"í\u00A0€"_qs},
-        // Each line is decoded on its own: one bad byte makes its own line
-        // Windows-1252, not the file's other lines.
-        DecodeCase{"mixed in a line", "\xEF\xBB\xBF\xC3\xA9\xE9", u"Ã©é"_qs},
-        DecodeCase{"mixed lines", "Caf\xC3\xA9\r\nCaf\xE9\nCaf\xC3\xA9\r", u"Café\r\nCafé\nCafé\r"_qs},
-        DecodeCase{"bom then a cp1252 line", "\xEF\xBB\xBF" "a\r\n\xE9", u"a\r\né"_qs},
-        DecodeCase{"nul kept", QByteArray("a\0b\r\n\0\xE9", 7), QString::fromUtf16(u"a\0b\r\n\0é", 7)},
-        DecodeCase{"utf-16 le", QByteArray("\xFF\xFE" "0\0C\0\xE9\0\r\0\n\0" "1\0\x3D\xD8\x00\xDE", 18),
-                   u"0Cé\r\n1\U0001F600"_qs},
-        DecodeCase{"utf-16 be", QByteArray("\xFE\xFF\0" "0\0" "a\0\n\0\0", 10), QString::fromUtf16(u"0a\n\0", 4)},
-        DecodeCase{"utf-16 bom alone", "\xFF\xFE", u""_qs},
-        DecodeCase{"utf-16 odd length", QByteArray("\xFF\xFE" "a\0b", 5), std::nullopt},
-        DecodeCase{"utf-16 lone high surrogate", QByteArray("\xFF\xFE" "\x3D\xD8" "a\0", 6), std::nullopt},
-        DecodeCase{"utf-16 lone low surrogate", QByteArray("\xFF\xFE" "\x00\xDE", 4), std::nullopt}),
+    ::testing::Values(DecodeCase{"ascii", "Milk", u"Milk"_qs},
+                      DecodeCase{"utf-8",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x82\xAC",
+                                 u"Grüße €"_qs},
+                      DecodeCase{"utf-8 with BOM", "\xEF\xBB\xBFtea", u"tea"_qs},
+                      DecodeCase{"cp1252 euro", "\x80", u"€"_qs},
+                      DecodeCase{"cp1252 text", "Caf\xE9 \x93q\x94 \x9F", u"Café “q” Ÿ"_qs},
+                      DecodeCase{"cp1252 undefined bytes", QByteArray("\x81\x8D\x8F\x90\x9D", 5),
+                                 u"\u0081\u008D\u008F\u0090\u009D"_qs},
+                      DecodeCase{"truncated sequence", "ab\xC3", u"abÃ"_qs},
+                      DecodeCase{"overlong slash", "\xC0\xAF", u"À¯"_qs},
+                      DecodeCase{"encoded surrogate", "\xED\xA0\x80", u"í\u00A0€"_qs},
+                      // Each line is decoded on its own: one bad byte makes its own line
+                      // Windows-1252, not the file's other lines.
+                      DecodeCase{"mixed in a line", "\xEF\xBB\xBF\xC3\xA9\xE9", u"Ã©é"_qs},
+                      DecodeCase{"mixed lines", "Caf\xC3\xA9\r\nCaf\xE9\nCaf\xC3\xA9\r", u"Café\r\nCafé\nCafé\r"_qs},
+                      DecodeCase{"bom then a cp1252 line",
+                                 "\xEF\xBB\xBF"
+                                 "a\r\n\xE9",
+                                 u"a\r\né"_qs},
+                      DecodeCase{"nul kept", QByteArray("a\0b\r\n\0\xE9", 7), QString::fromUtf16(u"a\0b\r\n\0é", 7)},
+                      DecodeCase{"utf-16 le",
+                                 QByteArray("\xFF\xFE"
+                                            "0\0C\0\xE9\0\r\0\n\0"
+                                            "1\0\x3D\xD8\x00\xDE",
+                                            18),
+                                 u"0Cé\r\n1\U0001F600"_qs},
+                      DecodeCase{"utf-16 be",
+                                 QByteArray("\xFE\xFF\0"
+                                            "0\0"
+                                            "a\0\n\0\0",
+                                            10),
+                                 QString::fromUtf16(u"0a\n\0", 4)},
+                      DecodeCase{"utf-16 bom alone", "\xFF\xFE", u""_qs},
+                      DecodeCase{"utf-16 odd length",
+                                 QByteArray("\xFF\xFE"
+                                            "a\0b",
+                                            5),
+                                 std::nullopt},
+                      DecodeCase{"utf-16 lone high surrogate",
+                                 QByteArray("\xFF\xFE"
+                                            "\x3D\xD8"
+                                            "a\0",
+                                            6),
+                                 std::nullopt},
+                      DecodeCase{"utf-16 lone low surrogate",
+                                 QByteArray("\xFF\xFE"
+                                            "\x00\xDE",
+                                            4),
+                                 std::nullopt}),
     [](const auto& row) { return describedName(row.param.name); });
 
 class TextFileTest : public ::testing::Test {
@@ -161,7 +193,8 @@ TEST_F(TextFileTest, ReadFailuresSayWhichFileAndWhy)
               "EFOpenError: Cannot open file " + vanished.toStdString() + " (no such file)");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     const QString folder = path("folder");
-    EXPECT_EQ(raised([&] { readLines(folder); }), "EFOpenError: Cannot open file " + folder.toStdString() + " (is a folder)");
+    EXPECT_EQ(raised([&] { readLines(folder); }),
+              "EFOpenError: Cannot open file " + folder.toStdString() + " (is a folder)");
     writeBytes(path("file"), "x");
     const QString underFile = path("file/x.txt");
     EXPECT_EQ(raised([&] { readLines(underFile); }),
@@ -171,7 +204,8 @@ TEST_F(TextFileTest, ReadFailuresSayWhichFileAndWhy)
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(raised([&] { readLines(fifo); }),
               "EFOpenError: Cannot open file " + fifo.toStdString() + " (is a named pipe, not a file)");
-    EXPECT_EQ(raised([&] { readLines("/dev/zero"); }), "EFOpenError: Cannot open file /dev/zero (is a device, not a file)");
+    EXPECT_EQ(raised([&] { readLines("/dev/zero"); }),
+              "EFOpenError: Cannot open file /dev/zero (is a device, not a file)");
 }
 
 TEST_F(TextFileTest, FilesAboveTheLimitAreRefusedUnread)
@@ -192,8 +226,7 @@ TEST_F(TextFileTest, UnreadableFileSaysCannotOpenFile)
     writeBytes(file, "x\r\n");
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
     QFile::setPermissions(file, QFile::Permissions());
-    const std::string result = inChild(
-        [&] { return raised([&] { readLines(file); }); }, true);
+    const std::string result = inChild([&] { return raised([&] { readLines(file); }); }, true);
     EXPECT_EQ(result, "EFOpenError: Cannot open file " + file.toStdString() + " (permission denied)");
 }
 
@@ -205,7 +238,7 @@ TEST_F(TextFileTest, LargeFilesReadLikeTextInMemory)
     QByteArray big;
     for (int i = 0; big.size() < (3 << 20); ++i)
         big += QByteArray("line ") + QByteArray::number(i) + (i % 3 ? "\r\n" : i % 2 ? "\n" : "\r");
-    big += QByteArray(1500000, 'x') + "\r\n";  // a line longer than a piece
+    big += QByteArray(1500000, 'x') + "\r\n"; // a line longer than a piece
 
     struct Variant {
         const char* name;
@@ -213,12 +246,9 @@ TEST_F(TextFileTest, LargeFilesReadLikeTextInMemory)
         QByteArray insert;
     };
     const Variant variants[] = {
-        {"crlf split", (1 << 20) - 1, "\r\n"},
-        {"lone cr at border", (1 << 20) - 1, "\r"},
-        {"utf-8 split", (1 << 20) - 1, "\xE2\x82\xAC"},
-        {"utf-8 split later", (2 << 20) - 2, "\xF0\x9F\x98\x80"},
-        {"invalid byte late", (2 << 20) + 7, "\x80"},
-        {"bom inside", (1 << 20), "\r\n\xEF\xBB\xBFx"},
+        {"crlf split", (1 << 20) - 1, "\r\n"},          {"lone cr at border", (1 << 20) - 1, "\r"},
+        {"utf-8 split", (1 << 20) - 1, "\xE2\x82\xAC"}, {"utf-8 split later", (2 << 20) - 2, "\xF0\x9F\x98\x80"},
+        {"invalid byte late", (2 << 20) + 7, "\x80"},   {"bom inside", (1 << 20), "\r\n\xEF\xBB\xBFx"},
     };
     for (const Variant& v : variants) {
         QByteArray bytes = big;
@@ -234,7 +264,8 @@ TEST_F(TextFileTest, LargeFilesReadLikeTextInMemory)
 TEST_F(TextFileTest, WritesUtf8WithCrLfAfterEveryLine)
 {
     writeLines(path("a.txt"), {"Milk", "", "Grüße €"});
-    EXPECT_EQ(readBytes(path("a.txt")), QByteArray("Milk\r\n\r\nGr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n"));
+    EXPECT_EQ(readBytes(path("a.txt")), QByteArray("Milk\r\n\r\nGr\xC3\xBC\xC3\x9F"
+                                                   "e \xE2\x82\xAC\r\n"));
     writeLines(path("a.txt"), {});
     EXPECT_EQ(readBytes(path("a.txt")), QByteArray());
 }
@@ -267,7 +298,9 @@ TEST_F(TextFileTest, SmallFileOnAFullDiskLeavesTheOldFileAsItWas)
     const QString file = path("doc.txt");
     const QByteArray old = "1kept\r\n0as it was\r\n";
     writeBytes(file, old);
-    const std::string result = onFullDisk(16, [&] { return raised([&] { writeLines(file, {"1Milk", "0Bread", "1Tea"}); }); });
+    const std::string result = onFullDisk(16, [&] {
+        return raised([&] { writeLines(file, {"1Milk", "0Bread", "1Tea"}); });
+    });
     EXPECT_EQ(result, "EWriteError: Stream write error");
     EXPECT_EQ(readBytes(file), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.txt"}) << "temporary file left behind";
@@ -276,7 +309,7 @@ TEST_F(TextFileTest, SmallFileOnAFullDiskLeavesTheOldFileAsItWas)
 struct InPlaceCase {
     const char* name;
     QStringList lines;
-    qint64 fileSizeLimit;  // 0: none
+    qint64 fileSizeLimit; // 0: none
     std::string raised;
     bool replaced;
 };
@@ -314,11 +347,13 @@ TEST_P(InPlaceTable, WritableFileInAReadOnlyFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InPlaceTable,
-    ::testing::Values(InPlaceCase{"shorter", {"1x"}, 0, "", true},
-                      InPlaceCase{"empty", {}, 0, "", true},
+    ::testing::Values(InPlaceCase{"shorter", {"1x"}, 0, "", true}, InPlaceCase{"empty", {}, 0, "", true},
                       InPlaceCase{"longer", {"0a line of some length", "1another", "0and a third one"}, 0, "", true},
-                      InPlaceCase{"longer on a full disk", {"0a line of some length", "1another", "0and a third one"},
-                                  40, "EWriteError: Stream write error", false}),
+                      InPlaceCase{"longer on a full disk",
+                                  {"0a line of some length", "1another", "0and a third one"},
+                                  40,
+                                  "EWriteError: Stream write error",
+                                  false}),
     [](const auto& row) {
         std::string name = row.param.name;
         for (char& ch : name)

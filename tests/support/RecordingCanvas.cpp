@@ -6,17 +6,21 @@ namespace {
 QString penStyleName(Qt::PenStyle style)
 {
     switch (style) {
-    case Qt::NoPen: return QStringLiteral("clear");
-    case Qt::SolidLine: return QStringLiteral("solid");
-    case Qt::DashLine: return QStringLiteral("dash");
-    case Qt::DotLine: return QStringLiteral("dot");
-    default: return QString::number(int(style));
+    case Qt::NoPen:
+        return QStringLiteral("clear");
+    case Qt::SolidLine:
+        return QStringLiteral("solid");
+    case Qt::DashLine:
+        return QStringLiteral("dash");
+    case Qt::DotLine:
+        return QStringLiteral("dot");
+    default:
+        return QString::number(int(style));
     }
 }
 } // namespace
 
-RecordingCanvas::RecordingCanvas(TRect clip_, int dpi)
-    : clip(clip_), m_device(1, 1, QImage::Format_RGB32)
+RecordingCanvas::RecordingCanvas(TRect clip_, int dpi) : clip(clip_), m_device(1, 1, QImage::Format_RGB32)
 {
     const int dotsPerMeter = qRound(dpi / 0.0254);
     m_device.setDotsPerMeterX(dotsPerMeter);
@@ -33,15 +37,9 @@ void RecordingCanvas::setPenColor(const QColor& color) { record << QStringLitera
 void RecordingCanvas::setPenStyle(Qt::PenStyle style) { record << QStringLiteral("pen style ") + penStyleName(style); }
 void RecordingCanvas::setPenWidth(int width) { record << QStringLiteral("pen width %1").arg(width); }
 
-int RecordingCanvas::textWidth(const QString& text)
-{
-    return QFontMetrics(m_font, &m_device).horizontalAdvance(text);
-}
+int RecordingCanvas::textWidth(const QString& text) { return QFontMetrics(m_font, &m_device).horizontalAdvance(text); }
 
-int RecordingCanvas::textHeight(const QString&)
-{
-    return QFontMetrics(m_font, &m_device).height();
-}
+int RecordingCanvas::textHeight(const QString&) { return QFontMetrics(m_font, &m_device).height(); }
 
 void RecordingCanvas::textOut(int x, int y, const QString& text)
 {

@@ -16,8 +16,8 @@ struct RecordedQuestion {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    ScriptedDialogs();            // installs itself
-    ~ScriptedDialogs() override;  // puts the real dialogs back
+    ScriptedDialogs();           // installs itself
+    ~ScriptedDialogs() override; // puts the real dialogs back
 
     // Answers for the next message dialogs, in order.
     std::deque<TModalResult> answers;

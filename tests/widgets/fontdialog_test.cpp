@@ -19,8 +19,8 @@ struct Seen {
     bool effectsShown = true;
     QString sampleText;
     int sampleHeight = 0;
-    int textHeight = 0;  // of one line in the sample's font
-    int inkPixels = 0;   // in the sample, of the text's own colour or near it
+    int textHeight = 0; // of one line in the sample's font
+    int inkPixels = 0;  // in the sample, of the text's own colour or near it
 };
 
 // The sample field: the dialog's one line edit inside a group box.

@@ -20,7 +20,8 @@ struct Key {
 
 constexpr TModalResult kStillOpen = 99;
 
-// Shows the platform's message dialog, presses the keys, and gives the answer (kStillOpen when the keys did not close it).
+// Shows the platform's message dialog, presses the keys, and gives the answer (kStillOpen when the keys did not close
+// it).
 TModalResult answerWith(TDialogButtons buttons, const std::vector<Key>& keys)
 {
     QTimer::singleShot(0, [keys] {
@@ -60,27 +61,35 @@ TEST_P(MessageDlgKeys, AnswerIsTheButtonTheKeysPress)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageDlgKeys,
-    ::testing::Values(
-        KeyCase{"Enter presses the default", dbYes | dbNo, {{Qt::Key_Return}}, mrYes},
-        KeyCase{"Tab to No, Enter", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Return}}, mrNo},
-        KeyCase{"Tab to No, keypad Enter", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Enter}}, mrNo},
-        KeyCase{"Right arrow to No, Enter", dbYes | dbNo, {{Qt::Key_Right}, {Qt::Key_Return}}, mrNo},
-        KeyCase{"Tab to No, Space", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Space}}, mrNo},
-        KeyCase{"Tab and back, Enter", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Return}}, mrYes},
-        KeyCase{"Tab twice to Cancel, Enter", dbYes | dbNo | dbCancel, {{Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Return}}, mrCancel},
-        KeyCase{"Overwrite question: Tab to No, Enter", dbYes | dbNo | dbCancel, {{Qt::Key_Tab}, {Qt::Key_Return}}, mrNo},
-        KeyCase{"Letter N alone", dbYes | dbNo, {{Qt::Key_N}}, mrNo},
-        KeyCase{"Letter Y alone after Tab", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Y}}, mrYes},
-        KeyCase{"Alt+N", dbYes | dbNo | dbCancel, {{Qt::Key_N, Qt::AltModifier}}, mrNo},
-        KeyCase{"Letter o for No to All", dbYes | dbNoToAll | dbCancel, {{Qt::Key_O}}, mrNoToAll},
-        KeyCase{"Letter A for Abort", dbAbort, {{Qt::Key_A}}, mrAbort},
-        KeyCase{"A letter no button underlines", dbYes | dbNo, {{Qt::Key_Q}}, kStillOpen},
-        KeyCase{"Ctrl+N is no answer", dbYes | dbNo, {{Qt::Key_N, Qt::ControlModifier}}, kStillOpen},
-        KeyCase{"Escape presses No", dbYes | dbNo, {{Qt::Key_Escape}}, mrNo},
-        KeyCase{"Escape presses Cancel", dbYes | dbNo | dbCancel, {{Qt::Key_Escape}}, mrCancel},
-        KeyCase{"Escape without a cancel button", dbAbort, {{Qt::Key_Escape}}, kStillOpen},
-        KeyCase{"OK: Enter", dbOK, {{Qt::Key_Return}}, mrOk},
-        KeyCase{"OK: Escape", dbOK, {{Qt::Key_Escape}}, mrOk}),
+    ::testing::Values(KeyCase{"Enter presses the default", dbYes | dbNo, {{Qt::Key_Return}}, mrYes},
+                      KeyCase{"Tab to No, Enter", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Return}}, mrNo},
+                      KeyCase{"Tab to No, keypad Enter", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Enter}}, mrNo},
+                      KeyCase{"Right arrow to No, Enter", dbYes | dbNo, {{Qt::Key_Right}, {Qt::Key_Return}}, mrNo},
+                      KeyCase{"Tab to No, Space", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Space}}, mrNo},
+                      KeyCase{"Tab and back, Enter",
+                              dbYes | dbNo,
+                              {{Qt::Key_Tab}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Return}},
+                              mrYes},
+                      KeyCase{"Tab twice to Cancel, Enter",
+                              dbYes | dbNo | dbCancel,
+                              {{Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Return}},
+                              mrCancel},
+                      KeyCase{"Overwrite question: Tab to No, Enter",
+                              dbYes | dbNo | dbCancel,
+                              {{Qt::Key_Tab}, {Qt::Key_Return}},
+                              mrNo},
+                      KeyCase{"Letter N alone", dbYes | dbNo, {{Qt::Key_N}}, mrNo},
+                      KeyCase{"Letter Y alone after Tab", dbYes | dbNo, {{Qt::Key_Tab}, {Qt::Key_Y}}, mrYes},
+                      KeyCase{"Alt+N", dbYes | dbNo | dbCancel, {{Qt::Key_N, Qt::AltModifier}}, mrNo},
+                      KeyCase{"Letter o for No to All", dbYes | dbNoToAll | dbCancel, {{Qt::Key_O}}, mrNoToAll},
+                      KeyCase{"Letter A for Abort", dbAbort, {{Qt::Key_A}}, mrAbort},
+                      KeyCase{"A letter no button underlines", dbYes | dbNo, {{Qt::Key_Q}}, kStillOpen},
+                      KeyCase{"Ctrl+N is no answer", dbYes | dbNo, {{Qt::Key_N, Qt::ControlModifier}}, kStillOpen},
+                      KeyCase{"Escape presses No", dbYes | dbNo, {{Qt::Key_Escape}}, mrNo},
+                      KeyCase{"Escape presses Cancel", dbYes | dbNo | dbCancel, {{Qt::Key_Escape}}, mrCancel},
+                      KeyCase{"Escape without a cancel button", dbAbort, {{Qt::Key_Escape}}, kStillOpen},
+                      KeyCase{"OK: Enter", dbOK, {{Qt::Key_Return}}, mrOk},
+                      KeyCase{"OK: Escape", dbOK, {{Qt::Key_Escape}}, mrOk}),
     [](const auto& row) { return describedName(row.param.name); });
 
 // What a screen reader finds in a window: the names of its accessible parts.

@@ -40,8 +40,9 @@ TEST_F(AboutTest, TheFormIsBuiltAsDescribed)
     EXPECT_EQ(d.size(), QSize(int(392 * scale), int(88 * scale)));
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "a fixed dialog";
     const Qt::WindowFlags flags = d.windowFlags();
-    EXPECT_FALSE(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                          | Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags
+                 & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                    | Qt::WindowCloseButtonHint));
 
     EXPECT_EQ(d.Image1->pos(), QPoint(int(16 * scale), int(16 * scale)));
     EXPECT_EQ(d.Image1->size(), QSize(32, 32)) << "sized to its picture";

@@ -11,9 +11,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
-#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <cstdio>
 
 namespace {
@@ -248,7 +248,8 @@ TEST_F(ChangedFile, ReloadDropsOursAfterTheSaveChangesQuestion)
     startEditedOnBothSides();
     dlg->answers = {mrCancel};
     QTest::mouseClick(changeBar()->btnReload, Qt::LeftButton);
-    EXPECT_EQ(questionTexts(), QStringList{"The contents of " + file + " have changed. Do you want to save the changes?"});
+    EXPECT_EQ(questionTexts(),
+              QStringList{"The contents of " + file + " have changed. Do you want to save the changes?"});
     EXPECT_EQ(shown(), (QStringList{"Apples", "[x] Bread", "Eggs", "[x] Milk", "Tea"})) << "Cancel keeps ours";
     EXPECT_TRUE(changeBar()->isVisible());
 
@@ -303,7 +304,8 @@ TEST_F(ChangedFile, DeletedFileCountsAsModifiedAndSaveWritesItBack)
     // Closing asks; Yes writes the list back without asking about the disk.
     dlg->answers = {mrYes};
     EXPECT_TRUE(closeWindow());
-    EXPECT_EQ(questionTexts(), QStringList{"The contents of " + file + " have changed. Do you want to save the changes?"});
+    EXPECT_EQ(questionTexts(),
+              QStringList{"The contents of " + file + " have changed. Do you want to save the changes?"});
     EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n1Milk\r\n"));
 }
 

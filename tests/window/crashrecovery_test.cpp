@@ -40,10 +40,12 @@ protected:
     }
     bool recoveryWritten()
     {
-        return QTest::qWaitFor([this] {
-            const RecoveryStore& s = keeper().store();
-            return !s.writing() && !s.currentFile().isEmpty() && QFile::exists(s.currentFile());
-        }, 5000);
+        return QTest::qWaitFor(
+            [this] {
+                const RecoveryStore& s = keeper().store();
+                return !s.writing() && !s.currentFile().isEmpty() && QFile::exists(s.currentFile());
+            },
+            5000);
     }
     // Recovery files in the user's state folder, by their ending.
     QStringList recoveryFiles(const QString& ending = QStringLiteral(".tkr")) const
@@ -100,10 +102,13 @@ TEST_F(CrashRecovery, SavedOrDroppedChangesLeaveNoRecoveryFile)
     const Case cases[] = {
         {"Save", {}, [this] { action("Save1")->trigger(); }, false},
         {"New, not saving", {mrNo}, [this] { action("New1")->trigger(); }, false},
-        {"Open, not saving", {mrNo}, [this] {
+        {"Open, not saving",
+         {mrNo},
+         [this] {
              dlg->files = {writeFile("other.tkr", "0c\r\n")};
              action("Open1")->trigger();
-         }, false},
+         },
+         false},
         {"Close, not saving", {mrNo}, [this] { EXPECT_TRUE(closeWindow()); }, false},
         {"Close, saving", {mrYes}, [this] { EXPECT_TRUE(closeWindow()); }, false},
         {"Close cancelled", {mrCancel}, [this] { EXPECT_FALSE(closeWindow()); }, true},

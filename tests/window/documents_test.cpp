@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTest>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTest>
 
 namespace {
 
@@ -80,7 +80,9 @@ TEST_F(Documents, SaveWritesTheShownOrder)
     document().setFile(path("shop.tkr"));
     modify();
     action("Save1")->trigger();
-    EXPECT_EQ(readFile(path("shop.tkr")), QByteArray("12 cups\r\n1Milk\r\n0Bread\r\n0\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9\r\n"));
+    EXPECT_EQ(readFile(path("shop.tkr")), QByteArray("12 cups\r\n1Milk\r\n0Bread\r\n0\xc3\x9cn\xc3\xaf"
+                                                     "c\xc3\xb6"
+                                                     "d\xc3\xa9\r\n"));
     EXPECT_FALSE(document().isModified());
     EXPECT_EQ(recent(), QStringList{path("shop.tkr")});
 
@@ -98,7 +100,9 @@ TEST_F(Documents, SaveWritesTheShownOrder)
 TEST_F(Documents, WindowsFilesOpenUnchanged)
 {
     // Windows-1252: "Café", "€5", "naïve"; and a NUL is a character.
-    static const char bytes[] = "0Caf\xe9\r\n1\x80" "5\r\n0na\xef" "ve\r\n0after\0nul\r\n0gone\r\n";
+    static const char bytes[] = "0Caf\xe9\r\n1\x80"
+                                "5\r\n0na\xef"
+                                "ve\r\n0after\0nul\r\n0gone\r\n";
     start({writeFile("win.tkr", QByteArray(bytes, sizeof bytes - 1))});
     // Characters beyond z sort after the letters.
     EXPECT_EQ(shown(), (QStringList{QString::fromUtf16(u"after\0nul", 9), "Café", "gone", "naïve", "[x] €5"}));
@@ -299,12 +303,20 @@ TEST_F(Documents, CommandLineArgument)
     const QString startFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const auto restore = qScopeGuard([&] { QDir::setCurrent(startFolder); });
-    const struct { QStringList arguments; QStringList items; QString current; QString error; } cases[] = {
-        {{"  " + spaced + "\t "}, {"spaced"}, spaced, ""},      // trimmed, blanks inside kept
-        {{path("missing.tkr")}, {}, "Untitled.tkr", ""},       // ignored without a message
+    const struct {
+        QStringList arguments;
+        QStringList items;
+        QString current;
+        QString error;
+    } cases[] = {
+        {{"  " + spaced + "\t "}, {"spaced"}, spaced, ""}, // trimmed, blanks inside kept
+        {{path("missing.tkr")}, {}, "Untitled.tkr", ""},   // ignored without a message
         // A folder is no document: refused with its reason, and the window goes on untitled.
-        {{dir.path()}, {}, "Untitled.tkr", "Cannot open file " + dir.path() + " (is a folder) EFOpenError in Form1 in Tickora"},
-        {{"--", "-x.tkr"}, {"dashed"}, "-x.tkr", ""},           // after "--" a name may start with '-'
+        {{dir.path()},
+         {},
+         "Untitled.tkr",
+         "Cannot open file " + dir.path() + " (is a folder) EFOpenError in Form1 in Tickora"},
+        {{"--", "-x.tkr"}, {"dashed"}, "-x.tkr", ""}, // after "--" a name may start with '-'
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -337,14 +349,15 @@ TEST_F(Documents, BinaryFilesLoadByTheReadingRules)
     // no character; CR LF, a lone CR, a lone LF and LF CR end lines; a first
     // character "0" or "1" is the flag, "1" alone is an empty unchecked item,
     // and a line without a flag is all caption; a NUL is a character.
-    const QByteArray mixed = QByteArray("\xEF\xBB\xBF" "1tick\r\n"
+    const QByteArray mixed = QByteArray("\xEF\xBB\xBF"
+                                        "1tick\r\n"
                                         "1\x01\t\x1F\x7F\r"
                                         "0\x80\x81\x9F\xA0\xFF\n"
                                         "\r"
                                         "1\r\n"
                                         "1\xC3\xA9\r\n"
                                         "1\xE9t\xE9")
-        + '\0' + "1hidden\r\n0more\r\n";
+                           + '\0' + "1hidden\r\n0more\r\n";
 
     // Every byte from 1 to 255 once: lines end at the LF (10) and the CR (13).
     QByteArray everyByte;
@@ -367,11 +380,14 @@ TEST_F(Documents, BinaryFilesLoadByTheReadingRules)
         QStringList shown; // in the alphabetical order the window starts with
         const char* status;
     } cases[] = {
-        {"mixed", mixed,
-         {"", "", "[x] \x01\t\x1F\x7F", "more", "[x] tick", "[x] \u00E9", "[x] \u00E9t\u00E9" + QString(QChar(0)) + "1hidden",
-          "\u20AC\u0081\u0178\u00A0\u00FF"},
+        {"mixed",
+         mixed,
+         {"", "", "[x] \x01\t\x1F\x7F", "more", "[x] tick", "[x] \u00E9",
+          "[x] \u00E9t\u00E9" + QString(QChar(0)) + "1hidden", "\u20AC\u0081\u0178\u00A0\u00FF"},
          "4 checked of 8"},
-        {"every byte", everyByte, {"\x01\x02\x03\x04\x05\x06\x07\x08\t", "\x0B\x0C", QChar(0x0E) + low + cp1252High + high},
+        {"every byte",
+         everyByte,
+         {"\x01\x02\x03\x04\x05\x06\x07\x08\t", "\x0B\x0C", QChar(0x0E) + low + cp1252High + high},
          "0 checked of 3"},
     };
     start();
@@ -438,10 +454,7 @@ TEST_F(Documents, UnwritableSettingsAreReportedAndTheWindowStillCloses)
 
 namespace {
 // Lets a child process running as another user reach the test's folder.
-void openToOthers(const QString& folder)
-{
-    QFile::setPermissions(folder, QFile::Permissions(0x7755));
-}
+void openToOthers(const QString& folder) { QFile::setPermissions(folder, QFile::Permissions(0x7755)); }
 } // namespace
 
 TEST_F(Documents, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError)

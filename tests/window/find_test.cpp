@@ -32,8 +32,8 @@ protected:
             if (c.unicode() < 0x80)
                 QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
             else
-                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(QChar(c).toUpper().unicode()), QString(c),
-                                    Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(QChar(c).toUpper().unicode()),
+                                    QString(c), Qt::NoModifier);
         }
         QApplication::processEvents();
     }
@@ -150,7 +150,8 @@ TEST_F(Find, ALongListIsSearchedAndCountedInSlices)
     QStringList entries;
     for (int i = 0; i < 200000; ++i)
         entries << QStringLiteral("item %1").arg(i, 6, 10, QLatin1Char('0'));
-    entries << "passport" << "zz passport";
+    entries << "passport"
+            << "zz passport";
     startWith(entries);
     press(Qt::Key_F, Qt::ControlModifier);
     type("zz pass");
@@ -170,7 +171,8 @@ TEST_F(Find, ALongListIsSearchedAndCountedInSlices)
 // with the text still readable on it.
 TEST(FindBarColours, NotFoundIsRedAndReadableInLightAndDarkPalettes)
 {
-    for (auto [base, text] : {std::pair{QColor(Qt::white), QColor(Qt::black)}, std::pair{QColor(0x1e, 0x1e, 0x1e), QColor(0xee, 0xee, 0xee)},
+    for (auto [base, text] : {std::pair{QColor(Qt::white), QColor(Qt::black)},
+                              std::pair{QColor(0x1e, 0x1e, 0x1e), QColor(0xee, 0xee, 0xee)},
                               std::pair{QColor(0x2b, 0x2b, 0x40), QColor(Qt::white)}}) {
         SCOPED_TRACE(base.name().toStdString());
         QPalette normal;

@@ -38,10 +38,7 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkpath("in"));
     }
     // A file in the folder the imports come from.
-    QString importFile(const QString& name, const QByteArray& bytes) const
-    {
-        return writeFile("in/" + name, bytes);
-    }
+    QString importFile(const QString& name, const QByteArray& bytes) const { return writeFile("in/" + name, bytes); }
     // Chooses `file` in the import dialog (nullopt: Cancel).
     void runImport(const std::optional<QString>& file)
     {
@@ -280,8 +277,8 @@ TEST_F(Import, UnreadableFileEndsInTheOpenError)
         dlg->answers = {mrOk};
         runImport(file);
         return (dlg->questions.empty() ? QString("no message") : dlg->questions.back().message).toStdString() + "|"
-               + captions().join(',').toStdString() + "|" + document().file().toStdString() + "|"
-               + part<StorageString>("ssImportDir")->TheString().toStdString();
+             + captions().join(',').toStdString() + "|" + document().file().toStdString() + "|"
+             + part<StorageString>("ssImportDir")->TheString().toStdString();
     });
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(result, ("Cannot open file " + file + " EFOpenError in Import1 in Tickora||Untitled.tkr|").toStdString());
@@ -303,9 +300,15 @@ TEST_F(Import, BinaryAndOddBytesEndInAnOutcome)
         QString refusal;   // when refused; %1: the path
     } cases[] = {
         // A program: read as text to its first line of more than 127 characters.
-        {"executable", readBytes(QCoreApplication::applicationFilePath()), {}, "Line %2 in file %1 has more than 127 characters"},
+        {"executable",
+         readBytes(QCoreApplication::applicationFilePath()),
+         {},
+         "Line %2 in file %1 has more than 127 characters"},
         {"all other bytes", cycle, {}, "Line 3 in file %1 has more than 127 characters"},
-        {"nul in the second line", QByteArray("one\r\ntw\0o\r\nthree\r\n", 18), {"one", "three", QString::fromUtf16(u"tw\0o", 4)}, {}},
+        {"nul in the second line",
+         QByteArray("one\r\ntw\0o\r\nthree\r\n", 18),
+         {"one", "three", QString::fromUtf16(u"tw\0o", 4)},
+         {}},
         {"invalid utf-8", "na\xEFve\r\n\xC3(\r\n", {"naïve", "Ã("}, {}},
     };
     for (const auto& c : cases) {

@@ -151,11 +151,20 @@ TEST_F(Keyboard, FocusComesBackToTheListAfterAQuestion)
 TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
 {
     startActive({writeFile("list.tkr", "0b\r\n1a\r\n")});
-    struct { QToolButton* button; const char* name; } buttons[] = {
-        {button("btnNew"), "New checklist"}, {button("btnOpen"), "Open checklist file"}, {button("btnSave"), "Save checklist file"},
-        {button("btnPrint"), "Print"}, {button("btnExit"), "Exit"}, {button("btnInsert"), "Insert checklist item"},
-        {button("btnDelete"), "Deleted currect item"}, {button("btnEdit"), "Edit current item"},
-        {button("btnSortByAlpha"), "Alpha sort"}, {button("btnSortByUnChecked"), "Sort by unchecked"},
+    struct {
+        QToolButton* button;
+        const char* name;
+    } buttons[] = {
+        {button("btnNew"), "New checklist"},
+        {button("btnOpen"), "Open checklist file"},
+        {button("btnSave"), "Save checklist file"},
+        {button("btnPrint"), "Print"},
+        {button("btnExit"), "Exit"},
+        {button("btnInsert"), "Insert checklist item"},
+        {button("btnDelete"), "Deleted currect item"},
+        {button("btnEdit"), "Edit current item"},
+        {button("btnSortByAlpha"), "Alpha sort"},
+        {button("btnSortByUnChecked"), "Sort by unchecked"},
         {button("btnSortByChecked"), "Sort by checked"},
     };
     for (const auto& b : buttons) {
@@ -284,8 +293,9 @@ TEST_F(Keyboard, TheInsertedItemIsTheOneTheNextKeyActsOn)
     ASSERT_NE(list()->Selected(), nullptr);
     EXPECT_EQ(list()->Selected()->Caption(), "Zebra");
     EXPECT_EQ(list()->ItemFocused(), list()->Selected());
-    EXPECT_TRUE(list()->viewport()->rect().intersects(list()->visualRect(list()->model()->index(
-        list()->Items()->Count() - 1, 0)))) << "the new item is in view";
+    EXPECT_TRUE(list()->viewport()->rect().intersects(
+        list()->visualRect(list()->model()->index(list()->Items()->Count() - 1, 0))))
+        << "the new item is in view";
     press(Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(captions().size(), 300);
     EXPECT_FALSE(captions().contains("Zebra"));

@@ -17,7 +17,8 @@ QStringList namesIn(QWidget* parent)
 {
     QStringList out;
     for (QObject* o : parent->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+        if (auto* w = qobject_cast<QWidget*>(o);
+            w && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
             out << w->objectName();
     return out;
 }
@@ -106,12 +107,22 @@ TEST_F(MainWindowTest, LayoutHasEveryMenuButtonAndPanelInOrder)
 
     EXPECT_EQ(namesIn(part<QToolBar>("Toolbar971")),
               (QStringList{"btnNew", "btnOpen", "btnSave", "btnPrint", "btnExit", "btnInsert", "btnDelete", "btnEdit",
-                           "btnSortByAlpha", "btnSortByUnChecked", "btnSortByChecked", "ToolbarSep977", "chkStayOnTop"}));
-    const struct { QToolButton* button; const char* hint; } hints[] = {
-        {button("btnNew"), "New checklist"}, {button("btnOpen"), "Open checklist file"}, {button("btnSave"), "Save checklist file"},
-        {button("btnPrint"), "Print"}, {button("btnExit"), "Exit"}, {button("btnInsert"), "Insert checklist item"},
-        {button("btnDelete"), "Deleted currect item"}, {button("btnEdit"), "Edit current item"},
-        {button("btnSortByAlpha"), "Alpha sort"}, {button("btnSortByUnChecked"), "Sort by unchecked"},
+                           "btnSortByAlpha", "btnSortByUnChecked", "btnSortByChecked", "ToolbarSep977",
+                           "chkStayOnTop"}));
+    const struct {
+        QToolButton* button;
+        const char* hint;
+    } hints[] = {
+        {button("btnNew"), "New checklist"},
+        {button("btnOpen"), "Open checklist file"},
+        {button("btnSave"), "Save checklist file"},
+        {button("btnPrint"), "Print"},
+        {button("btnExit"), "Exit"},
+        {button("btnInsert"), "Insert checklist item"},
+        {button("btnDelete"), "Deleted currect item"},
+        {button("btnEdit"), "Edit current item"},
+        {button("btnSortByAlpha"), "Alpha sort"},
+        {button("btnSortByUnChecked"), "Sort by unchecked"},
         {button("btnSortByChecked"), "Sort by checked"},
     };
     for (const auto& h : hints) {
@@ -120,21 +131,33 @@ TEST_F(MainWindowTest, LayoutHasEveryMenuButtonAndPanelInOrder)
     }
     EXPECT_EQ(part<QCheckBox>("chkStayOnTop")->text(), "Stay on top");
 
-    EXPECT_EQ(actionNames(part<QMenu>("File1")), (QStringList{"New1", "Open1", "Save1", "Saveas1", "mnubar2Import", "Import1",
-                                                     "mnubar1Import", "Print1", "N2", "Exit2"}));
-    const struct { QAction* item; const char* caption; QKeySequence key; } items[] = {
-        {action("New1"), "&New", QKeySequence(Qt::CTRL | Qt::Key_N)}, {action("Open1"), "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+    EXPECT_EQ(actionNames(part<QMenu>("File1")), (QStringList{"New1", "Open1", "Save1", "Saveas1", "mnubar2Import",
+                                                              "Import1", "mnubar1Import", "Print1", "N2", "Exit2"}));
+    const struct {
+        QAction* item;
+        const char* caption;
+        QKeySequence key;
+    } items[] = {
+        {action("New1"), "&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {action("Open1"), "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {action("Save1"), "&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {action("Saveas1"), "Save &as", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, {action("Import1"), "&Import", {}},
+        {action("Saveas1"), "Save &as", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {action("Import1"), "&Import", {}},
         {action("Print1"), "&Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {action("Exit2"), "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)}, {action("Insertitem1"), "Insert item", QKeySequence(Qt::Key_Insert)},
+        {action("Exit2"), "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {action("Insertitem1"), "Insert item", QKeySequence(Qt::Key_Insert)},
         {action("Deleteitem1"), "Delete item", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-        {action("Change1"), "&Change item", {}}, {action("Find1"), "&Find…", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {action("Change1"), "&Change item", {}},
+        {action("Find1"), "&Find…", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {action("FindNext1"), "Find &Next", QKeySequence(Qt::Key_F3)},
-        {action("FindPrevious1"), "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)}, {action("AlphaSort"), "&Alpha sort", {}},
-        {action("SortByUnChecked"), "Sort by &unchecked", {}}, {action("SortByChecked"), "Sort by &checked", {}},
-        {action("Font1"), "&Font", {}}, {action("UncheckAll1"), "&Uncheck All", {}},
-        {action("Viewhelp1"), "&View help", QKeySequence(Qt::Key_F1)}, {action("About1"), "&About", {}},
+        {action("FindPrevious1"), "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {action("AlphaSort"), "&Alpha sort", {}},
+        {action("SortByUnChecked"), "Sort by &unchecked", {}},
+        {action("SortByChecked"), "Sort by &checked", {}},
+        {action("Font1"), "&Font", {}},
+        {action("UncheckAll1"), "&Uncheck All", {}},
+        {action("Viewhelp1"), "&View help", QKeySequence(Qt::Key_F1)},
+        {action("About1"), "&About", {}},
     };
     for (const auto& i : items) {
         EXPECT_EQ(i.item->text(), i.caption);
@@ -154,8 +177,7 @@ TEST_F(MainWindowTest, RefreshShowsCaptionCountsAndEnabledStates)
     EXPECT_FALSE(button("btnSave")->isEnabled());
     EXPECT_FALSE(action("Deleteitem1")->isEnabled());
     EXPECT_FALSE(button("btnDelete")->isEnabled());
-    EXPECT_EQ(statusBar()->PanelWidth(0),
-              statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    EXPECT_EQ(statusBar()->PanelWidth(0), statusBar()->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
     // The context menu holds copies of the Edit items.
     EXPECT_EQ(action("One1")->text(), "Insert item");
     EXPECT_EQ(action("Two1")->text(), "Delete item");
@@ -216,7 +238,11 @@ TEST_F(MainWindowTest, RenameComparesWithTheOtherItemsOnly)
 {
     start();
     fill({"Apple", "Bread"});
-    const struct { const char* from; const char* to; QStringList after; } cases[] = {
+    const struct {
+        const char* from;
+        const char* to;
+        QStringList after;
+    } cases[] = {
         {"Bread", "Bread", {"Apple", "Bread"}},  // confirmed unchanged
         {"Bread", "BREAD", {"Apple", "BREAD"}},  // letter case only
         {"Apple", "", {"", "BREAD"}},            // empty caption
@@ -298,8 +324,8 @@ TEST_F(MainWindowTest, PressesOnTextAndEmptySpaceOnlyRefresh)
     fill({"Apple", "Kiwi"});
     clearLog();
     clickLabel(itemCalled("Kiwi"));
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(list()->viewport()->width() - 5,
-                                                                            list()->viewport()->height() - 5));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                      QPoint(list()->viewport()->width() - 5, list()->viewport()->height() - 5));
     QApplication::processEvents();
     EXPECT_FALSE(document().isModified());
     EXPECT_EQ(shown(), (QStringList{"Apple", "Kiwi"}));
@@ -463,7 +489,8 @@ TEST_F(MainWindowTest, ExceptionsInHandlersAreLoggedAndShown)
 {
     start();
     dlg->answers = {mrOk};
-    auto handler = guarded(action("Print1"), [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+    auto handler = guarded(action("Print1"),
+                           [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
     handler();
     ASSERT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(dlg->questions[0].message, "'x' is not a valid integer value EConvertError in Print1 in Tickora");
@@ -527,9 +554,13 @@ int pixelsOf(const QImage& image, const QColor& colour)
 double boxOutlineContrast(const QImage& image, const QRect& box)
 {
     const QPoint middle = box.center();
-    const struct { QPoint edge, out; } sides[] = {
-        {{box.left(), middle.y()}, {-2, 0}}, {{box.right(), middle.y()}, {2, 0}},
-        {{middle.x(), box.top()}, {0, -2}}, {{middle.x(), box.bottom()}, {0, 2}},
+    const struct {
+        QPoint edge, out;
+    } sides[] = {
+        {{box.left(), middle.y()}, {-2, 0}},
+        {{box.right(), middle.y()}, {2, 0}},
+        {{middle.x(), box.top()}, {0, -2}},
+        {{middle.x(), box.bottom()}, {0, 2}},
     };
     double least = 21;
     for (const auto& s : sides)
@@ -561,7 +592,8 @@ protected:
         fill({"Milk", "[x] Bread", "Eggs"});
         // Every button enabled: a change to save, an item to delete or edit.
         clickCheckBox(itemCalled("Eggs"));
-        ASSERT_TRUE(button("btnSave")->isEnabled() && button("btnDelete")->isEnabled() && button("btnEdit")->isEnabled());
+        ASSERT_TRUE(button("btnSave")->isEnabled() && button("btnDelete")->isEnabled()
+                    && button("btnEdit")->isEnabled());
     }
     void TearDown() override
     {
@@ -574,8 +606,10 @@ protected:
 
 TEST_F(PaletteSwitch, PicturesAreDrawnInTheInkOfTheCurrentPalette)
 {
-    QToolButton* inked[] = {button("btnNew"), button("btnOpen"), button("btnSave"), button("btnPrint"), button("btnExit"), button("btnInsert"),
-                            button("btnEdit"), button("btnSortByAlpha"), button("btnSortByUnChecked"), button("btnSortByChecked")};
+    QToolButton* inked[] = {button("btnNew"),          button("btnOpen"),        button("btnSave"),
+                            button("btnPrint"),        button("btnExit"),        button("btnInsert"),
+                            button("btnEdit"),         button("btnSortByAlpha"), button("btnSortByUnChecked"),
+                            button("btnSortByChecked")};
     for (const QPalette& palette : palettes) {
         QApplication::setPalette(palette);
         QApplication::processEvents();
@@ -587,7 +621,8 @@ TEST_F(PaletteSwitch, PicturesAreDrawnInTheInkOfTheCurrentPalette)
             // Pictures are outlined in ink; where the lines run straight
             // across or down (all but the pencil's few) they are crisp.
             EXPECT_GE(pixelsOf(picture, ink), 3) << button->objectName().toStdString();
-            EXPECT_EQ(pixelsOf(picture, otherInk), 0) << button->objectName().toStdString() << ": drawn for the other palette";
+            EXPECT_EQ(pixelsOf(picture, otherInk), 0)
+                << button->objectName().toStdString() << ": drawn for the other palette";
         }
         // The cross has no ink: its red is lighter on dark, darker on light.
         const QImage cross = button("btnDelete")->grab().toImage();
@@ -612,7 +647,8 @@ TEST_F(PaletteSwitch, BoxOutlinesStandOutInEveryPalette)
         QStyleOptionButton option;
         option.initFrom(stay);
         const QRect box = stay->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, stay);
-        EXPECT_GE(boxOutlineContrast(part<QToolBar>("Toolbar971")->grab().toImage(), box.translated(stay->pos())), kGraphicsContrast)
+        EXPECT_GE(boxOutlineContrast(part<QToolBar>("Toolbar971")->grab().toImage(), box.translated(stay->pos())),
+                  kGraphicsContrast)
             << "Stay on top";
     }
 }

@@ -86,20 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
         Command{"File Exit", [](MainWindow& w) { actionOf(w, "Exit2")->trigger(); }, {mrYes}, "", false, "doc.tkr"},
         Command{"New", [](MainWindow& w) { actionOf(w, "New1")->trigger(); }, {mrYes}, "", false, "doc.tkr"},
         Command{"Open", [](MainWindow& w) { actionOf(w, "Open1")->trigger(); }, {mrYes}, "list.txt", false, "doc.tkr"},
-        Command{"recent file", [](MainWindow& w) { partOf<RecentFileList>(w, "dfsMRUFileList1")->MenuItems().at(1)->trigger(); }, {mrYes}, "",
-                false, "doc.tkr"},
+        Command{"recent file",
+                [](MainWindow& w) { partOf<RecentFileList>(w, "dfsMRUFileList1")->MenuItems().at(1)->trigger(); },
+                {mrYes},
+                "",
+                false,
+                "doc.tkr"},
         Command{"Import",
                 [](MainWindow& w) {
                     actionOf(w, "Import1")->setVisible(true); // hidden, but wired
                     actionOf(w, "Import1")->trigger();
-                }, {mrYes}, "list.txt", false, "doc.tkr"},
+                },
+                {mrYes},
+                "list.txt",
+                false,
+                "doc.tkr"},
         Command{"Save",
                 [](MainWindow& w) {
                     w.document().setModified(true); // an earlier change: Save is enabled
                     refreshShown(w);
                     actionOf(w, "Save1")->trigger();
                 },
-                {}, "", false, "doc.tkr"},
+                {},
+                "",
+                false,
+                "doc.tkr"},
         Command{"Save as", [](MainWindow& w) { actionOf(w, "Saveas1")->trigger(); }, {}, "copy.tkr", false, "copy.tkr"},
         Command{"Print", [](MainWindow& w) { actionOf(w, "Print1")->trigger(); }, {}, "", true, ""}),
     [](const auto& row) { return describedName(row.param.name); });
@@ -113,7 +124,8 @@ TEST_F(OpenEditor, ClosingWithADuplicateNameRefusesItFirst)
     EXPECT_TRUE(closeWindow());
     ASSERT_EQ(dlg->questions.size(), 2u);
     EXPECT_EQ(dlg->questions[0].message, "An item called APPLE already exists");
-    EXPECT_EQ(dlg->questions[1].message, "The contents of " + path("doc.tkr") + " have changed. Do you want to save the changes?");
+    EXPECT_EQ(dlg->questions[1].message,
+              "The contents of " + path("doc.tkr") + " have changed. Do you want to save the changes?");
     EXPECT_EQ(captions(), (QStringList{"Apple", "Bread"}));
     EXPECT_EQ(readFile(path("doc.tkr")), kDocument);
 }

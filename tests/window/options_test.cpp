@@ -62,7 +62,9 @@ protected:
     }
     void waitForTimers()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !part<Timer>("fmrStayOnTopUpdate")->Enabled() && !part<Timer>("tmrRefresh")->Enabled(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return !part<Timer>("fmrStayOnTopUpdate")->Enabled() && !part<Timer>("tmrRefresh")->Enabled(); },
+            2000));
         QApplication::processEvents();
     }
     bool onTop() const { return form->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
@@ -131,7 +133,7 @@ TEST_F(Options, StoredValuesThatAreShortOrBadAtStart)
         const char* name;
         quint32 type;
         QByteArray data;
-        QString family;    // of the list's font after start
+        QString family; // of the list's font after start
         double pointSize;
         int weight;
     };
@@ -301,7 +303,8 @@ TEST_F(Options, RememberedStayOnTopAppliesRightAfterTheFirstShow)
 {
     ASSERT_TRUE(Hive::current()->modify([](RegKey& root) {
         RegKey* key = &root.ensureSubkey(QStringLiteral("HKEY_CURRENT_USER"));
-        for (const QString& part : (kSettingsKey + QStringLiteral("\\Form1.Dock971.Toolbar971")).split(QLatin1Char('\\')))
+        for (const QString& part :
+             (kSettingsKey + QStringLiteral("\\Form1.Dock971.Toolbar971")).split(QLatin1Char('\\')))
             key = &key->ensureSubkey(part);
         key->setValue(QStringLiteral("chkStayOnTop"), REG_SZ, regStringData(QStringLiteral("1")));
         return true;

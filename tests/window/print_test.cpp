@@ -43,7 +43,11 @@ protected:
         start();
         list()->setFont(testFont(10));
     }
-    void print() { action("Print1")->trigger(); QApplication::processEvents(); }
+    void print()
+    {
+        action("Print1")->trigger();
+        QApplication::processEvents();
+    }
     QString lastError() const
     {
         for (auto it = dlg->questions.rbegin(); it != dlg->questions.rend(); ++it)
@@ -138,7 +142,8 @@ TEST_F(Printing, HeadingTakesTheWindowCaptionAsThePrintStarts)
     document().load(doc);
     dlg->prints = {1};
     print();
-    EXPECT_TRUE(paper.page.record.contains("text 0,0 " + doc + " - Tickora Page 1/1")) << paper.page.record.join('\n').toStdString();
+    EXPECT_TRUE(paper.page.record.contains("text 0,0 " + doc + " - Tickora Page 1/1"))
+        << paper.page.record.join('\n').toStdString();
     EXPECT_EQ(captionsPrinted(), (QStringList{"Jam", "Tea"}));
 }
 
@@ -290,9 +295,10 @@ TEST_F(Printing, PdfThroughQPrinterHoldsHeadingsAndCaptionsPageByPage)
     QStringList seen;
     for (int p = 1; p <= pages; ++p) {
         const QString text = runProgram(QStringLiteral("pdftotext"),
-                                 {"-f", QString::number(p), "-l", QString::number(p), pdf, "-"});
+                                        {"-f", QString::number(p), "-l", QString::number(p), pdf, "-"});
         EXPECT_TRUE(text.contains(QStringLiteral("Untitled.tkr - Tickora Page %1/%2").arg(p).arg(pages)))
-            << "page " << p << ":\n" << text.toStdString();
+            << "page " << p << ":\n"
+            << text.toStdString();
         static const QRegularExpression entry(QStringLiteral("Entry (\\d\\d)"));
         QStringList onPage;
         for (auto it = entry.globalMatch(text); it.hasNext();)

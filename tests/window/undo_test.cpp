@@ -73,31 +73,60 @@ TEST_F(Undo, EveryChangeUndoesAndRedoesInEverySortMode)
     struct Case {
         const char* name;
         std::function<void()> change;
-        QString step;        // the step's name in the menu
-        QStringList after;   // the items after it
-        QString selected;    // selected after the undo; "" for the insert: see below
+        QString step;      // the step's name in the menu
+        QStringList after; // the items after it
+        QString selected;  // selected after the undo; "" for the insert: see below
     } cases[] = {
-        {"Space ticks", [this] { focus("c"); press(Qt::Key_Space); }, "Tick",
-         {"a", "[x] b", "[x] c", "[x] d", "e"}, "c"},
+        {"Space ticks",
+         [this] {
+             focus("c");
+             press(Qt::Key_Space);
+         },
+         "Tick",
+         {"a", "[x] b", "[x] c", "[x] d", "e"},
+         "c"},
         {"a check box press clears",
          [this] {
              const QRect box = list()->CheckRect(itemCalled("b"));
              QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box.center());
              QApplication::processEvents();
          },
-         "Untick", {"a", "b", "c", "[x] d", "e"}, "b"},
-        {"Ins, a name and Enter insert", [this] { press(Qt::Key_Insert); type("f"); }, "Insert item",
-         {"a", "[x] b", "c", "[x] d", "e", "f"}, ""},
-        {"F2 renames", [this] { focus("a"); press(Qt::Key_F2); type("g"); }, "Rename item",
-         {"g", "[x] b", "c", "[x] d", "e"}, "a"},
-        {"Shift+Del deletes", [this] { focus("d"); press(Qt::Key_Delete, Qt::ShiftModifier); }, "Delete item",
-         {"a", "[x] b", "c", "e"}, "d"},
+         "Untick",
+         {"a", "b", "c", "[x] d", "e"},
+         "b"},
+        {"Ins, a name and Enter insert",
+         [this] {
+             press(Qt::Key_Insert);
+             type("f");
+         },
+         "Insert item",
+         {"a", "[x] b", "c", "[x] d", "e", "f"},
+         ""},
+        {"F2 renames",
+         [this] {
+             focus("a");
+             press(Qt::Key_F2);
+             type("g");
+         },
+         "Rename item",
+         {"g", "[x] b", "c", "[x] d", "e"},
+         "a"},
+        {"Shift+Del deletes",
+         [this] {
+             focus("d");
+             press(Qt::Key_Delete, Qt::ShiftModifier);
+         },
+         "Delete item",
+         {"a", "[x] b", "c", "e"},
+         "d"},
         {"Uncheck All",
          [this] {
              dlg->answers.push_back(mrYes);
              action("UncheckAll1")->trigger();
          },
-         "Uncheck All", {"a", "b", "c", "d", "e"}, "b"},
+         "Uncheck All",
+         {"a", "b", "c", "d", "e"},
+         "b"},
     };
     for (int mode = 0; mode < 3; ++mode) {
         for (const Case& c : cases) {
@@ -230,12 +259,21 @@ TEST_F(Undo, ModifiedFollowsTheSavedStateAndDocumentsStartWithNothingToUndo)
         std::function<void()> run;
     } replacements[] = {
         {"New", [&] { action("New1")->trigger(); }},
-        {"Open", [&] { dlg->files.push_back(other); action("Open1")->trigger(); }},
-        {"a recent file", [&] {
+        {"Open",
+         [&] {
+             dlg->files.push_back(other);
+             action("Open1")->trigger();
+         }},
+        {"a recent file",
+         [&] {
              const RecentFileList* recent = part<RecentFileList>("dfsMRUFileList1");
              recent->MenuItems().at(recent->Items().indexOf(file))->trigger();
          }},
-        {"Import", [&] { dlg->files.push_back(import); action("Import1")->trigger(); }},
+        {"Import",
+         [&] {
+             dlg->files.push_back(import);
+             action("Import1")->trigger();
+         }},
     };
     for (const Replacement& r : replacements) {
         SCOPED_TRACE(r.name);

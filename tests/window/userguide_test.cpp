@@ -18,7 +18,8 @@ TEST(Help, IsAPdfOfSeveralPages)
     const QRegularExpressionMatch m = pages.match(info);
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_GT(m.captured(1).toInt(), 1);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Title:\\s+Tickora Help$"), QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("^Title:\\s+Tickora Help$"), QRegularExpression::MultilineOption)))
         << info.toStdString();
 }
 
@@ -29,18 +30,59 @@ TEST(Help, NamesEveryCommandShortcutAndOption)
     text = text.simplified();
     const char* const names[] = {
         // menus and their commands
-        "New", "Open", "Save as", "Print", "Exit", "Insert item", "Delete item", "Change item", "Alpha sort",
-        "Sort by unchecked", "Sort by checked", "Font", "Uncheck All", "View help", "About", "Undo", "Redo",
+        "New",
+        "Open",
+        "Save as",
+        "Print",
+        "Exit",
+        "Insert item",
+        "Delete item",
+        "Change item",
+        "Alpha sort",
+        "Sort by unchecked",
+        "Sort by checked",
+        "Font",
+        "Uncheck All",
+        "View help",
+        "About",
+        "Undo",
+        "Redo",
         // toolbar names
-        "New checklist", "Open checklist file", "Save checklist file", "Insert checklist item", "Edit current item",
+        "New checklist",
+        "Open checklist file",
+        "Save checklist file",
+        "Insert checklist item",
+        "Edit current item",
         "Stay on top",
         // keys
-        "Ins", "Shift+Del", "F1", "F2", "Space", "Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+P", "Ctrl+Q",
-        "Ctrl+F", "F3", "Shift+F3", "Ctrl+Z", "Ctrl+Shift+Z",
+        "Ins",
+        "Shift+Del",
+        "F1",
+        "F2",
+        "Space",
+        "Ctrl+N",
+        "Ctrl+O",
+        "Ctrl+S",
+        "Ctrl+Shift+S",
+        "Ctrl+P",
+        "Ctrl+Q",
+        "Ctrl+F",
+        "F3",
+        "Shift+F3",
+        "Ctrl+Z",
+        "Ctrl+Shift+Z",
         // finding
-        "Find", "Find Next", "Find Previous", "Match case", "Not found",
+        "Find",
+        "Find Next",
+        "Find Previous",
+        "Match case",
+        "Not found",
         // files, settings and the log
-        ".tkr", "recent-file list", "registry.reg", "DebugLog.Txt", "Help.pdf",
+        ".tkr",
+        "recent-file list",
+        "registry.reg",
+        "DebugLog.Txt",
+        "Help.pdf",
     };
     for (const char* name : names)
         EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
