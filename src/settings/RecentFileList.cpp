@@ -10,6 +10,20 @@
 namespace {
 // The entries are stored as the values F0, F1, …, most recent first.
 const QString kValuePrefix = QStringLiteral("F");
+
+// Adds the entries stored under the open key that `items` does not hold yet
+// (letter case aside), in their stored order, until it has `maximum`.
+void appendStored(Registry& reg, QStringList& items, int maximum)
+{
+    for (int i = 0; i < maximum && items.size() < maximum; ++i) {
+        const QString name = kValuePrefix + QString::number(i);
+        if (!reg.ValueExists(name))
+            continue;
+        const QString path = reg.ReadStringValue(name);
+        if (!path.isEmpty() && !items.contains(path, Qt::CaseInsensitive))
+            items << path;
+    }
+}
 } // namespace
 
 RecentFileList::RecentFileList(QObject* owner) : QObject(owner) {}
@@ -57,14 +71,7 @@ void RecentFileList::load()
     QStringList items;
     Registry reg;
     if (reg.OpenKey(registryKey(), false)) {
-        for (int i = 0; i < Maximum; ++i) {
-            const QString name = kValuePrefix + QString::number(i);
-            if (!reg.ValueExists(name))
-                continue;
-            const QString path = reg.ReadStringValue(name);
-            if (!path.isEmpty() && !items.contains(path, Qt::CaseInsensitive))
-                items << path;
-        }
+        appendStored(reg, items, Maximum);
         reg.CloseKey();
     }
     m_items = items;
@@ -83,14 +90,7 @@ void RecentFileList::save()
         const QString key = registryKey();
         QStringList items = m_items;
         if (reg.OpenKey(key, false)) {
-            for (int i = 0; i < Maximum && items.size() < Maximum; ++i) {
-                const QString name = kValuePrefix + QString::number(i);
-                if (!reg.ValueExists(name))
-                    continue;
-                const QString path = reg.ReadStringValue(name);
-                if (!path.isEmpty() && !items.contains(path, Qt::CaseInsensitive))
-                    items << path;
-            }
+            appendStored(reg, items, Maximum);
             reg.CloseKey();
         }
         reg.DeleteKey(key);
