@@ -163,17 +163,22 @@ inline std::string checkMerge(const QByteArray& data)
     const qsizetype second = (rest.size() - first) * uchar(data[1]) / 256;
     const QByteArray parts[3] = {rest.left(first), rest.mid(first, second), rest.mid(first + second)};
     std::vector<DocumentLine> lists[3];
-    try {
-        for (int k = 0; k < 3; ++k) {
-            const QString path = dir.filePath(QStringLiteral("merge%1.tkr").arg(k));
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(parts[k]) != parts[k].size())
-                return "cannot write the input file";
-            f.close();
+    for (int k = 0; k < 3; ++k) {
+        const QString path = dir.filePath(QStringLiteral("merge%1.tkr").arg(k));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(parts[k]) != parts[k].size())
+            return "cannot write the input file";
+        f.close();
+        try {
             lists[k] = readDocument(path);
+        } catch (const EFOpenError& e) {
+            // A text the reader refuses whole is nothing to merge.
+            if (!decodeText(parts[k]))
+                return {};
+            return describeException(e);
+        } catch (const Exception& e) {
+            return describeException(e);
         }
-    } catch (const Exception& e) {
-        return describeException(e);
     }
     const auto multiset = [](std::vector<DocumentLine> items) {
         std::sort(items.begin(), items.end(), [](const DocumentLine& a, const DocumentLine& b) {
