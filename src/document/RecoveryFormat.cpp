@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -17,63 +18,85 @@ constexpr qint64 kMaxRecoveryBytes = 2 * kMaxDocumentBytes;
 constexpr qsizetype kChunk = 1 << 20;
 
 // CRC-32 (the polynomial of zlib and PNG): every burst of up to 32 bits is
-// caught, a single flipped bit always.
-constexpr std::array<quint32, 256> makeCrcTable()
+// caught, a single flipped bit always. Eight bytes a step, with a table
+// for each of them: a million items are sealed in a few milliseconds.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+constexpr CrcTables makeCrcTables()
 {
-    std::array<quint32, 256> table{};
+    CrcTables t{};
     for (quint32 n = 0; n < 256; ++n) {
         quint32 c = n;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        t[0][n] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t n = 0; n < 256; ++n)
+            t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    return t;
 }
-constexpr std::array<quint32, 256> kCrcTable = makeCrcTable();
+constexpr CrcTables kCrc = makeCrcTables();
 
-class Crc32 {
-public:
-    void add(const char* data, qsizetype size)
-    {
-        quint32 c = m_crc;
-        for (qsizetype i = 0; i < size; ++i)
-            c = kCrcTable[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
-        m_crc = c;
-    }
-    quint32 value() const { return m_crc ^ 0xFFFFFFFFu; }
-    void reset() { m_crc = 0xFFFFFFFFu; }
-
-private:
-    quint32 m_crc = 0xFFFFFFFFu;
-};
-
-QByteArray checkLine(quint32 crc) { return '#' + QByteArray::number(crc, 16).rightJustified(8, '0') + "\r\n"; }
-
-// Appends the caption to `out` in UTF-8.
-void appendCaption(QByteArray& out, QAnyStringView caption)
+quint32 crc32(const char* data, qsizetype size)
 {
-    caption.visit([&out](auto view) {
+    quint32 c = 0xFFFFFFFFu;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    while (size >= 8) {
+        const quint32 lo = c ^ (quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^ kCrc[4][lo >> 24]
+          ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+        p += 8;
+        size -= 8;
+    }
+    while (size-- > 0)
+        c = kCrc[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// "#", the CRC in 8 small hex digits, CR LF.
+void appendCheckLine(QByteArray& out, quint32 crc)
+{
+    char line[11];
+    line[0] = '#';
+    for (int i = 8; i >= 1; --i, crc >>= 4)
+        line[i] = "0123456789abcdef"[crc & 0xF];
+    line[9] = '\r';
+    line[10] = '\n';
+    out.append(line, sizeof line);
+}
+
+// Writes the caption at `out` in UTF-8 and returns where it ends; room for
+// three bytes a character is there.
+char* putCaption(char* out, QAnyStringView caption)
+{
+    return caption.visit([out](auto view) mutable {
         using View = decltype(view);
         if constexpr (std::is_same_v<View, QStringView>) {
             const char16_t* p = view.utf16();
+            const qsizetype n = view.size();
             qsizetype i = 0;
-            while (i < view.size() && p[i] < 0x80)
-                out.append(char(p[i++]));
-            if (i < view.size())
-                out.append(view.sliced(i).toUtf8());
+            while (i < n && p[i] < 0x80)
+                *out++ = char(p[i++]);
+            if (i < n) {
+                const QByteArray rest = view.sliced(i).toUtf8();
+                std::memcpy(out, rest.constData(), std::size_t(rest.size()));
+                out += rest.size();
+            }
         } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
             for (const char ch : view) {
                 const auto c = static_cast<unsigned char>(ch);
                 if (c < 0x80) {
-                    out.append(char(c));
+                    *out++ = char(c);
                 } else {
-                    out.append(char(0xC0 | (c >> 6)));
-                    out.append(char(0x80 | (c & 0x3F)));
+                    *out++ = char(0xC0 | (c >> 6));
+                    *out++ = char(0x80 | (c & 0x3F));
                 }
             }
-        } else {
-            out.append(view.data(), view.size());
+        } else if (!view.isEmpty()) {
+            std::memcpy(out, view.data(), std::size_t(view.size()));
+            out += view.size();
         }
+        return out;
     });
 }
 
@@ -112,36 +135,44 @@ void writeRecoveryFile(const QString& path, const DocumentTexts& items)
     FileReplacer file(path, FileReplacer::Links::Refuse);
     if (!file.open())
         throw withReason(cannotCreateFile(path), file.errorString());
-    auto flush = [&](QByteArray& buffer) {
+    QByteArray buffer;
+    buffer.reserve(kChunk + 4096);
+    // Written out only after a check line, so the stretch it seals is
+    // always whole in the buffer.
+    auto flush = [&] {
         if (!file.write(buffer))
             throw withReason(streamWriteError(), path + QStringLiteral(": ") + file.errorString());
         buffer.resize(0);
     };
+    qsizetype blockFrom = 0;
+    auto seal = [&] {
+        appendCheckLine(buffer, crc32(buffer.constData() + blockFrom, buffer.size() - blockFrom));
+        if (buffer.size() >= kChunk)
+            flush();
+        blockFrom = buffer.size();
+    };
     const std::size_t count = items.captions.size();
-    QByteArray buffer;
-    buffer.reserve(kChunk + 4096);
-    Crc32 crc;
     buffer.append(kHeader).append(QByteArray::number(qulonglong(count))).append("\r\n");
-    crc.add(buffer.constData(), buffer.size());
     int inBlock = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const qsizetype start = buffer.size();
-        buffer.append(items.checked[i] ? '1' : '0');
-        appendCaption(buffer, items.captions[i].view());
-        buffer.append("\r\n");
-        crc.add(buffer.constData() + start, buffer.size() - start);
+        const CaptionStore::Text& caption = items.captions[i];
+        const qsizetype used = buffer.size();
+        buffer.resize(used + 3 * qsizetype(caption.size) + 3);
+        char* end = buffer.data() + used;
+        *end++ = items.checked[i] ? '1' : '0';
+        end = putCaption(end, caption.view());
+        *end++ = '\r';
+        *end++ = '\n';
+        buffer.resize(end - buffer.constData());
         if (++inBlock == kRecoveryBlockItems) {
-            buffer.append(checkLine(crc.value()));
-            crc.reset();
+            seal();
             inBlock = 0;
         }
-        if (buffer.size() >= kChunk)
-            flush(buffer);
     }
     // The last stretch is sealed too; an empty list has its header sealed.
     if (inBlock > 0 || count == 0)
-        buffer.append(checkLine(crc.value()));
-    flush(buffer);
+        seal();
+    flush();
     if (!file.commit())
         throw withReason(streamWriteError(), path + QStringLiteral(": ") + file.errorString());
 }
@@ -158,6 +189,13 @@ RecoveryContents parseRecoveryFile(QByteArrayView bytes)
         return line;
     };
     const qsizetype declared = headerCount(nextLine());
+    // Room for the items the header promises, as far as the file can hold them.
+    if (declared > 0) {
+        const auto expected = std::size_t(std::min(declared, bytes.size() / 3));
+        contents.items.captions.reserve(expected);
+        contents.items.checked.reserve(expected);
+        contents.items.texts.expect(bytes.size());
+    }
     qsizetype seen = 0;      // item lines found, sealed or not
     qsizetype blockFrom = 0; // where the stretch sealed by the next check line starts
     bool blockSound = declared >= 0;
@@ -175,12 +213,15 @@ RecoveryContents parseRecoveryFile(QByteArrayView bytes)
         }
         quint32 sealed = 0;
         if (isCheckLine(line, &sealed)) {
-            Crc32 crc;
-            crc.add(bytes.data() + blockFrom, lineFrom - blockFrom);
-            if (blockSound && crc.value() == sealed) {
+            if (blockSound && crc32(bytes.data() + blockFrom, lineFrom - blockFrom) == sealed) {
                 for (const QByteArrayView item : block) {
-                    const QString caption = QString::fromUtf8(item.sliced(1, item.size() - 3));
-                    contents.items.captions.push_back(contents.items.texts.add(QStringView(caption)));
+                    const QByteArrayView caption = item.sliced(1, item.size() - 3);
+                    // Most captions are ASCII, which is Latin-1 as it stands.
+                    const bool ascii = std::all_of(caption.begin(), caption.end(),
+                                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+                    contents.items.captions.push_back(
+                        ascii ? contents.items.texts.add(QAnyStringView(QLatin1StringView(caption)))
+                              : contents.items.texts.add(QStringView(QString::fromUtf8(caption))));
                     contents.items.checked.push_back(item[0] == '1');
                 }
             } else {
