@@ -7,12 +7,16 @@
 //
 //   #Tickora recovery 1 <count>     CR LF
 //   <up to kRecoveryBlockItems item lines, "0" or "1" and the caption>
-//   #<CRC-32 of the bytes since the last check line, 8 hex digits> CR LF
-//   ... (a check line after every full stretch, and after the last one)
+//   #<CRC-32 of the bytes since the last check line (the first: since the
+//    file's start, header and all), 8 small hex digits> CR LF
+//   ... (a check line after every full stretch, and after the last one;
+//        an empty list has one, sealing the header)
 //
+// A stretch is given back only whole and sealed; an intact file is one whose
+// every stretch is, with as many items as its header says and nothing more.
 // Files written before the header existed hold the item lines alone; every
-// one of their lines starts with a flag, so they are read as documents, as
-// they always were.
+// one of their lines starts with a flag, so a file that starts with one is
+// read as a document, as it always was. An empty file is none of ours.
 #include "document/DocumentFormat.h"
 
 #include <QByteArrayView>
