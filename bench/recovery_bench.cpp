@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "WindowParts.h"
 #include "core/ProgramIdentity.h"
+#include "document/RecoveryFormat.h"
 #include "document/RecoveryStore.h"
 #include "widgets/Application.h"
 
@@ -91,8 +92,53 @@ void BM_RecoveryWriteOnWorker(benchmark::State& state)
     store.discard();
 }
 
+// The recovery file alone, written and read, beside the same items as a
+// document: what its header and check lines cost.
+void BM_RecoveryFileWrite(benchmark::State& state)
+{
+    const DocumentTexts items = readDocumentTexts(benchDocument(g_dir->path(), int(state.range(0))));
+    const QString path = g_dir->filePath(QStringLiteral("recovery.tkr"));
+    for (auto _ : state)
+        writeRecoveryFile(path, items);
+}
+
+void BM_DocumentFileWriteBeside(benchmark::State& state)
+{
+    const DocumentTexts items = readDocumentTexts(benchDocument(g_dir->path(), int(state.range(0))));
+    const QString path = g_dir->filePath(QStringLiteral("document.tkr"));
+    for (auto _ : state)
+        writeDocument(path, qsizetype(items.captions.size()), [&items](qsizetype i) {
+            return DocumentItem{items.captions[std::size_t(i)].view(), bool(items.checked[std::size_t(i)])};
+        });
+}
+
+void BM_RecoveryFileRead(benchmark::State& state)
+{
+    const QString path = g_dir->filePath(QStringLiteral("recovery.tkr"));
+    writeRecoveryFile(path, readDocumentTexts(benchDocument(g_dir->path(), int(state.range(0)))));
+    for (auto _ : state) {
+        const RecoveryContents contents = readRecoveryFile(path);
+        if (contents.damaged)
+            state.SkipWithError("the recovery file reads as damaged");
+        benchmark::DoNotOptimize(contents.items.captions.data());
+    }
+}
+
+void BM_DocumentFileReadBeside(benchmark::State& state)
+{
+    const QString path = benchDocument(g_dir->path(), int(state.range(0)));
+    for (auto _ : state) {
+        const DocumentTexts items = readDocumentTexts(path);
+        benchmark::DoNotOptimize(items.captions.data());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_RecoveryFileWrite)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DocumentFileWriteBeside)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RecoveryFileRead)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DocumentFileReadBeside)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RecoveryWriteOnWindowThread)
     ->Arg(1000)
     ->Arg(100000)

@@ -156,9 +156,8 @@ void ChecklistDocument::clear()
     emit cleared();
 }
 
-void ChecklistDocument::recover(const QString& dataPath, const QString& shown)
+void ChecklistDocument::recover(DocumentTexts document, const QString& shown)
 {
-    DocumentTexts document = readDocumentTexts(dataPath);
     fillItems(
         false, int(document.captions.size()),
         [&document](int i, ListItem* item) {

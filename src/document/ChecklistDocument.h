@@ -11,6 +11,7 @@
 #include "checklist/ListItems.h"
 #include "checklist/SortOrder.h"
 #include "document/ChecklistMerge.h"
+#include "document/DocumentFormat.h"
 #include "document/DocumentOnDisk.h"
 #include "document/DocumentSession.h"
 
@@ -65,9 +66,9 @@ public:
     bool mayDiscard(const Ui& ui);
     // New: an empty document without a file (the caller has asked first).
     void clear();
-    // The items of the recovery file `dataPath` as the unsaved changes of
-    // the document called `shown`.
-    void recover(const QString& dataPath, const QString& shown);
+    // The items of a recovery file (readRecoveryFile) as the unsaved
+    // changes of the document called `shown`.
+    void recover(DocumentTexts items, const QString& shown);
 
     // Replaces every item with `count` new ones in one bulk update, as a
     // load does: no change of the document, no step to undo. `filled` runs

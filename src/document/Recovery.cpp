@@ -62,22 +62,30 @@ QString recoveryQuestion(const QString& file)
     return QStringLiteral("Tickora was not closed properly. Recover the unsaved changes to %1?").arg(file);
 }
 
+QString recoveryQuestion(const QString& file, const RecoveryOfferDetail& detail)
+{
+    QString text = recoveryQuestion(file);
+    if (detail.count > 1) {
+        const QString items = detail.items == 1 ? QStringLiteral("1 item")
+                                                : QStringLiteral("%1 items").arg(detail.items);
+        text += QStringLiteral("\n\nChanges of window %1 of %2, last kept %3: %4.")
+                    .arg(detail.number)
+                    .arg(detail.count)
+                    .arg(detail.written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), items);
+    }
+    if (!detail.damage.isEmpty())
+        text += QStringLiteral("\n\nTheir recovery file is %1; Yes recovers only those.").arg(detail.damage);
+    return text;
+}
+
 RecoveryPlan planRecovery(const std::vector<RecoveryFile>& found, const std::optional<QDateTime>& documentWritten)
 {
-    std::vector<RecoveryFile> crashed;
-    for (const RecoveryFile& f : found)
-        if (!f.running && !f.aside)
-            crashed.push_back(f);
-    std::stable_sort(crashed.begin(), crashed.end(),
-                     [](const RecoveryFile& a, const RecoveryFile& b) { return a.written > b.written; });
     RecoveryPlan plan;
-    for (RecoveryFile& f : crashed) {
-        const bool newer = !documentWritten || f.written > *documentWritten;
-        if (newer && !plan.offer)
-            plan.offer = std::move(f);
-        else
-            plan.setAside.push_back(std::move(f));
-    }
+    for (const RecoveryFile& f : found)
+        if (!f.running && !f.aside && (!documentWritten || f.written > *documentWritten))
+            plan.offers.push_back(f);
+    std::stable_sort(plan.offers.begin(), plan.offers.end(),
+                     [](const RecoveryFile& a, const RecoveryFile& b) { return a.written > b.written; });
     return plan;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Recovery of unsaved changes after a crash: what the recovery files are
-// called, when one is written, which one is offered at start and what
-// becomes of the others. The files themselves are kept by RecoveryStore.
+// called, when one is written and which are offered at start. The files
+// themselves are kept by RecoveryStore, in the format of RecoveryFormat.h.
 //
 // Each running instance writes its own file per document, named from a
 // hash of the document's path and the instance, so two windows on one file
@@ -44,16 +44,30 @@ struct RecoveryFile {
     bool running = false; // its instance is still running: its changes are still on screen
 };
 
+// What is said of one of several recovery files of a document, or of one
+// that is damaged, below the question.
+struct RecoveryOfferDetail {
+    int number = 1;      // which of the files offered, from 1
+    int count = 1;       // how many are offered
+    QDateTime written;   // when it was last written
+    qsizetype items = 0; // the items it gives back
+    QString damage;      // recoveryDamage() of a damaged one, else empty
+};
+// The question for one of several windows' changes, or for a damaged file:
+// the question above, then which window's changes these are and what they hold.
+QString recoveryQuestion(const QString& file, const RecoveryOfferDetail& detail);
+
 // What to do at start with the recovery files of one document.
 struct RecoveryPlan {
-    std::optional<RecoveryFile> offer; // the changes to offer, if any
-    // Recovery files of crashed instances that are not offered (an older
-    // one when several crashed, one older than the document): kept aside.
-    std::vector<RecoveryFile> setAside;
+    // The changes to offer, newest first: every crashed instance's that is
+    // newer than the document and was not declined before. The others are
+    // left as they are.
+    std::vector<RecoveryFile> offers;
 };
 // `documentWritten` is the document's last write; nothing for a document
-// without a file or one that is gone. A recovery file is offered when it is
-// newer than its document and its instance has ended; of several, the newest.
+// without a file or one that is gone. A recovery file older than its
+// document is not offered: a crash between a save and the removal of the
+// recovery file leaves one whose changes are in the document.
 RecoveryPlan planRecovery(const std::vector<RecoveryFile>& found, const std::optional<QDateTime>& documentWritten);
 
 // When the unsaved changes are written: a few seconds after the last change,

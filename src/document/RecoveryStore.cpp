@@ -3,6 +3,7 @@
 #include "checklist/ListItems.h"
 #include "core/Exceptions.h"
 #include "core/UserFolders.h"
+#include "document/RecoveryFormat.h"
 #include "storage/FileReplacer.h"
 
 #include <QCoreApplication>
@@ -32,16 +33,6 @@ std::optional<QString> readOwn(const QString& path)
     if (isLink(path))
         return std::nullopt;
     return readRecoveryKey(path);
-}
-
-void writeTexts(const QString& path, const DocumentTexts& texts)
-{
-    writeDocument(
-        path, qsizetype(texts.captions.size()),
-        [&texts](qsizetype i) {
-            return DocumentItem{texts.captions[std::size_t(i)].view(), bool(texts.checked[std::size_t(i)])};
-        },
-        FileReplacer::Links::Refuse);
 }
 
 // Writes the document's path beside its recovery file, unless it is there.
@@ -231,7 +222,7 @@ bool RecoveryStore::writeLater(const QString& key, DocumentTexts snapshot)
                           texts = std::move(snapshot)]() -> QString {
                              try {
                                  writeKey(keyPath, key);
-                                 writeTexts(data, texts);
+                                 writeRecoveryFile(data, texts);
                              } catch (const std::exception& e) {
                                  return describe(e);
                              }
@@ -249,7 +240,7 @@ void RecoveryStore::writeNow(const QString& key, const DocumentTexts& snapshot)
     const QString own = recoveryBaseName(key, m_instance);
     m_written = true;
     writeKey(filePath(own, kPath), key);
-    writeTexts(filePath(own, kData), snapshot);
+    writeRecoveryFile(filePath(own, kData), snapshot);
 }
 
 bool RecoveryStore::writing() const

@@ -52,7 +52,7 @@ public:
     std::vector<RecoveryFile> find(const QString& key) const;
     // The recovered document's file.
     QString dataPath(const RecoveryFile& file) const;
-    // Renames a file declined or not offered, to be kept until its document is saved.
+    // Renames a file the user declined, to be kept until its document is saved.
     void setAside(const RecoveryFile& file);
     // Takes over another instance's file (its changes are now on screen
     // here): from now on it is this instance's recovery of `key`.

@@ -3,16 +3,39 @@
 #include "checklist/ListItems.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
+#include "document/RecoveryFormat.h"
 #include "widgets/Application.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 // While a write is still going on, the next one waits this long.
 constexpr int kBusyRetryMs = 250;
 // The longest slice of the copy: half a frame, the other half is the window's.
 constexpr qint64 kSliceNs = 8'000'000;
+
+// Another instance of this program, as though started from the command line.
+bool startProgram(const QString& document)
+{
+    QStringList arguments;
+    if (!document.isEmpty())
+        arguments << QStringLiteral("--") << document;
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+}
+
+RecoveryKeeper::WindowStarter& windowStarter()
+{
+    static RecoveryKeeper::WindowStarter starter = startProgram;
+    return starter;
+}
 } // namespace
+
+void RecoveryKeeper::setWindowStarter(WindowStarter starter)
+{
+    windowStarter() = starter ? std::move(starter) : WindowStarter(startProgram);
+}
 
 RecoveryKeeper::RecoveryKeeper(ChecklistDocument& document, DebugLog* log, QObject* parent)
     : QObject(parent), m_document(document), m_log(log)
@@ -133,19 +156,44 @@ void RecoveryKeeper::offer(const QString& argument)
     std::optional<QDateTime> documentWritten;
     if (const QFileInfo document(argument); !untitled && document.exists())
         documentWritten = document.lastModified();
-    const RecoveryPlan plan = planRecovery(m_store.find(key), documentWritten);
-    for (const RecoveryFile& older : plan.setAside)
-        m_store.setAside(older);
-    if (!plan.offer)
-        return;
+    const std::vector<RecoveryFile> offers = planRecovery(m_store.find(key), documentWritten).offers;
     const QString shown = untitled ? DocumentSession::Untitled : argument;
-    if (m_log->LogMessageDlg(recoveryQuestion(shown), dkConfirmation, dbYes | dbNo) != mrYes) {
-        m_store.setAside(*plan.offer);
+    const int count = int(offers.size());
+    for (int i = 0; i < count; ++i) {
+        const RecoveryFile& offered = offers[std::size_t(i)];
+        const QString data = m_store.dataPath(offered);
+        RecoveryContents contents;
+        try {
+            contents = readRecoveryFile(data);
+        } catch (const Exception& e) {
+            m_log->Log(QStringLiteral("The unsaved changes in %1 cannot be recovered: %2").arg(data, e.Message()));
+            continue;
+        }
+        const QString damage = contents.damaged ? recoveryDamage(contents) : QString();
+        if (contents.damaged && contents.items.captions.empty()) {
+            // Nothing to give back; the file stays for whoever looks into it.
+            m_log->Log(QStringLiteral("The recovery file %1 is %2; it was left as it is.").arg(data, damage));
+            continue;
+        }
+        const auto items = qsizetype(contents.items.captions.size());
+        const QString question = count == 1 && damage.isEmpty()
+                                   ? recoveryQuestion(shown)
+                                   : recoveryQuestion(shown, {i + 1, count, offered.written, items, damage});
+        if (m_log->LogMessageDlg(question, dkConfirmation, dbYes | dbNo) != mrYes) {
+            m_store.setAside(offered);
+            continue;
+        }
+        // The recovered changes are this window's unsaved changes of the document.
+        m_document.recover(std::move(contents.items), shown);
+        m_store.adopt(offered, key);
+        // The other crashed windows' changes are not this window's: the
+        // window started next finds them, this one's now taken, and asks.
+        if (i + 1 < count && !windowStarter()(untitled ? QString() : argument))
+            m_log->Log(QStringLiteral("No window could be started for the unsaved changes of the other windows of %1; "
+                                      "they are offered at the next start.")
+                           .arg(shown));
         return;
     }
-    // The recovered changes are this window's unsaved changes of the document.
-    m_document.recover(m_store.dataPath(*plan.offer), shown);
-    m_store.adopt(*plan.offer, key);
 }
 
 void RecoveryKeeper::sessionEnds(const std::function<bool()>& allowsInteraction, const std::function<bool()>& mayDrop,

@@ -3,8 +3,8 @@
 // list starts the wait (see RecoverySchedule); when it is over and the
 // document still has unsaved changes, a copy of the list is made in slices
 // between events and written on a worker thread. It follows the document's
-// loads, saves and New by itself, offers a crashed instance's changes at
-// first show, and keeps or drops the changes when the desktop session ends.
+// loads, saves and New by itself, offers the changes crashed instances left
+// at first show, and keeps or drops the changes when the desktop session ends.
 #include "document/Recovery.h"
 #include "document/RecoveryStore.h"
 
@@ -35,9 +35,22 @@ public:
     void saved(const QString& key);
     void discard();
 
-    // At first show: offers the changes a crashed instance left to the
-    // document of the command line (empty: an untitled one).
+    // At first show: offers the changes crashed instances left to the
+    // document of the command line (empty: an untitled one), newest first,
+    // one question each. The first taken back become this window's unsaved
+    // changes; the next crashed window's are then offered in a window of
+    // their own, started on the same document, and so on. A damaged file is
+    // offered as what it is, with the items it still holds; one with none
+    // left is not offered and left as it is.
     void offer(const QString& argument);
+
+    // Starts another window of the program on `document` (empty: an
+    // untitled one); false when it could not be started.
+    using WindowStarter = std::function<bool(const QString& document)>;
+    // Replaces how that window is started (tests); an empty one puts the
+    // program's own start back.
+    static void setWindowStarter(WindowStarter starter);
+
     // The desktop session ends; `allowsInteraction` asks the session manager
     // whether a question may be shown, `mayDrop` asks the user about the
     // unsaved changes (false: cancelled, or the save failed), `cancel` stops

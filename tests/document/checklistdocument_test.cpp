@@ -3,6 +3,7 @@
 // announced once per change; the order follows the mode.
 #include "TestFiles.h"
 #include "document/ChecklistDocument.h"
+#include "document/RecoveryFormat.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -222,7 +223,7 @@ TEST_F(ChecklistDocumentTest, RecoveredItemsAreTheUnsavedChangesOfTheirDocument)
     const QString data = path("recovered.tkr");
     writeBytes(data, "0tea\r\n1milk\r\n");
     QSignalSpy replaced(&doc, &ChecklistDocument::itemsReplaced);
-    doc.recover(data, path("shop.tkr"));
+    doc.recover(readRecoveryFile(data).items, path("shop.tkr"));
     EXPECT_EQ(replaced.count(), 1);
     EXPECT_EQ(doc.file(), path("shop.tkr"));
     EXPECT_TRUE(doc.isModified());

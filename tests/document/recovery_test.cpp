@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "checklist/ListItems.h"
 #include "document/Recovery.h"
+#include "document/RecoveryFormat.h"
 #include "document/RecoveryStore.h"
 
 #include <QDir>
@@ -34,35 +35,37 @@ struct PlanCase {
     const char* name;
     std::vector<RecoveryFile> found;
     bool documentExists;
-    const char* offered;  // instance offered, "" for none
-    const char* setAside; // instances set aside, in order
+    const char* offered; // instances offered, in order; the others are left alone
 };
 
 class Plan : public ::testing::TestWithParam<PlanCase> {};
 
-TEST_P(Plan, OffersTheNewestOfACrashedInstance)
+TEST_P(Plan, OffersEveryCrashedInstanceNewestFirst)
 {
     const PlanCase& c = GetParam();
     const RecoveryPlan plan = planRecovery(c.found,
                                            c.documentExists ? std::optional<QDateTime>(kDocument) : std::nullopt);
-    EXPECT_EQ(plan.offer ? plan.offer->instance : QString(), QString::fromLatin1(c.offered));
-    QStringList aside;
-    for (const RecoveryFile& f : plan.setAside)
-        aside << f.instance;
-    EXPECT_EQ(aside.join(u' '), QString::fromLatin1(c.setAside));
+    QStringList offered;
+    for (const RecoveryFile& f : plan.offers)
+        offered << f.instance;
+    EXPECT_EQ(offered.join(u' '), QString::fromLatin1(c.offered));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Recovery, Plan,
-    ::testing::Values(PlanCase{"none", {}, true, "", ""},
-                      PlanCase{"newer than the document", {file("a", 5)}, true, "a", ""},
-                      PlanCase{"older than the document", {file("a", -5)}, true, "", "a"},
-                      PlanCase{"same time as the document", {file("a", 0)}, true, "", "a"},
-                      PlanCase{"document gone", {file("a", -5)}, false, "a", ""},
-                      PlanCase{"instance still running", {file("a", 5, true)}, true, "", ""},
-                      PlanCase{"declined before", {file("a", 5, false, true)}, true, "", ""},
-                      PlanCase{"two crashed: the newest", {file("a", 5), file("b", 9), file("c", 7)}, true, "b", "c a"},
-                      PlanCase{"running one newest", {file("a", 5), file("b", 9, true)}, true, "a", ""}),
+    ::testing::Values(PlanCase{"none", {}, true, ""}, PlanCase{"newer than the document", {file("a", 5)}, true, "a"},
+                      PlanCase{"older than the document", {file("a", -5)}, true, ""},
+                      PlanCase{"same time as the document", {file("a", 0)}, true, ""},
+                      PlanCase{"document gone", {file("a", -5)}, false, "a"},
+                      PlanCase{"instance still running", {file("a", 5, true)}, true, ""},
+                      PlanCase{"declined before", {file("a", 5, false, true)}, true, ""},
+                      PlanCase{"two crashed: both", {file("a", 5), file("b", 9), file("c", 7)}, true, "b c a"},
+                      PlanCase{"crashed among older, declined and running",
+                               {file("a", 5), file("b", -9), file("c", 7, false, true), file("d", 9, true),
+                                file("e", 6)},
+                               true,
+                               "e a"},
+                      PlanCase{"running one newest", {file("a", 5), file("b", 9, true)}, true, "a"}),
     [](const auto& row) { return describedName(row.param.name); });
 
 struct ScheduleCase {
@@ -114,8 +117,19 @@ TEST(RecoveryNames, OnePerDocumentAndInstance)
 
 TEST(RecoveryNames, Question)
 {
-    EXPECT_EQ(recoveryQuestion(QStringLiteral("/tmp/a.tkr")),
-              QStringLiteral("Tickora was not closed properly. Recover the unsaved changes to /tmp/a.tkr?"));
+    const QString single =
+        QStringLiteral("Tickora was not closed properly. Recover the unsaved changes to /tmp/a.tkr?");
+    EXPECT_EQ(recoveryQuestion(QStringLiteral("/tmp/a.tkr")), single);
+    // One of several windows' changes, or a damaged file, is told apart below it.
+    const QDateTime kept(QDate(2026, 3, 1), QTime(12, 0, 5));
+    EXPECT_EQ(recoveryQuestion(QStringLiteral("/tmp/a.tkr"), {2, 3, kept, 1, QString()}),
+              single + "\n\nChanges of window 2 of 3, last kept 2026-03-01 12:00:05: 1 item.");
+    EXPECT_EQ(recoveryQuestion(QStringLiteral("/tmp/a.tkr"), {1, 1, kept, 3, "damaged: 3 of 40 items readable"}),
+              single + "\n\nTheir recovery file is damaged: 3 of 40 items readable; Yes recovers only those.");
+    EXPECT_EQ(recoveryQuestion(QStringLiteral("/tmp/a.tkr"), {1, 2, kept, 3, "damaged: 3 of 40 items readable"}),
+              single
+                  + "\n\nChanges of window 1 of 2, last kept 2026-03-01 12:00:05: 3 items.\n\n"
+                    "Their recovery file is damaged: 3 of 40 items readable; Yes recovers only those.");
 }
 
 TEST(RecoveryNames, FolderFollowsTheStateHome)
@@ -177,6 +191,20 @@ DocumentTexts texts(const std::vector<DocumentLine>& lines)
     return t;
 }
 
+// What a recovery file gives back, "[x] " before a ticked item, and
+// "(damaged)" last when it is.
+QStringList recovered(const QString& path)
+{
+    const RecoveryContents contents = readRecoveryFile(path);
+    QStringList items;
+    for (std::size_t i = 0; i < contents.items.captions.size(); ++i)
+        items << (contents.items.checked[i] ? QStringLiteral("[x] ") : QString())
+                     + contents.items.captions[i].view().toString();
+    if (contents.damaged)
+        items << QStringLiteral("(damaged)");
+    return items;
+}
+
 class Store : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -185,13 +213,14 @@ protected:
     QStringList files() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
 };
 
-TEST_F(Store, WritesOnAWorkerInTheDocumentFormat)
+TEST_F(Store, WritesOnAWorkerInTheRecoveryFormat)
 {
     RecoveryStore store(folder());
     ASSERT_TRUE(store.writeLater(doc(), texts({{QStringLiteral("milk"), true}, {QStringLiteral("Brot 🍞"), false}})));
     store.wait();
     EXPECT_EQ(store.takeError(), QString());
-    EXPECT_EQ(readBytes(store.currentFile()), QByteArray("1milk\r\n0Brot \xF0\x9F\x8D\x9E\r\n"));
+    EXPECT_EQ(readBytes(store.currentFile()),
+              QByteArray("#Tickora recovery 1 2\r\n1milk\r\n0Brot \xF0\x9F\x8D\x9E\r\n#e3f5a739\r\n"));
     EXPECT_EQ(readBytes(store.currentFile().chopped(4) + QStringLiteral(".path")), doc().toUtf8());
 }
 
@@ -201,8 +230,8 @@ TEST_F(Store, TwoInstancesOnOneDocumentKeepSeparateFiles)
     a.writeNow(doc(), texts({{QStringLiteral("from a"), false}}));
     b.writeNow(doc(), texts({{QStringLiteral("from b"), false}}));
     EXPECT_NE(a.currentFile(), b.currentFile());
-    EXPECT_EQ(readBytes(a.currentFile()), QByteArray("0from a\r\n"));
-    EXPECT_EQ(readBytes(b.currentFile()), QByteArray("0from b\r\n"));
+    EXPECT_EQ(recovered(a.currentFile()), QStringList{"from a"});
+    EXPECT_EQ(recovered(b.currentFile()), QStringList{"from b"});
     // Each sees the other's, still running.
     const std::vector<RecoveryFile> seen = a.find(doc());
     ASSERT_EQ(seen.size(), 1u);
@@ -247,7 +276,7 @@ TEST_F(Store, DeclinedKeptUntilTheDocumentIsSaved)
     found = store.find(doc());
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].aside);
-    EXPECT_EQ(readBytes(store.dataPath(found[0])), QByteArray("1unsaved\r\n"));
+    EXPECT_EQ(recovered(store.dataPath(found[0])), QStringList{"[x] unsaved"});
     // Saving another document leaves it; saving this one removes it.
     store.saved(dir.filePath(QStringLiteral("other.tkr")));
     EXPECT_EQ(store.find(doc()).size(), 1u);
@@ -266,7 +295,7 @@ TEST_F(Store, AdoptedFileBecomesThisInstancesAndGoesWithIt)
     const std::vector<RecoveryFile> found = store.find(doc());
     ASSERT_EQ(found.size(), 1u);
     ASSERT_TRUE(store.adopt(found[0], doc()));
-    EXPECT_EQ(readBytes(store.currentFile()), QByteArray("0unsaved\r\n"));
+    EXPECT_EQ(recovered(store.currentFile()), QStringList{"unsaved"});
     EXPECT_TRUE(store.find(doc()).empty()); // no longer another's
     store.discard();
     EXPECT_EQ(files(), QStringList{store.instance() + QStringLiteral(".lock")});

@@ -8,6 +8,7 @@
 #include "document/DocumentFormat.h"
 #include "document/ImportReader.h"
 #include "document/Recovery.h"
+#include "document/RecoveryFormat.h"
 #include "settings/ListFont.h"
 #include "storage/LogFont.h"
 #include "storage/Registry.h"
@@ -264,6 +265,40 @@ inline std::string checkRecoveryKey(const QByteArray& data)
             return "cannot write the input file";
         if (readRecoveryKey(path) != key)
             return "the file reads otherwise than its bytes";
+    }
+    return {};
+}
+
+// A recovery file from any bytes: read, it gives no more items than it says
+// it was written with, and what it gives back (all of an intact one, the
+// stretches still sealed of a damaged one) is written and read again
+// unchanged and intact.
+inline std::string checkRecoveryFile(const QByteArray& data)
+{
+    const QString path = fuzzFile(QStringLiteral("recovery.tkr"));
+    if (!putFile(path, data))
+        return "cannot write the input file";
+    RecoveryContents contents;
+    try {
+        contents = readRecoveryFile(path);
+    } catch (const EFOpenError& e) {
+        // Only a file in the old format (a document) may be refused: as a document.
+        return !data.isEmpty() && (data[0] == '0' || data[0] == '1') ? std::string() : describeException(e);
+    }
+    const std::vector<DocumentLine> items = linesOf(contents.items);
+    if (qsizetype(items.size()) > contents.total)
+        return "more items read than the file says it holds";
+    if (!contents.damaged && contents.total != qsizetype(items.size()))
+        return "an intact file gives fewer items than it holds";
+    if (data.isEmpty() && !contents.damaged)
+        return "an empty file is taken for a recovery file";
+    try {
+        writeRecoveryFile(path, contents.items);
+        const RecoveryContents again = readRecoveryFile(path);
+        if (again.damaged || linesOf(again.items) != items)
+            return "the items changed on writing and reading them back";
+    } catch (const Exception& e) {
+        return describeException(e);
     }
     return {};
 }

@@ -15,9 +15,26 @@
 namespace {
 
 const char* const kList = "0b\r\n0a\r\n";
+// The recovery file of kList with "a" ticked.
+const char* const kTickedRecovery = "#Tickora recovery 1 2\r\n1a\r\n0b\r\n#6904839e\r\n";
 
 class CrashRecovery : public WindowFixture {
 protected:
+    // The windows started for further crashed windows' changes are noted, not started.
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        RecoveryKeeper::setWindowStarter([this](const QString& document) {
+            startedFor << document;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        RecoveryKeeper::setWindowStarter({});
+        WindowFixture::TearDown();
+    }
+    QStringList startedFor;
     // Starts the window with short waits before a recovery write.
     void startActive(const QStringList& arguments = {}, int quietMs = 20)
     {
@@ -75,6 +92,25 @@ protected:
     {
         return "Tickora was not closed properly. Recover the unsaved changes to " + file + "?";
     }
+    // Two windows of `doc` edited differently, then both gone without closing:
+    // the first ticks "a", the second, a second later, "b".
+    void crashTwoWindows(const QString& doc)
+    {
+        startActive({doc});
+        tickFirst();
+        ASSERT_TRUE(recoveryWritten());
+        std::unique_ptr<MainWindow> first = std::move(form);
+        QTest::qWait(1100); // file times tell the newer apart
+        startActive({doc});
+        EXPECT_TRUE(dlg->questions.empty()) << "the first is still running";
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(recoveryWritten());
+        crash();
+        first.reset();
+        ASSERT_EQ(recoveryFiles().size(), 2);
+    }
 };
 
 TEST_F(CrashRecovery, AChangeIsWrittenAfterTheWaitAndALoadIsNot)
@@ -87,7 +123,7 @@ TEST_F(CrashRecovery, AChangeIsWrittenAfterTheWaitAndALoadIsNot)
     EXPECT_EQ(recoveryFiles(), QStringList()); // not at once
     ASSERT_TRUE(recoveryWritten());
     EXPECT_EQ(recoveryFiles().size(), 1);
-    EXPECT_EQ(readFile(keeper().store().currentFile()), QByteArray("1a\r\n0b\r\n"));
+    EXPECT_EQ(readFile(keeper().store().currentFile()), QByteArray(kTickedRecovery));
     EXPECT_EQ(readFile(doc), QByteArray(kList)); // the document is left alone
 }
 
@@ -169,7 +205,7 @@ TEST_F(CrashRecovery, NoKeepsTheChangesAsideUntilTheDocumentIsSaved)
     const QStringList aside = recoveryFiles(QStringLiteral(".declined.tkr"));
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(recoveryFiles(), aside); // renamed, nothing else
-    EXPECT_EQ(readFile(path("state/Tickora/recovery/" + aside[0])), QByteArray("1a\r\n0b\r\n"));
+    EXPECT_EQ(readFile(path("state/Tickora/recovery/" + aside[0])), QByteArray(kTickedRecovery));
     crash();
     // Not offered again.
     startActive({doc});
@@ -178,6 +214,100 @@ TEST_F(CrashRecovery, NoKeepsTheChangesAsideUntilTheDocumentIsSaved)
     tickFirst();
     action("Save1")->trigger();
     EXPECT_EQ(recoveryFiles(), QStringList());
+}
+
+TEST_F(CrashRecovery, EachCrashedWindowsChangesAreOfferedInAWindowOfTheirOwn)
+{
+    const QString doc = oldDocument();
+    crashTwoWindows(doc);
+    // The newest first; Yes takes them into this window, and another window
+    // is started for the rest.
+    dlg->answers = {mrYes};
+    startActive({doc});
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_TRUE(dlg->questions[0].message.startsWith(question(doc) + "\n\nChanges of window 1 of 2, last kept "))
+        << dlg->questions[0].message.toStdString();
+    EXPECT_TRUE(dlg->questions[0].message.endsWith(": 2 items.")) << dlg->questions[0].message.toStdString();
+    EXPECT_EQ(shown(), (QStringList{"a", "[x] b"}));
+    EXPECT_EQ(startedFor, QStringList{doc});
+    std::unique_ptr<MainWindow> second = std::move(form);
+    // That window finds the one left, the other now taken, and offers it.
+    dlg->questions.clear();
+    dlg->answers = {mrYes};
+    startActive({doc});
+    ASSERT_EQ(dlg->questions.size(), 1u);
+    EXPECT_EQ(dlg->questions[0].message, question(doc));
+    EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(startedFor, QStringList{doc}) << "no more are left";
+    // Both are kept for recovery as the windows' own, nothing set aside.
+    EXPECT_EQ(recoveryFiles().size(), 2);
+    EXPECT_EQ(recoveryFiles(QStringLiteral(".declined.tkr")), QStringList());
+    second->document().setModified(false);
+}
+
+TEST_F(CrashRecovery, NoToOneWindowsChangesAsksAboutTheNextInTheSameWindow)
+{
+    const QString doc = oldDocument();
+    crashTwoWindows(doc);
+    dlg->answers = {mrNo, mrYes};
+    startActive({doc});
+    ASSERT_EQ(dlg->questions.size(), 2u);
+    EXPECT_TRUE(dlg->questions[1].message.startsWith(question(doc) + "\n\nChanges of window 2 of 2, last kept "));
+    EXPECT_EQ(shown(), (QStringList{"[x] a", "b"}));
+    EXPECT_TRUE(startedFor.isEmpty());
+    // Only the one declined is set aside.
+    EXPECT_EQ(recoveryFiles(QStringLiteral(".declined.tkr")).size(), 1);
+    EXPECT_EQ(recoveryFiles().size(), 2);
+}
+
+// A recovery file cut short is offered only for the items it still holds,
+// and said to be damaged; one that holds none is not offered and stays.
+TEST_F(CrashRecovery, ADamagedFileIsOfferedAsWhatItIs)
+{
+    struct Case {
+        const char* name;
+        int keptLines; // of the recovery file: the header, 16 items, a check line, ...
+        const char* message;
+        int items;
+    } cases[] = {
+        {"16 of 20 readable", 18,
+         "\n\nTheir recovery file is damaged: 16 of 20 items readable; Yes recovers only those.", 16},
+        {"none readable", 17, nullptr, 0},
+    };
+    QByteArray twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += "0item " + QByteArray::number(100 + i) + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString doc = oldDocument(twenty.constData());
+        crashWithATick(doc);
+        const QString data = path("state/Tickora/recovery/" + recoveryFiles()[0]);
+        QByteArray bytes = readFile(data);
+        qsizetype at = 0;
+        for (int i = 0; i < c.keptLines; ++i)
+            at = bytes.indexOf('\n', at) + 1;
+        bytes.truncate(at);
+        writeFile("state/Tickora/recovery/" + recoveryFiles()[0], bytes);
+        dlg->questions.clear();
+        dlg->answers = {mrYes};
+        startActive({doc});
+        if (c.message) {
+            ASSERT_EQ(dlg->questions.size(), 1u);
+            EXPECT_EQ(dlg->questions[0].message, question(doc) + c.message);
+            EXPECT_EQ(shown().size(), c.items);
+            EXPECT_EQ(shown().first(), "[x] item 100");
+            EXPECT_TRUE(document().isModified());
+        } else {
+            EXPECT_TRUE(dlg->questions.empty());
+            EXPECT_EQ(shown().size(), 20) << "the document as it is";
+            EXPECT_FALSE(document().isModified());
+            EXPECT_EQ(readFile(data), bytes) << "left as it is";
+        }
+        document().setModified(false);
+        form.reset();
+        QDir(path("state")).removeRecursively();
+    }
 }
 
 TEST_F(CrashRecovery, ChangesOfAWindowStillOpenAreNotOffered)
@@ -267,7 +397,7 @@ TEST_F(CrashRecovery, LogoutWithoutQuestionsWritesTheChangesAtOnce)
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(dlg->questions.empty());
     ASSERT_EQ(recoveryFiles().size(), 1);
-    EXPECT_EQ(readFile(keeper().store().currentFile()), QByteArray("1a\r\n0b\r\n"));
+    EXPECT_EQ(readFile(keeper().store().currentFile()), QByteArray(kTickedRecovery));
     // The session ends; the next start offers the changes.
     crash();
     dlg->answers = {mrYes};
