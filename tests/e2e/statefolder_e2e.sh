@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of a state folder ($XDG_STATE_HOME) that cannot be
-# written: a full 64 KiB tmpfs, a read-only folder an earlier run filled, a
-# file in the folder's place, and a read-only recovery folder beside a log
-# that works. The real program runs as an ordinary user under its own Xvfb
+# written: a full 64 KiB tmpfs, one that fills up once the first change was
+# kept for recovery, a read-only folder an earlier run filled, a file in the
+# folder's place, and a read-only recovery folder beside a log that works. The real program runs as an ordinary user under its own Xvfb
 # and is read by a screen reader over the user's own accessibility bus.
 #
 # In each the program starts without an error, a typed caption is kept,
@@ -51,21 +51,26 @@ no_error() { no_window_titled "Error"; }
 
 # Each makes $STATE what its name says; false (the round is skipped) when
 # this machine cannot make it.
-full_tmpfs() {
+# A 64 KiB tmpfs of the user's as the state folder.
+small_tmpfs() {
     mkdir -p "$STATE"
     if ! mount -t tmpfs -o "size=64k,mode=700,uid=$USER_ID,gid=$GROUP_ID" tmpfs "$STATE" 2>"$TMP/mount.txt"; then
         echo "SKIP - a full state folder: cannot mount a tmpfs here ($(head -c 200 "$TMP/mount.txt")); run as root to test it"
         return 1
     fi
     MOUNTED=$STATE
-    # Whole pages first, then single bytes, until not one more byte fits.
+}
+# fill_up: the user fills $STATE, whole pages first, then single bytes,
+# until not one more byte fits.
+fill_up() {
     as_user dd if=/dev/zero of="$STATE/filler" bs=4096 2>/dev/null
     as_user dd if=/dev/zero of="$STATE/filler" bs=1 oflag=append conv=notrunc 2>/dev/null
     if as_user sh -c 'printf x >>"$1"' _ "$STATE/filler" 2>/dev/null; then
-        fail "full: the tmpfs is full"
+        fail "the tmpfs is full"
         return 1
     fi
 }
+full_tmpfs() { small_tmpfs && fill_up; }
 # What an earlier run left, then made read-only.
 read_only() {
     mkdir -p "$STATE/Tickora/recovery"
@@ -129,18 +134,24 @@ round() {
     sleep 0.5
     xdotool type --delay 20 "Tea"
     xdotool key Return
+    if [ "$name" == filling ]; then
+        # The folder fills up once the first change is kept: the folder and
+        # its files are there, and the next write fails as it goes.
+        recovery_holds_tea() { grep -qs '^0Tea' "$STATE/Tickora/recovery"/*.tkr; }
+        if poll 15 recovery_holds_tea; then pass "$name: the first change is kept for recovery"; else fail "$name: the first change is kept for recovery"; fi
+        fill_up
+    fi
+    # More actions, each of them logged: two ticks of the same item.
+    focus "$w"
+    xdotool key Home space
+    sleep 0.3
+    xdotool key space
     # The recovery write is due within seconds of the change.
     if poll 15 status_has_note; then
         pass "$name: the status bar says the changes cannot be kept for recovery"
     else
         fail "$name: the status bar says the changes cannot be kept for recovery" "status: $(field status)"
     fi
-    # More actions, each of them logged.
-    focus "$w"
-    xdotool key Home space
-    sleep 0.3
-    xdotool key space
-    sleep 0.3
     if no_error; then pass "$name: the caption and ticks go without an error"; else fail "$name: the caption and ticks go without an error"; fi
     check_eq "$name: the typed caption is kept" "Bread|Milk|Tea" "$(field items | tr '|' '\n' | cut -d: -f2 | sort | paste -sd '|')"
 
@@ -168,7 +179,18 @@ round() {
     else
         fail "$name: the log notes why recovery failed" "$(tail -3 "$out")"
     fi
-    check_eq "$name: a log that cannot be written says so once" "$notices" "$(grep -c -- "$FALLBACK_NOTICE" "$out")"
+    local said
+    said=$(grep -c -- "$FALLBACK_NOTICE" "$out")
+    if [ "$name" == filling ]; then
+        # The last page of the log may take its lines for a while yet.
+        if [ "$said" -le "$notices" ]; then
+            pass "$name: a log that cannot be written says so once at most"
+        else
+            fail "$name: a log that cannot be written says so once at most" "said $said times"
+        fi
+    else
+        check_eq "$name: a log that cannot be written says so once" "$notices" "$said"
+    fi
     if [ -n "$MOUNTED" ]; then
         umount "$MOUNTED"
         MOUNTED=
@@ -176,6 +198,7 @@ round() {
 }
 
 round full full_tmpfs
+round filling small_tmpfs
 round readonly read_only
 round file file_in_place
 round recovery recovery_read_only
