@@ -29,7 +29,11 @@ ATSPI="$HERE/atspi.py"
 . "$HERE/lib.sh"
 e2e_begin statefolder
 MOUNTED=
-e2e_cleanup_more() { [ -n "$MOUNTED" ] && umount "$MOUNTED" 2>/dev/null; }
+unmount_state() {
+    [ -z "$MOUNTED" ] || umount "$MOUNTED"
+    MOUNTED=
+}
+e2e_cleanup_more() { unmount_state 2>/dev/null; }
 
 isolate_ordinary_user "$EXE"
 start_xvfb 170 179 || exit 1
@@ -95,6 +99,8 @@ recovery_read_only() {
 # folder <maker> makes, and its settings of its own.
 round() {
     local name=$1 maker=$2
+    # The last round's tmpfs, once its program has ended.
+    unmount_state
     export XDG_STATE_HOME="$TMP/state-$name" XDG_CONFIG_HOME="$TMP/config-$name"
     STATE=$XDG_STATE_HOME
     mkdir -p "$XDG_CONFIG_HOME"
@@ -190,10 +196,6 @@ round() {
         fi
     else
         check_eq "$name: a log that cannot be written says so once" "$notices" "$said"
-    fi
-    if [ -n "$MOUNTED" ]; then
-        umount "$MOUNTED"
-        MOUNTED=
     fi
 }
 
