@@ -125,7 +125,7 @@ round() {
     as_user ln -sfn "$HOME/notes.tkr" "$file"
 
     # A session of changes, each one's recovery write tried before the next.
-    local round caption attempts=0
+    local round caption last=Tea attempts=0
     tried() { [ "$(logged | grep -c "not written for recovery")" -ge "$1" ]; }
     for caption in Jam Rice Salt Oats; do
         focus "$w"
@@ -133,6 +133,7 @@ round() {
         sleep 0.3
         xdotool type --delay 20 "$caption"
         xdotool key Return
+        last=$caption
         attempts=$((attempts + 1))
         poll 15 tried "$attempts" || break
         # Ticks between the writes, each one logged.
@@ -153,8 +154,8 @@ round() {
 
     focus "$w"
     file_menu s
-    doc_holds_oats() { grep -qs '^0Oats' "$doc"; }
-    if poll 10 doc_holds_oats; then pass "$suffix: Save writes the document"; else fail "$suffix: Save writes the document"; fi
+    doc_holds_last() { grep -qs "^0$last" "$doc"; }
+    if poll 10 doc_holds_last; then pass "$suffix: Save writes the document"; else fail "$suffix: Save writes the document"; fi
     exit_app "$suffix: Exit after Save"
 
     the_same "$suffix: the notes the link in the recovery folder points at are unchanged" "$HOME/notes.tkr"
