@@ -281,10 +281,10 @@ isolate_ordinary_user() {
     else
         command -v setpriv >/dev/null || { fail "setpriv is installed"; exit 2; }
         local who=${TICKORA_E2E_USER:-nobody}
-        USER_ID=$(id -u "$who" 2>/dev/null) && GROUP_ID=$(id -g "$who" 2>/dev/null) || {
+        if ! USER_ID=$(id -u "$who" 2>/dev/null) || ! GROUP_ID=$(id -g "$who" 2>/dev/null); then
             fail "the user $who exists"
             exit 2
-        }
+        fi
         AS_USER=(setpriv --reuid="$USER_ID" --regid="$GROUP_ID" --clear-groups --)
         chmod 755 "$TMP"
         give_to_user "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"

@@ -125,7 +125,7 @@ round() {
     as_user ln -sfn "$HOME/notes.tkr" "$file"
 
     # A session of changes, each one's recovery write tried before the next.
-    local round caption last=Tea attempts=0
+    local caption last=Tea attempts=0
     tried() { [ "$(logged | grep -c "not written for recovery")" -ge "$1" ]; }
     for caption in Jam Rice Salt Oats; do
         focus "$w"
@@ -137,7 +137,7 @@ round() {
         attempts=$((attempts + 1))
         poll 15 tried "$attempts" || break
         # Ticks between the writes, each one logged.
-        for round in 1 2 3 4 5; do xdotool key Home space; done
+        xdotool key Home space Home space Home space Home space Home space
     done
     check_eq "$suffix: each change's recovery write is refused" "$attempts" "$(logged | grep -c "not written for recovery")"
     if logged | grep "not written for recovery" | head -1 | grep -q "symbolic link"; then

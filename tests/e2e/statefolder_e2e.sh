@@ -110,7 +110,8 @@ round() {
 
     # The log lies beside the executable when the user can write there, else
     # in the state folder; only then does the folder break the log too.
-    local log="$(dirname "$EXE")/DebugLog.Txt" notices=0
+    local log notices=0
+    log="$(dirname "$EXE")/DebugLog.Txt"
     if ! as_user test -w "$(dirname "$EXE")"; then
         log="$STATE/Tickora/DebugLog.Txt"
         [ "$name" != "recovery" ] && notices=1
