@@ -33,7 +33,12 @@ unmount_state() {
     [ -z "$MOUNTED" ] || umount "$MOUNTED"
     MOUNTED=
 }
-e2e_cleanup_more() { unmount_state 2>/dev/null; }
+e2e_cleanup_more() {
+    unmount_state 2>/dev/null
+    # The read-only folders, so that the folder of a run that passed can go
+    # (a failed run's stays as it was).
+    [ "$FAILED" -ne 0 ] || chmod -R u+w "$TMP" 2>/dev/null
+}
 
 isolate_ordinary_user "$EXE"
 start_xvfb 170 179 || exit 1
