@@ -11,7 +11,8 @@
 #include <QProcess>
 
 namespace {
-// While a write is still going on, the next one waits this long.
+// While a write is still going on, the next one waits this long, and the
+// end of the write is looked for as often.
 constexpr int kBusyRetryMs = 250;
 // The longest slice of the copy: half a frame, the other half is the window's.
 constexpr qint64 kSliceNs = 8'000'000;
@@ -45,6 +46,8 @@ RecoveryKeeper::RecoveryKeeper(ChecklistDocument& document, DebugLog* log, QObje
     connect(&m_timer, &QTimer::timeout, this, guarded(this, [this] { due(); }));
     m_slice.setSingleShot(true);
     connect(&m_slice, &QTimer::timeout, this, guarded(this, [this] { copySlice(); }));
+    m_inFlight.setSingleShot(true);
+    connect(&m_inFlight, &QTimer::timeout, this, guarded(this, [this] { writeEnded(); }));
     // Every change of the items reaches the view through these; sorting too,
     // which changes the order the file is written in.
     const ListItems* items = document.items();
@@ -102,6 +105,17 @@ void RecoveryKeeper::copySlice()
     m_store.writeLater(key(), std::move(copy));
     m_schedule.written();
     reportError();
+    m_inFlight.start(kBusyRetryMs);
+}
+
+void RecoveryKeeper::writeEnded()
+{
+    // A write that fails on the worker is told as it ends: the next change,
+    // which would look again, may never come.
+    if (m_store.writing())
+        m_inFlight.start(kBusyRetryMs);
+    else
+        reportError();
 }
 
 void RecoveryKeeper::writeNow()

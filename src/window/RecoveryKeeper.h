@@ -69,6 +69,7 @@ private:
     QString key() const;
     void due();
     void copySlice();
+    void writeEnded();
     void reportError();
     void failed(const QString& reason);
     bool m_told = false; // cannotKeep was emitted
@@ -79,6 +80,7 @@ private:
     RecoverySchedule m_schedule;
     QTimer m_timer;
     QTimer m_slice;                            // the next slice of the copy, once events have run
+    QTimer m_inFlight;                         // looks whether the write on the worker has ended
     std::unique_ptr<ItemsSnapshot> m_snapshot; // the copy being made
     QElapsedTimer m_clock;
 };

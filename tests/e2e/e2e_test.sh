@@ -40,7 +40,6 @@ isolate_user
 mkdir -p "$TMP/cwd"
 
 HIVE="$XDG_CONFIG_HOME/Quarvel Works/registry.reg"
-PRODUCT_KEY='HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager'
 
 # launch [argument...]: starts the program in an empty working folder.
 launch() {
@@ -177,28 +176,6 @@ save_as() {
     xdotool type --delay 20 "$1"
     xdotool key Return
     poll 10 no_window_titled "Save As" || fail "the save dialog closes after Return"
-}
-
-# reg_value <subkey of the product key> <value name>: the string value as
-# stored in the hive, unescaped; empty when absent.
-reg_value() {
-    [ -f "$HIVE" ] || return 0
-    SECTION="[$PRODUCT_KEY\\$1]" NAME="\"$2\"=\"" awk '
-        BEGIN { sec = ENVIRON["SECTION"]; name = ENVIRON["NAME"] }
-        { sub(/\r$/, "") }
-        /^\[/ { inside = ($0 == sec); next }
-        inside && index($0, name) == 1 && /"$/ {
-            v = substr($0, length(name) + 1)
-            v = substr(v, 1, length(v) - 1)
-            out = ""
-            for (i = 1; i <= length(v); i++) {
-                c = substr(v, i, 1)
-                if (c == "\\") { i++; c = substr(v, i, 1) }
-                out = out c
-            }
-            print out
-            exit
-        }' "$HIVE"
 }
 
 # The bytes of a file, or of the printf format $1 with bytes_of_text, as

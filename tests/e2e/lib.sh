@@ -27,6 +27,7 @@ e2e_cleanup() {
         kill "$XVFB_PID" 2>/dev/null
         wait "$XVFB_PID" 2>/dev/null
     fi
+    [ -n "$READER_BUS_PIDS" ] && stop_reader_bus
     declare -F e2e_cleanup_more >/dev/null && e2e_cleanup_more
     if [ "$FAILED" -eq 0 ]; then
         rm -rf "$TMP"
@@ -220,4 +221,109 @@ log_since_mark() {
         line == m { seen = 1 }
         { kept[NR] = $0 }
         END { if (!seen) for (i = 1; i <= NR; i++) print kept[i] }' "$LOG_FILE"
+}
+
+# The program's key in its settings file.
+PRODUCT_KEY='HKEY_CURRENT_USER\Software\Quarvel Works\Tickora_Manager'
+
+# reg_value <subkey of the product key> <value name>: the string value as
+# stored in the settings file $HIVE, unescaped; empty when absent.
+reg_value() {
+    [ -f "$HIVE" ] || return 0
+    SECTION="[$PRODUCT_KEY\\$1]" NAME="\"$2\"=\"" awk '
+        BEGIN { sec = ENVIRON["SECTION"]; name = ENVIRON["NAME"] }
+        { sub(/\r$/, "") }
+        /^\[/ { inside = ($0 == sec); next }
+        inside && index($0, name) == 1 && /"$/ {
+            v = substr($0, length(name) + 1)
+            v = substr(v, 1, length(v) - 1)
+            out = ""
+            for (i = 1; i <= length(v); i++) {
+                c = substr(v, i, 1)
+                if (c == "\\") { i++; c = substr(v, i, 1) }
+                out = out c
+            }
+            print out
+            exit
+        }' "$HIVE"
+}
+
+# ------------------------------------------------------- an ordinary user
+
+# Root passes over file modes: to root a read-only folder is not one, and a
+# file of another user is its own. Scripts about what the program does
+# without the right to write run it as an ordinary user: run by root, as
+# nobody (TICKORA_E2E_USER names another); run by anyone else, as themselves.
+USER_ID=
+GROUP_ID=
+# The command that runs what follows it as that user, in the same process
+# (setpriv execs it): `exec "${AS_USER[@]}" program` keeps the program's own
+# process id for $!. Empty when the script is not root.
+AS_USER=()
+
+# as_user <command...>: runs the command as the ordinary user.
+as_user() { "${AS_USER[@]}" "$@"; }
+
+# give_to_user <path...>: what the script made there becomes the user's.
+give_to_user() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    chown -R "$USER_ID:$GROUP_ID" "$@"
+}
+
+# isolate_ordinary_user [program...]: isolate_user, for the ordinary user:
+# $TMP is open to them, their home and XDG folders are theirs, and each
+# program named can be run by them. Ends the script when not.
+isolate_ordinary_user() {
+    isolate_user
+    if [ "$(id -u)" -ne 0 ]; then
+        USER_ID=$(id -u)
+        GROUP_ID=$(id -g)
+    else
+        command -v setpriv >/dev/null || { fail "setpriv is installed"; exit 2; }
+        local who=${TICKORA_E2E_USER:-nobody}
+        if ! USER_ID=$(id -u "$who" 2>/dev/null) || ! GROUP_ID=$(id -g "$who" 2>/dev/null); then
+            fail "the user $who exists"
+            exit 2
+        fi
+        AS_USER=(setpriv --reuid="$USER_ID" --regid="$GROUP_ID" --clear-groups --)
+        chmod 755 "$TMP"
+        give_to_user "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+    fi
+    as_user test -w "$HOME" || { fail "user $USER_ID can write in $HOME" "a folder above it is closed to them"; exit 1; }
+    local program
+    for program in "$@"; do
+        as_user test -x "$program" || { fail "user $USER_ID can run $program" "a folder above it is closed to them"; exit 1; }
+    done
+    echo "# the program runs as user $USER_ID"
+}
+
+# start_reader_bus: a session bus and an accessibility bus of the ordinary
+# user's own, as a desktop session has them, for a screen reader run as that
+# user (`as_user /usr/bin/python3 atspi.py describe PID`); programs started
+# after it join the bus without waiting for a reader to ask. Needs
+# dbus-daemon and at-spi-bus-launcher; both go at exit.
+READER_BUS_PIDS=
+reader_bus_up() {
+    as_user dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+session_bus_up() { as_user dbus-send --session --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetId 2>/dev/null; }
+start_reader_bus() {
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+    "${AS_USER[@]}" dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$TMP/session-bus.log" 2>&1 &
+    READER_BUS_PIDS=$!
+    poll 10 session_bus_up || { fail "the session bus starts" "$(cat "$TMP/session-bus.log")"; return 1; }
+    "${AS_USER[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/at-spi-bus.log" 2>&1 &
+    READER_BUS_PIDS="$READER_BUS_PIDS $!"
+    poll 20 reader_bus_up || { fail "the accessibility bus starts" "$(cat "$TMP/at-spi-bus.log")"; return 1; }
+    unset NO_AT_BRIDGE
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+stop_reader_bus() {
+    local pid
+    # The launcher first: its own bus goes with it.
+    for pid in $(echo "$READER_BUS_PIDS" | tr ' ' '\n' | tac); do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    READER_BUS_PIDS=
 }

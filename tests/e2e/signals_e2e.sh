@@ -5,7 +5,7 @@
 # Xvfb a moment after an item was ticked, before the recovery write was due.
 # The program must end by that signal (status 128 + its number), with the
 # tick kept for recovery and the settings stored; the next start offers the
-# tick back.
+# tick back. It runs as an ordinary user, as a desktop's programs do.
 #
 # Usage: signals_e2e.sh <path to tickora>
 set -u
@@ -20,14 +20,14 @@ done
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin signals
-isolate_user
+isolate_ordinary_user "$EXE"
 start_xvfb 160 169 || exit 1
 
 DOC="$TMP/shop.tkr"
 TITLE="$DOC - Tickora"
 
 start_program() {
-    (cd "$TMP" && exec "$EXE" "$DOC") >>"$TMP/program-output.txt" 2>&1 &
+    (cd "$TMP" && exec "${AS_USER[@]}" "$EXE" "$DOC") >>"$TMP/program-output.txt" 2>&1 &
     APP_PID=$!
 }
 
@@ -39,6 +39,7 @@ ended_by() {
     local recovery="$XDG_STATE_HOME/Tickora/recovery" hive="$XDG_CONFIG_HOME/Quarvel Works/registry.reg"
     printf '1Milk\r\n0Bread\r\n' >"$DOC"
     touch -d '1 hour ago' "$DOC"
+    give_to_user "$XDG_STATE_HOME" "$XDG_CONFIG_HOME" "$DOC"
 
     start_program
     if ! poll 20 has_window_titled "$TITLE"; then

@@ -441,4 +441,27 @@ TEST_F(CrashRecovery, ARecoveryFolderThatCannotBeWrittenIsSaidOnce)
     EXPECT_FALSE(document().isModified());
 }
 
+// A write that fails on the worker, after the folder and its lock were
+// made (a link in the recovery file's place), is said as it ends, not at
+// the next change, which may never come; the link stays as it was.
+TEST_F(CrashRecovery, AWriteThatFailsOnTheWorkerIsSaidWithoutAnotherChange)
+{
+    const QString doc = oldDocument();
+    const QString notes = writeFile("notes.tkr", "1Call the bank\r\n");
+    startActive({doc});
+    const RecoveryStore& store = keeper().store();
+    ASSERT_TRUE(QDir().mkpath(store.folder()));
+    const QString own = store.folder() + u'/' + recoveryBaseName(recoveryDocumentKey(doc, false), store.instance())
+                      + ".tkr";
+    ASSERT_TRUE(QFile::link(notes, own));
+    QSignalSpy told(&keeper(), &RecoveryKeeper::cannotKeep);
+    tickFirst();
+    ASSERT_TRUE(told.wait(5000));
+    EXPECT_TRUE(told.first().first().toString().contains("symbolic link"))
+        << told.first().first().toString().toStdString();
+    EXPECT_EQ(statusBar()->Note(), "Unsaved changes cannot be kept for recovery");
+    EXPECT_EQ(readFile(notes), QByteArray("1Call the bank\r\n"));
+    EXPECT_EQ(QFile::symLinkTarget(own), notes);
+}
+
 } // namespace
