@@ -354,8 +354,9 @@ void OutsideChange::lookForCopies()
         if (!result.account.changesOurs()) {
             m_log->Log(QStringLiteral("The conflict copy %1 holds nothing the list does not").arg(path));
             m_copies.push_back(copy);
-            // The file holds all of it already.
-            if (!m_document.isModified())
+            // The file holds all of it already, unless it was set aside as
+            // this copy while we looked: the watch tells of that next.
+            if (!m_document.isModified() && m_watch->check() == DiskState::Unchanged)
                 trashCopies(file);
             continue;
         }

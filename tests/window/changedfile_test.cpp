@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "TestFiles.h"
+#include "document/ChecklistDocument.h"
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -473,6 +475,29 @@ TEST_F(ConflictCopyBeside, ACopyOfAnotherVersionLeavesTheFilesBaseAsItWas)
     writeFromOutside("0Bread\r\n0Eggs\r\n0Milk\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Tea"); }, 5000)) << "the copy was not merged";
     EXPECT_EQ(shown(), (QStringList{"Bread", "Eggs", "Milk", "Rice", "Tea"}));
+}
+
+// The file just read again is set aside as a copy and another put in its
+// place before the window looks beside it: the copy holds what the list
+// does, but the file no longer does, so it stays until its tick is saved.
+TEST_F(ConflictCopyBeside, ACopyOfTheListIsKeptWhileTheFileIsReplaced)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    bool first = true;
+    QObject::connect(&document(), &ChecklistDocument::loaded, form.get(), [&] {
+        if (!std::exchange(first, false))
+            return;
+        ASSERT_EQ(std::rename(QFile::encodeName(file).constData(), QFile::encodeName(path(kCopy)).constData()), 0);
+        writeFromOutside("0Bread\r\n0Eggs\r\n0Milk\r\n");
+    });
+    writeFromOutside("1Bread\r\n0Milk\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Eggs"); }, 5000)) << "not read again";
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 ticked."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+    EXPECT_FALSE(inTrash(kCopy));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
+    EXPECT_TRUE(inTrash(kCopy));
 }
 
 // A copy that brings nothing the saved file lacks goes to the trash at once.
