@@ -295,15 +295,18 @@ std::vector<DocumentLine> ChecklistDocument::lines() const
     return out;
 }
 
-MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs) const
+MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs,
+                                         const std::vector<DocumentLine>* from) const
 {
     MergeSide ours{lines(), {}};
     for (const ItemHistory::Rename& r : m_history.renamesSinceBase())
         ours.renames.push_back({r.from, r.to});
     // A file shows no renames: theirs read as removals and additions.
     const MergeSide other{theirs, {}};
-    if (const Kept from = base())
-        return mergeChecklists(from->lines(), ours, other, m_sortMode);
+    if (from)
+        return mergeChecklists(*from, ours, other, m_sortMode);
+    if (const Kept kept = base())
+        return mergeChecklists(kept->lines(), ours, other, m_sortMode);
     return mergeWithoutBase(ours, other, m_sortMode);
 }
 
@@ -341,17 +344,24 @@ const ChecklistDocument::Version* ChecklistDocument::version(quint64 id) const
     return nullptr;
 }
 
+namespace {
+
+// The items in one order whatever order they came in, to compare as multisets.
+std::vector<DocumentLine> sortedLines(std::vector<DocumentLine> items)
+{
+    std::sort(items.begin(), items.end(), [](const DocumentLine& a, const DocumentLine& b) {
+        return a.caption != b.caption ? a.caption < b.caption : a.checked < b.checked;
+    });
+    return items;
+}
+
+} // namespace
+
 std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std::vector<DocumentLine>& copy) const
 {
-    const auto sorted = [](std::vector<DocumentLine> items) {
-        std::sort(items.begin(), items.end(), [](const DocumentLine& a, const DocumentLine& b) {
-            return a.caption != b.caption ? a.caption < b.caption : a.checked < b.checked;
-        });
-        return items;
-    };
-    const std::vector<DocumentLine> wanted = sorted(copy);
+    const std::vector<DocumentLine> wanted = sortedLines(copy);
     for (auto v = m_versions.rbegin(); v != m_versions.rend(); ++v) {
-        if (v->from && v->items->captions.size() == wanted.size() && sorted(v->items->lines()) == wanted) {
+        if (v->from && v->items->captions.size() == wanted.size() && sortedLines(v->items->lines()) == wanted) {
             if (const Version* from = version(v->from))
                 return from->items->lines();
         }
@@ -360,6 +370,20 @@ std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std
         if (const Version* from = version(m_versions.back().from))
             return from->items->lines();
     }
+    return std::nullopt;
+}
+
+std::optional<std::vector<DocumentLine>> ChecklistDocument::baseSetAside(const std::vector<DocumentLine>& copy) const
+{
+    // The base is still the last write: no file was read or merged since.
+    if (m_merged || m_versions.empty() || m_versions.back().items != m_base)
+        return std::nullopt;
+    const Version& written = m_versions.back();
+    if (!written.from || written.items->captions.size() != copy.size()
+        || sortedLines(written.items->lines()) != sortedLines(copy))
+        return std::nullopt;
+    if (const Version* from = version(written.from))
+        return from->items->lines();
     return std::nullopt;
 }
 

@@ -99,7 +99,9 @@ public:
     // in effect took it in (without one, recovered changes, the union).
     // Our renames since come from the history; in the sort mode's order;
     // nothing is changed yet.
-    MergeResult mergeWith(const std::vector<DocumentLine>& theirs) const;
+    // With `from`, that is the base instead.
+    MergeResult mergeWith(const std::vector<DocumentLine>& theirs,
+                          const std::vector<DocumentLine>* from = nullptr) const;
     // The items become `merged` in one step to undo ("Merge"), items that
     // stay keeping their place in the history; while the step is in effect
     // `theirs` is the base. Marks the document; the caller puts it in order.
@@ -113,6 +115,12 @@ public:
     // the one the file as we last wrote it came from. Unset when neither is
     // known (the file was only read).
     std::optional<std::vector<DocumentLine>> baseOfCopy(const std::vector<DocumentLine>& copy) const;
+    // The file as this document last wrote it, holding `copy`, was set
+    // aside as a copy and another version put in its place (a sync tool
+    // kept the other side's file over ours): the version that write came
+    // from, which the file now there came from too. Unset unless the last
+    // version kept here is that write, and no merge took a file in since.
+    std::optional<std::vector<DocumentLine>> baseSetAside(const std::vector<DocumentLine>& copy) const;
 
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }

@@ -204,7 +204,20 @@ bool OutsideChange::merge()
         m_log->Log(QStringLiteral("%1 could not be read to merge it: %2").arg(file, QString::fromUtf8(e.what())));
         return false;
     }
-    m_pending = Pending{m_document.mergeWith(theirs), std::move(theirs), before};
+    // A sync tool that kept the other side's file over ours set ours aside
+    // as a conflict copy beside it: the file then came from the version ours
+    // came from, and merged from ours it would seem to undo what we saved.
+    // The copy itself is merged as it is looked at.
+    std::optional<std::vector<DocumentLine>> from;
+    for (const QString& path : conflictCopiesBeside(file)) {
+        try {
+            if ((from = m_document.baseSetAside(readDocument(path))))
+                break;
+        } catch (const std::exception&) {
+            // Said when the copy is looked at.
+        }
+    }
+    m_pending = Pending{m_document.mergeWith(theirs, from ? &*from : nullptr), std::move(theirs), before};
     const std::vector<RenameConflict>& conflicts = m_pending->result.account.conflicts;
     if (conflicts.empty()) {
         apply(std::nullopt);
@@ -341,8 +354,9 @@ void OutsideChange::lookForCopies()
         if (!result.account.changesOurs()) {
             m_log->Log(QStringLiteral("The conflict copy %1 holds nothing the list does not").arg(path));
             m_copies.push_back(copy);
-            // The file holds all of it already.
-            if (!m_document.isModified())
+            // The file holds all of it already, unless it was set aside as
+            // this copy while we looked: the watch tells of that next.
+            if (!m_document.isModified() && m_watch->check() == DiskState::Unchanged)
                 trashCopies(file);
             continue;
         }

@@ -252,4 +252,30 @@ TEST_F(ChecklistDocumentTest, UndoBackToTheSavedItemsClearsTheMark)
     EXPECT_FALSE(doc.isModified());
 }
 
+// A sync tool that set our last write aside as a copy put a file there that
+// came from the version that write came from. Only that write, and only
+// while nothing was read or merged after it, tells so.
+TEST_F(ChecklistDocumentTest, AWriteSetAsideGivesTheVersionItCameFrom)
+{
+    const QString file = path("list.tkr");
+    writeBytes(file, "0Bread\r\n0Milk\r\n");
+    doc.load(file);
+    EXPECT_EQ(doc.baseSetAside({{"Bread", false}, {"Milk", false}}), std::nullopt) << "read, not written here";
+    doc.items()->Item(0)->setChecked(true);
+    ASSERT_TRUE(doc.save(answering(DocumentSession::Answer::Yes)));
+
+    const std::vector<DocumentLine> original{{"Bread", false}, {"Milk", false}};
+    EXPECT_EQ(doc.baseSetAside({{"Milk", false}, {"Bread", true}}), original) << "in any order";
+    EXPECT_EQ(doc.baseSetAside({{"Bread", true}}), std::nullopt);
+    EXPECT_EQ(doc.baseSetAside({{"Bread", false}, {"Milk", false}}), std::nullopt) << "not the write";
+
+    const std::vector<DocumentLine> theirs{{"Bread", true}, {"Eggs", false}, {"Milk", false}};
+    doc.applyMerge(theirs, theirs);
+    EXPECT_EQ(doc.baseSetAside({{"Bread", true}, {"Milk", false}}), std::nullopt) << "a file merged since";
+    ASSERT_TRUE(doc.save(answering(DocumentSession::Answer::Yes)));
+    EXPECT_NE(doc.baseSetAside(theirs), std::nullopt);
+    doc.load(file);
+    EXPECT_EQ(doc.baseSetAside(theirs), std::nullopt) << "read since";
+}
+
 } // namespace

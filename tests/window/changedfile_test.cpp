@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "TestFiles.h"
+#include "document/ChecklistDocument.h"
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -351,6 +353,20 @@ protected:
     }
     bool inTrash(const QString& name) const { return QFile::exists(path("data/Trash/files/" + name)); }
     static inline const QString kCopy = QStringLiteral("list.sync-conflict-20270103-101502-ABCDEF1.tkr");
+    // Bread ticked and saved, then Rice inserted and left unsaved.
+    void startSavedThenEdited()
+    {
+        startWith("0Bread\r\n0Milk\r\n");
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
+        settle();
+        press(Qt::Key_Insert);
+        QTest::keyClicks(QApplication::focusWidget(), "Rice");
+        press(Qt::Key_Return);
+        ASSERT_TRUE(document().isModified());
+    }
 };
 
 // At open nothing tells which version both came from: the union, the tick
@@ -426,6 +442,62 @@ TEST_F(ConflictCopyBeside, WhenOursWonTheCopyMergesFromTheVersionOursCameFrom)
     QTest::mouseClick(changeBar()->btnShow, Qt::LeftButton);
     ASSERT_NE(list()->Selected(), nullptr);
     EXPECT_EQ(list()->Selected()->Caption(), "Eggs");
+}
+
+// The laptop ticks Bread, saves and goes on with Rice unsaved; the desktop
+// adds Eggs. Syncthing sets the laptop's saved file aside as the copy and
+// puts the desktop's in its place: that came from the version before the
+// laptop's save, so it brings Eggs and takes no tick away.
+TEST_F(ConflictCopyBeside, WithUnsavedChangesTheFileSetAsideIsNotItsBase)
+{
+    startSavedThenEdited();
+
+    ASSERT_EQ(std::rename(QFile::encodeName(file).constData(), QFile::encodeName(path(kCopy)).constData()), 0);
+    writeFromOutside("0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from another program: 1 added."));
+    settle();
+    EXPECT_TRUE(barShows("Merged changes from another program: 1 added.")) << "the copy brings nothing more";
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk", "Rice"}));
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n0Rice\r\n"));
+    EXPECT_TRUE(inTrash(kCopy));
+}
+
+// A copy beside the file that is not what was saved here says nothing of
+// where the file came from: it came from that save, and its untick holds.
+TEST_F(ConflictCopyBeside, ACopyOfAnotherVersionLeavesTheFilesBaseAsItWas)
+{
+    startSavedThenEdited();
+
+    writeFile(kCopy, "0Bread\r\n0Milk\r\n0Tea\r\n");
+    writeFromOutside("0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Tea"); }, 5000)) << "the copy was not merged";
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Eggs", "Milk", "Rice", "Tea"}));
+}
+
+// The file just read again is set aside as a copy and another put in its
+// place before the window looks beside it: the copy holds what the list
+// does, but the file no longer does, so it stays until its tick is saved.
+TEST_F(ConflictCopyBeside, ACopyOfTheListIsKeptWhileTheFileIsReplaced)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    bool first = true;
+    QObject::connect(&document(), &ChecklistDocument::loaded, form.get(), [&] {
+        if (!std::exchange(first, false))
+            return;
+        ASSERT_EQ(std::rename(QFile::encodeName(file).constData(), QFile::encodeName(path(kCopy)).constData()), 0);
+        writeFromOutside("0Bread\r\n0Eggs\r\n0Milk\r\n");
+    });
+    writeFromOutside("1Bread\r\n0Milk\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Eggs"); }, 5000)) << "not read again";
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 ticked."));
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
+    EXPECT_FALSE(inTrash(kCopy));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
+    EXPECT_TRUE(inTrash(kCopy));
 }
 
 // A copy that brings nothing the saved file lacks goes to the trash at once.
