@@ -13,6 +13,8 @@
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
 #include "document/ImportCleanup.h"
+#include "interchange/TaskLines.h"
+#include "interchange/TaskMime.h"
 #include "print/PrintLayout.h"
 #include "print/Printer.h"
 #include "settings/FormSettings.h"
@@ -32,6 +34,7 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -137,6 +140,7 @@ void MainWindow::createComponents()
     connect(lvMain, &ChecklistView::keyChanged, this, guarded(lvMain, [this] { lvMainKeyChange(); }));
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
+    m_commands->addListKeys(lvMain);
 
     FindBar1 = new FindBar(lvMain, this);
     FindBar1->setObjectName(QStringLiteral("FindBar1"));
@@ -243,6 +247,9 @@ void MainWindow::connectCommands()
         {a.Insertitem1, &MainWindow::Insertitem1Click},
         {a.Deleteitem1, &MainWindow::Deleteitem1Click},
         {a.Change1, &MainWindow::Change1Click},
+        {a.Cut1, &MainWindow::Cut1Click},
+        {a.Copy1, &MainWindow::Copy1Click},
+        {a.Paste1, &MainWindow::Paste1Click},
         {a.Find1, &MainWindow::Find1Click},
         {a.FindNext1, &MainWindow::FindNext1Click},
         {a.FindPrevious1, &MainWindow::FindPrevious1Click},
@@ -492,6 +499,8 @@ void MainWindow::UpdateView(bool SkipSort)
     const WindowCommands::Actions& a = m_commands->actions;
     a.Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
     a.Change1->setEnabled(a.Deleteitem1->isEnabled());
+    a.Cut1->setEnabled(a.Deleteitem1->isEnabled());
+    a.Copy1->setEnabled(a.Deleteitem1->isEnabled());
     const ListItems* items = m_document->items();
     StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", items->CheckedCount(), items->Count()));
     showModified();
@@ -643,6 +652,60 @@ void MainWindow::lvMainChange(ListItem*, TItemChange Change)
 }
 
 void MainWindow::PopupMenu1Popup() { UpdateView(true); }
+
+// ----------------------------------------------------------------- clipboard
+
+void MainWindow::Cut1Click()
+{
+    ListItem* item = lvMain->Selected();
+    if (!item)
+        return;
+    Copy1Click();
+    m_document->removeItem(item, QStringLiteral("Cut"));
+    UpdateView(false);
+}
+
+void MainWindow::Copy1Click()
+{
+    if (const ListItem* item = lvMain->Selected())
+        QGuiApplication::clipboard()->setMimeData(taskMimeData(item->Caption(), item->Checked()));
+}
+
+void MainWindow::Paste1Click()
+{
+    pasteTasks(taskTextOf(QGuiApplication::clipboard()->mimeData()), QStringLiteral("Paste"));
+}
+
+void MainWindow::pasteTasks(const QString& text, const QString& step)
+{
+    lvMain->commitEdit();
+    int leftOut = 0;
+    const std::vector<TaskLine> tasks = newTaskLines(
+        readTaskText(text), [this](const QString& caption) { return lvMain->FindCaption(-1, caption) != nullptr; },
+        leftOut);
+    std::vector<DocumentLine> lines;
+    lines.reserve(tasks.size());
+    for (const TaskLine& task : tasks)
+        lines.push_back({task.caption, task.checked});
+    const std::vector<ListItem*> added = m_document->addItems(step, lines);
+    UpdateView(false);
+    // The list selects one item: the first of the new ones as the list shows them.
+    if (!added.empty()) {
+        ListItem* first = *std::min_element(added.begin(), added.end(), [](const ListItem* a, const ListItem* b) {
+            return a->Index() < b->Index();
+        });
+        lvMain->setSelected(first);
+        lvMain->setItemFocused(first);
+        lvMain->MakeVisible(first);
+        UpdateView(true);
+    }
+    if (leftOut > 0) {
+        const QString note = leftOut == 1 ? QStringLiteral("1 line already in the list was left out")
+                                          : QStringLiteral("%1 lines already in the list were left out").arg(leftOut);
+        DebugLog1->Log(note);
+        StatusBar1->showNote(note, 10000);
+    }
+}
 
 // ---------------------------------------------------------------- sort modes
 

@@ -131,6 +131,13 @@ private:
     void lvMainEdited(ListItem* Item, QString& S);
     void lvMainChange(ListItem* Item, TItemChange Change);
     void PopupMenu1Popup();
+    // ---- the clipboard: items as text and as Markdown task lines
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    // Every task line of `text` not in the list yet as a new item, in one
+    // step called `step`; says how many were left out.
+    void pasteTasks(const QString& text, const QString& step);
     void Find1Click();
     void FindNext1Click();
     void FindPrevious1Click();
