@@ -17,6 +17,7 @@
 #include "interchange/TaskMime.h"
 #include "print/PrintLayout.h"
 #include "print/Printer.h"
+#include "scripting/ScriptBus.h"
 #include "settings/FormSettings.h"
 #include "settings/ListFont.h"
 #include "settings/RecentFileList.h"
@@ -208,6 +209,14 @@ void MainWindow::createComponents()
     window.saveAs = [this] { Saveas1Click(); };
     window.showState = [this] { UpdateView(true); };
     m_outsideChange = new OutsideChange(*m_document, lvMain, StatusBar1, DebugLog1, std::move(window), this);
+
+    m_scripts = new ScriptService(
+        [this](const ScriptCommand& command) {
+            ScriptOutcome outcome = scriptFailure(command, QStringLiteral("the window could not carry it out"));
+            runGuarded(this, [&] { outcome = scriptCommand(command); });
+            return outcome;
+        },
+        this);
 }
 
 void MainWindow::createRecovery()
@@ -285,6 +294,9 @@ void MainWindow::followDocument()
     // The title, "Modified" and Save show the document's file and mark; the
     // sort modes' menu items and buttons its sort mode.
     follow(&ChecklistDocument::fileChanged, [this] { showFile(); });
+    // Scripts reach the window through the file it has open.
+    follow(&ChecklistDocument::fileChanged,
+           [this](const QString& file) { m_scripts->offer(m_document->isUntitled() ? QString() : file); });
     follow(&ChecklistDocument::modifiedChanged, [this] { showModified(); });
     follow(&ChecklistDocument::sortModeChanged, [this](SortMode mode) { showSortMode(mode); });
     // The refresh markers of the log around each putting in order.
@@ -705,6 +717,52 @@ void MainWindow::pasteTasks(const QString& text, const QString& step)
         DebugLog1->Log(note);
         StatusBar1->showNote(note, 10000);
     }
+}
+
+// ------------------------------------------------------ commands from scripts
+
+ScriptOutcome MainWindow::scriptCommand(const ScriptCommand& command)
+{
+    using Kind = ScriptCommand::Kind;
+    const ListItems* items = m_document->items();
+    switch (command.kind) {
+    case Kind::List:
+    case Kind::Export: {
+        QString out;
+        for (int i = 0; i < items->Count(); ++i) {
+            const ListItem* item = items->Item(i);
+            out += command.kind == Kind::List ? listedLine(item->Text(), item->Checked())
+                                              : taskLine(command.format, item->Caption(), item->Checked());
+            out += u'\n';
+        }
+        return ScriptOutcome{0, out, {}};
+    }
+    case Kind::Add:
+        if (const ListItem* other = lvMain->FindCaption(-1, command.text)) {
+            return scriptFailure(command, QStringLiteral("an item called \"%1\" is already in %2")
+                                              .arg(other->Caption(), m_document->file()));
+        }
+        m_document->addItems(QStringLiteral("Add item"), {DocumentLine{command.text, false}});
+        UpdateView(false);
+        return {};
+    case Kind::Tick:
+    case Kind::Untick:
+    case Kind::Remove:
+        break;
+    }
+    const qsizetype found = findScriptItem(command.text, items->Count(),
+                                           [items](qsizetype i) { return items->Item(int(i))->Text(); });
+    if (found < 0) {
+        return scriptFailure(command,
+                             QStringLiteral("no item called \"%1\" in %2").arg(command.text, m_document->file()));
+    }
+    ListItem* item = items->Item(int(found));
+    if (command.kind == Kind::Remove)
+        m_document->removeItem(item);
+    else
+        item->setChecked(command.kind == Kind::Tick); // a tick to undo, as from the keyboard
+    UpdateView(false);
+    return {};
 }
 
 // ---------------------------------------------------------------- sort modes

@@ -29,6 +29,9 @@ class QAction;
 class QToolButton;
 class RecentFileList;
 class RecoveryKeeper;
+class ScriptService;
+struct ScriptCommand;
+struct ScriptOutcome;
 class Registry;
 class StatusBar;
 class StorageString;
@@ -81,6 +84,8 @@ private:
     StorageString* ssImportDir = nullptr;
     OutsideChange* m_outsideChange = nullptr;
     RecoveryKeeper* m_recovery = nullptr;
+    // Commands from scripts for the open file, over the session bus.
+    ScriptService* m_scripts = nullptr;
 
     // ---- state
     std::unique_ptr<ChecklistDocument> m_document;
@@ -138,6 +143,8 @@ private:
     // Every task line of `text` not in the list yet as a new item, in one
     // step called `step`; says how many were left out.
     void pasteTasks(const QString& text, const QString& step);
+    // ---- a command from a script for the open file: an edit like any other
+    ScriptOutcome scriptCommand(const ScriptCommand& command);
     void Find1Click();
     void FindNext1Click();
     void FindPrevious1Click();
