@@ -72,6 +72,23 @@ std::optional<TaskFormat> taskFormatNamed(QStringView name)
     return std::nullopt;
 }
 
+TaskFormat exportFormatFor(const QString& path, int chosen)
+{
+    const QString name = path.section(u'/', -1).toLower();
+    if (name.endsWith(QLatin1String(".md")) || name.endsWith(QLatin1String(".markdown")))
+        return TaskFormat::Markdown;
+    if (name == QLatin1String("todo.txt") || name.endsWith(QLatin1String(".todo.txt")))
+        return TaskFormat::TodoTxt;
+    switch (chosen) {
+    case 2:
+        return TaskFormat::TodoTxt;
+    case 3:
+        return TaskFormat::Plain;
+    default:
+        return name.endsWith(QLatin1String(".txt")) ? TaskFormat::Plain : TaskFormat::Markdown;
+    }
+}
+
 QString taskLine(TaskFormat format, QStringView caption, bool checked)
 {
     switch (format) {

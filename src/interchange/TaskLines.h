@@ -37,6 +37,14 @@ enum class TaskFormat {
 };
 // "md", "todo", "txt": the names the command line gives them.
 std::optional<TaskFormat> taskFormatNamed(QStringView name);
+// The format a list exported to `path` is written in: a ".md" or
+// ".markdown" file is Markdown, "todo.txt" (or "<name>.todo.txt") todo.txt;
+// another name takes the format of the file type chosen (`chosen`: 1
+// Markdown, 2 todo.txt, 3 plain text, as kExportFilter lists them), except
+// that a ".txt" file is never Markdown.
+inline constexpr char kExportFilter[] =
+    "Markdown checklist (*.md)|*.md|todo.txt (*.txt)|*.txt|Plain text (*.txt)|*.txt";
+TaskFormat exportFormatFor(const QString& path, int chosen);
 // The line that holds the item in `format`, without a line end.
 QString taskLine(TaskFormat format, QStringView caption, bool checked);
 

@@ -13,6 +13,7 @@
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
 #include "document/ImportCleanup.h"
+#include "interchange/TaskFile.h"
 #include "interchange/TaskLines.h"
 #include "interchange/TaskMime.h"
 #include "print/PrintLayout.h"
@@ -163,6 +164,9 @@ void MainWindow::createComponents()
                                  false};
     m_fileDialogs.SaveDialog1 = {};
     m_fileDialogs.opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 1, true};
+    m_fileDialogs.opdTasks = {QStringLiteral("Task lists (*.md *.txt)|*.md;*.txt|All files (*.*)|*.*"), QString(), 1,
+                              true};
+    m_fileDialogs.sdExport = {QString::fromLatin1(kExportFilter), QStringLiteral(".md"), 1, false};
 
     DebugLog1 = new DebugLog(this);
     DebugLog1->setObjectName(QStringLiteral("DebugLog1"));
@@ -251,6 +255,8 @@ void MainWindow::connectCommands()
         {a.Save1, &MainWindow::Save1Click},
         {a.Saveas1, &MainWindow::Saveas1Click},
         {a.Import1, &MainWindow::Import1Click},
+        {a.Importtasks1, &MainWindow::Importtasks1Click},
+        {a.Export1, &MainWindow::Export1Click},
         {a.Print1, &MainWindow::Print1Click},
         {a.Exit2, &MainWindow::Exit1Click},
         {a.Insertitem1, &MainWindow::Insertitem1Click},
@@ -917,6 +923,60 @@ void MainWindow::Import1Click()
         },
         [&result] { result.items.clear(); });
     ssImportDir->setTheString(importFolder(path));
+}
+
+// ------------------------------------------- lists in other programs' formats
+
+void MainWindow::Importtasks1Click()
+{
+    lvMain->commitEdit();
+    FileDialogRequest request = m_fileDialogs.opdTasks.request();
+    if (!dialogs().openFile(this, request))
+        return;
+    if (!confirmDiscard())
+        return;
+    // Read before anything is dropped: a file that cannot be read leaves the list.
+    int leftOut = 0;
+    std::vector<TaskLine> tasks = newTaskLines(
+        readTaskFile(request.fileName), [](const QString&) { return false; }, leftOut);
+    m_document->clear(); // already asked
+    m_document->replaceItems(int(tasks.size()), [&tasks](int i, ListItem* item) {
+        item->setChecked(tasks[std::size_t(i)].checked);
+        item->setCaption(std::move(tasks[std::size_t(i)].caption));
+    });
+    // A new list that is not yet a checklist on disk: Save asks for a name,
+    // and closing asks first.
+    m_document->setModified(true);
+    UpdateView(true);
+    if (leftOut > 0) {
+        const QString note = leftOut == 1
+                               ? QStringLiteral("1 line of a caption already read was left out")
+                               : QStringLiteral("%1 lines of captions already read were left out").arg(leftOut);
+        DebugLog1->Log(note);
+        StatusBar1->showNote(note, 10000);
+    }
+}
+
+void MainWindow::Export1Click()
+{
+    lvMain->commitEdit();
+    FileDialogRequest request = m_fileDialogs.sdExport.request();
+    if (!m_document->isUntitled())
+        request.fileName = QFileInfo(m_document->file()).completeBaseName();
+    if (!dialogs().saveFile(this, request))
+        return;
+    const QString path = request.fileName;
+    // The question Save as asks.
+    if (QFileInfo::exists(path)
+        && MessageDlg(DocumentSession::overwriteQuestion(path), dkConfirmation, dbYes | dbNo | dbCancel) != mrYes)
+        return;
+    const ListItems* items = m_document->items();
+    // In the order shown.
+    writeTaskFile(path, exportFormatFor(path, request.filterIndex), items->Count(), [items](qsizetype i) {
+        const ListItem* item = items->Item(int(i));
+        return TaskItem{item->Text(), item->Checked()};
+    });
+    StatusBar1->showNote(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)), 10000);
 }
 
 // ------------------------------------------------------------------ printing

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<ChecklistDocument> m_document;
     struct FileDialogs {
         FileDialogSettings OpenDialog1, SaveDialog1, opdImport;
+        FileDialogSettings opdTasks, sdExport; // lists in other programs' formats
     } m_fileDialogs;
     // The settings the list font is read from and stored in, while the window is open.
     struct FontRegistry {
@@ -186,6 +187,9 @@ private:
 
     // ---- text import
     void Import1Click();
+    // ---- lists in other programs' formats: Markdown, todo.txt, plain text
+    void Importtasks1Click();
+    void Export1Click();
     // ---- window options
     void Font1Click();
     void LoadListFont();

@@ -82,6 +82,23 @@ TEST(TaskLineFormat, EachFormatReadsBackAsWritten)
               describe(TaskLine{"- [x] a", false}));
 }
 
+TEST(TaskLineFormat, ExportFormatFollowsTheNameThenTheFileTypeChosen)
+{
+    const struct {
+        const char* path;
+        int chosen;
+        TaskFormat format;
+    } cases[] = {
+        {"/x/list.md", 2, TaskFormat::Markdown}, {"/x/List.MARKDOWN", 3, TaskFormat::Markdown},
+        {"/x/todo.txt", 1, TaskFormat::TodoTxt}, {"/x/home.todo.txt", 3, TaskFormat::TodoTxt},
+        {"/x/notes.txt", 1, TaskFormat::Plain},  {"/x/notes.txt", 2, TaskFormat::TodoTxt},
+        {"/x/notes.txt", 3, TaskFormat::Plain},  {"/x/notes", 1, TaskFormat::Markdown},
+        {"/x/notes", 3, TaskFormat::Plain},      {"/todo.txt.d/list", 2, TaskFormat::TodoTxt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exportFormatFor(QString::fromLatin1(c.path), c.chosen), c.format) << c.path << " " << c.chosen;
+}
+
 TEST(TaskLineFormat, NamesOfTheCommandLine)
 {
     EXPECT_EQ(taskFormatNamed(u"md"), TaskFormat::Markdown);
