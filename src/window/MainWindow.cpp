@@ -39,13 +39,18 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSessionManager>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 MainWindow* Form1 = nullptr;
@@ -143,6 +148,8 @@ void MainWindow::createComponents()
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
     m_commands->addListKeys(lvMain);
+    lvMain->setDragData([](const ListItem* item) { return taskMimeData(item->Caption(), item->Checked()); });
+    setAcceptDrops(true);
 
     FindBar1 = new FindBar(lvMain, this);
     FindBar1->setObjectName(QStringLiteral("FindBar1"));
@@ -723,6 +730,58 @@ void MainWindow::pasteTasks(const QString& text, const QString& step)
         DebugLog1->Log(note);
         StatusBar1->showNote(note, 10000);
     }
+}
+
+// --------------------------------------------------------------------- drops
+
+MainWindow::Drop MainWindow::dropAt(const QMimeData* dropped, const QPoint& pos, const QObject* source) const
+{
+    if (!checklistFilesOf(dropped).isEmpty())
+        return Drop::Open;
+    // Other files are no text to paste (their names would be).
+    const QList<QUrl> urls = dropped->urls();
+    if (!urls.isEmpty() && !dropped->hasFormat(QString::fromLatin1(kMarkdownMime))
+        && std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& u) { return u.isLocalFile(); }))
+        return Drop::None;
+    // An item of this list dropped back on it is no new item.
+    if (source == lvMain || !lvMain->geometry().contains(pos) || taskTextOf(dropped).isEmpty())
+        return Drop::None;
+    return Drop::Paste;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (dropAt(e->mimeData(), e->position().toPoint(), e->source()) != Drop::None) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* e)
+{
+    const Drop drop = dropAt(e->mimeData(), e->position().toPoint(), e->source());
+    if (drop == Drop::None)
+        return;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    // The drop's data lasts only as long as the event.
+    const QString file = checklistFilesOf(e->mimeData()).value(0);
+    const QString text = taskTextOf(e->mimeData());
+    // A question may follow: the drag's source must not wait for it.
+    QTimer::singleShot(0, this, guarded(this, [this, drop, file, text] {
+                           if (drop == Drop::Paste) {
+                               pasteTasks(text, QStringLiteral("Drop"));
+                               return;
+                           }
+                           // As a document chosen from the recent files.
+                           lvMain->commitEdit();
+                           if (confirmDiscard())
+                               m_document->load(file);
+                       }));
 }
 
 // ------------------------------------------------------ commands from scripts

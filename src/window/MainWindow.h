@@ -26,6 +26,10 @@ class FindBar;
 class FormSettings;
 class OutsideChange;
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QToolButton;
 class RecentFileList;
 class RecoveryKeeper;
@@ -66,6 +70,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // A checklist file dropped on the window opens; text dropped on the list is pasted.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     // ---- the commands, each one action in the menus, the tool bar and the
@@ -144,6 +152,9 @@ private:
     // Every task line of `text` not in the list yet as a new item, in one
     // step called `step`; says how many were left out.
     void pasteTasks(const QString& text, const QString& step);
+    // ---- drops: what a drop at `pos` (the window's) would do, if anything
+    enum class Drop { None, Open, Paste };
+    Drop dropAt(const QMimeData* dropped, const QPoint& pos, const QObject* source) const;
     // ---- a command from a script for the open file: an edit like any other
     ScriptOutcome scriptCommand(const ScriptCommand& command);
     void Find1Click();

@@ -9,6 +9,10 @@
 #   - The command line with no display changes a file directly; with a window
 #     that has the file open, the command goes to the window, which shows it
 #     as an unsaved edit and writes it once at Save; two --add at once both land.
+#   - An item dragged with the mouse from one window's list to another's
+#     (a real X drag between two programs) is added there with its mark.
+#     A file dropped from a file manager is tested with Qt's drop events
+#     (tests/window/dragdrop_test.cpp): no X tool here starts a file drag.
 #
 # Usage: interop_e2e.sh <path to tickora>
 set -u
@@ -141,6 +145,40 @@ OTHER="$TMP/other.tkr"
 check_eq "commands without a display succeed" 0 "$?"
 check_doc "and change the file" "$OTHER" '1Brot\r\n0Äpfel\r\n'
 check_eq "--export md" "$(printf -- '- [x] Brot\n- [ ] Äpfel')" "$(unset DISPLAY; tickora --export md "$OTHER")"
+
+echo "# an item dragged from one window to another"
+FROM="$TMP/from.tkr"
+TO="$TMP/to.tkr"
+printf '1Jam\r\n0Tea\r\n' >"$FROM"
+printf '0Milk\r\n' >"$TO"
+(cd "$TMP/cwd" && exec "$EXE" "$FROM") >>"$TMP/program-output.txt" 2>&1 &
+FROM_PID=$!
+(cd "$TMP/cwd" && exec "$EXE" "$TO") >>"$TMP/program-output.txt" 2>&1 &
+APP_PID=$!
+poll 20 has_window_titled "$FROM - Tickora" && poll 20 has_window_titled "$TO - Tickora" ||
+    fail "both windows appear"
+WF=$(window_titled "$FROM - Tickora")
+W=$(window_titled "$TO - Tickora")
+xdotool windowmove "$WF" 0 0
+xdotool windowmove "$W" 620 0
+settle
+# The first item of the list lies just below the tool bar.
+xdotool mousemove 40 62
+sleep 0.3
+xdotool mousedown 1
+sleep 0.2
+for x in 60 100 200 400 600 700 750 800; do
+    xdotool mousemove "$x" 150
+    sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+settle
+check_eq "the dropped item is in the other list with its mark" "$(printf '[x] Jam\n[ ] Milk')" "$(tickora --list "$TO")"
+check_eq "and stays where it came from" "$(printf '[x] Jam\n[ ] Tea')" "$(tickora --list "$FROM")"
+kill "$FROM_PID" 2>/dev/null
+wait "$FROM_PID" 2>/dev/null
+stop_app
 
 echo "# $PASSED passed, $FAILED failed"
 [ "$FAILED" -eq 0 ]
