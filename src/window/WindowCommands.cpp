@@ -118,10 +118,13 @@ void WindowCommands::createMenus(QWidget* window)
     a.Undo1->setShortcuts(QKeySequence::Undo);
     a.Redo1 = item(m.Edit1, "Redo1", QStringLiteral("&Redo"));
     a.Redo1->setShortcuts(QKeySequence::Redo);
+    // The clipboard's commands after them. Their letters are ones no other
+    // Edit item has: C is Change item's and P Find Previous', and a letter
+    // two items share chooses neither.
     a.N5 = separator(m.Edit1, "N5");
     a.Cut1 = item(m.Edit1, "Cut1", QStringLiteral("Cu&t"));
-    a.Copy1 = item(m.Edit1, "Copy1", QStringLiteral("&Copy"));
-    a.Paste1 = item(m.Edit1, "Paste1", QStringLiteral("&Paste"));
+    a.Copy1 = item(m.Edit1, "Copy1", QStringLiteral("C&opy"));
+    a.Paste1 = item(m.Edit1, "Paste1", QStringLiteral("Pa&ste"));
 
     m.View1 = m.MainMenu1->addMenu(QStringLiteral("&View"));
     m.View1->setObjectName(QStringLiteral("View1"));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -48,8 +49,8 @@ TEST_F(Clipboard, TheEditMenuHasCutCopyPasteAfterTheDesignsItemsAndTheContextMen
     EXPECT_EQ(edit, (QStringList{"Insertitem1", "Deleteitem1", "Change1", "N4", "Find1", "FindNext1", "FindPrevious1",
                                  "N1", "Undo1", "Redo1", "N5", "Cut1", "Copy1", "Paste1"}));
     EXPECT_EQ(action("Cut1")->text(), "Cu&t");
-    EXPECT_EQ(action("Copy1")->text(), "&Copy");
-    EXPECT_EQ(action("Paste1")->text(), "&Paste");
+    EXPECT_EQ(action("Copy1")->text(), "C&opy");
+    EXPECT_EQ(action("Paste1")->text(), "Pa&ste");
     EXPECT_EQ(action("Copy1")->shortcut(), QKeySequence(QKeySequence::Copy));
     QStringList popup;
     for (QAction* a : part<QMenu>("PopupMenu1")->actions())
@@ -61,6 +62,23 @@ TEST_F(Clipboard, TheEditMenuHasCutCopyPasteAfterTheDesignsItemsAndTheContextMen
     select("a");
     EXPECT_TRUE(action("Cut1")->isEnabled());
     EXPECT_TRUE(action("Copy1")->isEnabled());
+}
+
+// The design's Alt+E, C still changes the item: the new commands take
+// letters no other Edit item has (a letter two items share would only move
+// between them in the open menu, choosing neither).
+TEST_F(Clipboard, EachLetterOfTheEditMenuChoosesOneCommand)
+{
+    startWith("0a\r\n");
+    QStringList letters;
+    for (QAction* a : part<QMenu>("Edit1")->actions()) {
+        const QString text = a->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (amp >= 0 && amp + 1 < text.size())
+            letters << text.mid(amp + 1, 1).toLower();
+    }
+    EXPECT_EQ(letters.size(), QSet<QString>(letters.begin(), letters.end()).size()) << letters.join(' ').toStdString();
+    EXPECT_TRUE(letters.contains("c") && letters.contains("o") && letters.contains("s")) << "Change item, Copy, Paste";
 }
 
 TEST_F(Clipboard, CopyPutsTheCaptionAndAMarkdownTaskLine)
