@@ -17,6 +17,18 @@ const QString kInterface = QStringLiteral("com.quarvelworks.Tickora.List");
 // waits that long, then gives up with a reason.
 constexpr int kCallTimeoutMs = 60000;
 
+// The session bus where the session has one. Without its address (or its
+// socket in the runtime folder) the bus library would start a bus of its
+// own for the X display (dbus-launch), which outlives the command: the
+// window then is not reachable anyway.
+bool haveSessionBus()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
 // The same file by whatever path it is named: the link followed, the path made whole.
 QString fullPath(const QString& path)
 {
@@ -55,6 +67,8 @@ QString scriptBusName(const QString& path)
 
 std::optional<ScriptOutcome> sendScriptToWindow(const ScriptCommand& command)
 {
+    if (!haveSessionBus())
+        return std::nullopt;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
@@ -78,26 +92,28 @@ std::optional<ScriptOutcome> sendScriptToWindow(const ScriptCommand& command)
     return ScriptOutcome{answer[0].toInt(), answer[1], answer[2]};
 }
 
-ScriptService::ScriptService(Runner run, QObject* parent) : QObject(parent), m_run(std::move(run))
+ScriptService::ScriptService(Runner run, QObject* parent)
+    : QObject(parent), m_run(std::move(run)), m_onBus(haveSessionBus())
 {
+    if (!m_onBus)
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
-        bus.registerObject(kObjectPath, this, QDBusConnection::ExportAllSlots);
+    m_onBus = bus.isConnected() && bus.registerObject(kObjectPath, this, QDBusConnection::ExportAllSlots);
 }
 
 ScriptService::~ScriptService()
 {
+    if (!m_onBus)
+        return;
     offer({});
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
-        bus.unregisterObject(kObjectPath);
+    QDBusConnection::sessionBus().unregisterObject(kObjectPath);
 }
 
 void ScriptService::offer(const QString& path)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!m_onBus)
         return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
     const QString name = path.isEmpty() ? QString() : scriptBusName(path);
     if (name == m_name)
         return;

@@ -44,5 +44,6 @@ public slots:
 
 private:
     Runner m_run;
+    bool m_onBus = false; // the object is on the session bus
     QString m_name;
 };
