@@ -37,6 +37,17 @@ ScriptOutcome scriptFailure(const ScriptCommand& command, const QString& reason)
     return ScriptOutcome{1, {}, QStringLiteral("tickora %1: %2\n").arg(command.optionName(), reason)};
 }
 
+std::optional<ScriptOutcome> refusedScript(const ScriptCommand& command)
+{
+    if (command.kind != ScriptCommand::Kind::Add)
+        return std::nullopt;
+    if (command.text.trimmed().isEmpty())
+        return scriptFailure(command, QStringLiteral("an item needs a caption"));
+    if (command.text.contains(u'\n') || command.text.contains(u'\r'))
+        return scriptFailure(command, QStringLiteral("a caption is one line; TEXT holds a line end"));
+    return std::nullopt;
+}
+
 QString listedLine(QAnyStringView caption, bool checked)
 {
     return (checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + caption.toString();

@@ -37,6 +37,10 @@ std::optional<ScriptCommand::Kind> scriptKindNamed(const QString& name);
 // A failure of `command`, with its reason.
 ScriptOutcome scriptFailure(const ScriptCommand& command, const QString& reason);
 
+// A command no list can carry out, with its reason: an item added without a
+// caption, or with a line end in it (it would be two lines of the file).
+std::optional<ScriptOutcome> refusedScript(const ScriptCommand& command);
+
 // What --list prints for an item: "[x] Caption" or "[ ] Caption".
 QString listedLine(QAnyStringView caption, bool checked);
 

@@ -191,6 +191,8 @@ QString scriptLockPath(const QString& path)
 
 ScriptOutcome runScriptOnFile(const ScriptCommand& command)
 {
+    if (std::optional<ScriptOutcome> refused = refusedScript(command))
+        return *refused;
     try {
         std::unique_ptr<QLockFile> lock;
         if (command.changes()) {

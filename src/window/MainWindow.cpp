@@ -789,6 +789,8 @@ void MainWindow::dropEvent(QDropEvent* e)
 ScriptOutcome MainWindow::scriptCommand(const ScriptCommand& command)
 {
     using Kind = ScriptCommand::Kind;
+    if (std::optional<ScriptOutcome> refused = refusedScript(command))
+        return *refused;
     const ListItems* items = m_document->items();
     switch (command.kind) {
     case Kind::List:

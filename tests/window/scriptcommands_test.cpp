@@ -55,6 +55,7 @@ TEST_F(ScriptCommands, EachCommandIsAnUnsavedEditToUndo)
     // The failures say why and change nothing.
     EXPECT_EQ(run("add", "MILK"), "1||tickora --add: an item called \"Milk\" is already in " + file + "\n");
     EXPECT_EQ(run("tick", "Tea"), "1||tickora --tick: no item called \"Tea\" in " + file + "\n");
+    EXPECT_EQ(run("add", "Tea\r\nJam"), "1||tickora --add: a caption is one line; TEXT holds a line end\n");
     EXPECT_EQ(document().history().count(), steps);
 
     // Undone one by one, back to the file as read.
