@@ -5,6 +5,8 @@
 #include "desktop/CommandLine.h"
 #include "desktop/TerminationSignals.h"
 #include "document/MergeDriver.h"
+#include "scripting/ScriptBus.h"
+#include "scripting/ScriptOnFile.h"
 #include "widgets/Application.h"
 #include "window/AboutBox.h"
 #include "window/Icons.h"
@@ -53,6 +55,33 @@ private:
     bool m_seen = false;
 };
 
+void print(std::FILE* out, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    std::fflush(out);
+}
+
+// A command for scripts: to the window that has the file open, else on the
+// file itself. No display is needed, only the session bus where there is one.
+int runScript(const CommandLine::Script& given, int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ScriptCommand command;
+    command.kind = scriptKindNamed(given.command).value_or(ScriptCommand::Kind::List);
+    command.file = given.file;
+    if (command.kind == ScriptCommand::Kind::Export)
+        command.format = taskFormatNamed(given.text).value_or(TaskFormat::Markdown);
+    else
+        command.text = given.text;
+    std::optional<ScriptOutcome> outcome = sendScriptToWindow(command);
+    if (!outcome)
+        outcome = runScriptOnFile(command);
+    print(stdout, outcome->output);
+    print(stderr, outcome->error);
+    return outcome->exitCode;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +102,8 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         return merged.exitCode;
     }
+    if (early.action == CommandLine::Action::Script)
+        return runScript(early.script, argc, argv);
 
     GuardedApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

@@ -122,7 +122,7 @@ private:
 
 class DeleteStep final : public Step {
 public:
-    DeleteStep(ItemHistory& history, ListItem* item) : Step(history, QStringLiteral("Delete item")), m_item(item) {}
+    DeleteStep(ItemHistory& history, ListItem* item, const QString& text) : Step(history, text), m_item(item) {}
     ~DeleteStep() override
     {
         if (m_detached)
@@ -189,9 +189,9 @@ private:
 
 class MergeStep final : public Step {
 public:
-    MergeStep(ItemHistory& history, const std::vector<ListItem*>& removed, const std::vector<ListItem*>& flipped,
-              const std::vector<ItemHistory::Added>& added)
-        : Step(history, QStringLiteral("Merge")), m_removed(removed), m_flipped(flipped), m_added(added),
+    MergeStep(ItemHistory& history, const QString& text, const std::vector<ListItem*>& removed,
+              const std::vector<ListItem*>& flipped, const std::vector<ItemHistory::Added>& added)
+        : Step(history, text), m_removed(removed), m_flipped(flipped), m_added(added),
           m_state(std::make_shared<ItemHistory::MergeState>())
     {
     }
@@ -306,7 +306,7 @@ ListItem* ItemHistory::insert(const QString& caption)
 
 void ItemHistory::endNaming() { m_naming = nullptr; }
 
-void ItemHistory::remove(ListItem* item) { push(new DeleteStep(*this, item)); }
+void ItemHistory::remove(ListItem* item, const QString& text) { push(new DeleteStep(*this, item, text)); }
 
 void ItemHistory::uncheckAll()
 {
@@ -333,7 +333,15 @@ std::shared_ptr<const ItemHistory::MergeState> ItemHistory::merge(const std::vec
                                                                   const std::vector<ListItem*>& flipped,
                                                                   const std::vector<Added>& added)
 {
-    auto* step = new MergeStep(*this, removed, flipped, added);
+    return change(QStringLiteral("Merge"), removed, flipped, added);
+}
+
+std::shared_ptr<const ItemHistory::MergeState> ItemHistory::change(const QString& text,
+                                                                   const std::vector<ListItem*>& removed,
+                                                                   const std::vector<ListItem*>& flipped,
+                                                                   const std::vector<Added>& added)
+{
+    auto* step = new MergeStep(*this, text, removed, flipped, added);
     std::shared_ptr<const MergeState> state = step->state();
     push(step);
     return state;

@@ -36,7 +36,8 @@ public:
     // first rename is part of the same step: insert and name it, undo once.
     ListItem* insert(const QString& caption);
     void endNaming();
-    void remove(ListItem* item);
+    // `text` names the step: "Delete item", or "Cut" for the same change.
+    void remove(ListItem* item, const QString& text = QStringLiteral("Delete item"));
     // Clears every mark in one bulk update of the list. No step when none
     // was set.
     void uncheckAll();
@@ -63,6 +64,9 @@ public:
     };
     std::shared_ptr<const MergeState> merge(const std::vector<ListItem*>& removed,
                                             const std::vector<ListItem*>& flipped, const std::vector<Added>& added);
+    // The same change as one step called `text` (a paste, a command from a script).
+    std::shared_ptr<const MergeState> change(const QString& text, const std::vector<ListItem*>& removed,
+                                             const std::vector<ListItem*>& flipped, const std::vector<Added>& added);
 
     // ---- the renames since the version a merge starts from
     // The list now stands as that version: the renames start afresh.

@@ -301,6 +301,7 @@ Qt::ItemFlags ListItems::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // Dragged out, an item carries its caption; the view says how.
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable
-         | Qt::ItemNeverHasChildren;
+         | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDrag>
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -333,6 +334,23 @@ void ChecklistView::mousePressEvent(QMouseEvent* e)
     }
     QAbstractItemView::mousePressEvent(e);
     emit mouseDown(e->button(), e->modifiers(), pos.x(), pos.y());
+}
+
+void ChecklistView::setDragData(std::function<QMimeData*(const ListItem*)> carried)
+{
+    m_dragData = std::move(carried);
+    setDragDropMode(m_dragData ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+}
+
+void ChecklistView::startDrag(Qt::DropActions)
+{
+    // A press on a check box ticks; moving on from it drags nothing.
+    ListItem* item = itemAt(currentIndex());
+    if (!m_dragData || !item || m_pressOnCheck)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(m_dragData(item));
+    drag->exec(Qt::CopyAction);
 }
 
 void ChecklistView::mouseDoubleClickEvent(QMouseEvent* e)

@@ -19,6 +19,7 @@ class AdvanceCache;
 class KnownCaptions;
 class ChecklistDelegate;
 class QMenu;
+class QMimeData;
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
@@ -81,6 +82,9 @@ public:
 
     // Accepted in-place edit: the handler may change the text to store.
     std::function<void(ListItem*, QString&)> OnEdited;
+    // What an item dragged out of the list carries (the drag takes it).
+    // Unset, the list starts no drag; drops are never the list's own.
+    void setDragData(std::function<QMimeData*(const ListItem*)> carried);
 
 signals:
     // After the list has handled a mouse press at (x, y) of the viewport.
@@ -96,6 +100,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -124,6 +129,7 @@ private:
     // Repaints what the list's focus changes the look of: every row where
     // the palette's colours differ with it, else the focused row only.
     void focusRepaint();
+    std::function<QMimeData*(const ListItem*)> m_dragData;
     void pressCheckBox(QMouseEvent* e);
     void captionSet(const ListItem* item);
     void beforePublish();

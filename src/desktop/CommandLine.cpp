@@ -47,6 +47,30 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(merge);
+    // The commands for scripts, each on the checklist FILE.
+    struct ScriptOption {
+        const char* name;
+        QCommandLineOption option;
+    };
+    const auto scriptOption = [](const char* name, const char* description, const char* value = nullptr) {
+        return ScriptOption{name, value
+                                      ? QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
+                                                           QString::fromLatin1(value))
+                                      : QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description))};
+    };
+    const ScriptOption scripts[] = {
+        scriptOption("add", "Adds the unchecked item TEXT to the checklist FILE.", "TEXT"),
+        scriptOption("tick", "Checks the item TEXT of FILE.", "TEXT"),
+        scriptOption("untick", "Clears the check mark of the item TEXT of FILE.", "TEXT"),
+        scriptOption("remove", "Removes the item TEXT from FILE.", "TEXT"),
+        scriptOption("list", "Lists FILE's items, one a line, after [x] or [ ]."),
+        scriptOption("export",
+                     "Writes the items of FILE to standard output as a Markdown checklist (md), as todo.txt "
+                     "(todo) or as plain text (txt).",
+                     "md|todo|txt"),
+    };
+    for (const ScriptOption& o : scripts)
+        parser.addOption(o.option);
     parser.addPositionalArgument(QStringLiteral("checklist"),
                                  QStringLiteral(
                                      "The checklist (.tkr) to open. Put -- before a name that starts with '-'."),
@@ -66,8 +90,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // by a placeholder before the application object exists.
         const QString text = parser.helpText();
         result.text = QStringLiteral("Usage: tickora [options] [--] [checklist]\n"
-                                     "       tickora --merge BASE OURS THEIRS")
-                    + text.mid(text.indexOf(u'\n'));
+                                     "       tickora --merge BASE OURS THEIRS\n"
+                                     "       tickora --add|--tick|--untick|--remove TEXT FILE\n"
+                                     "       tickora --list FILE\n"
+                                     "       tickora --export md|todo|txt FILE")
+                    + text.mid(text.indexOf(u'\n'))
+                    + QStringLiteral("\nWhen a Tickora window has FILE open, a command for scripts goes to that\n"
+                                     "window, which shows the change as an unsaved edit; otherwise FILE itself\n"
+                                     "is changed. The exit status is 0 on success and 1 when the command failed\n"
+                                     "(no such item, a duplicate, a file that cannot be read or written), with\n"
+                                     "the reason on standard error.\n");
     } else if (parser.isSet(version)) {
         result.action = CommandLine::Action::Version;
         result.text = QStringLiteral("Tickora " TICKORA_FILE_VERSION "\n");
@@ -82,6 +114,36 @@ CommandLine parseCommandLine(const QStringList& arguments)
         }
         result.action = CommandLine::Action::Merge;
         return result;
+    } else {
+        QStringList given;
+        for (const ScriptOption& o : scripts) {
+            if (parser.isSet(o.option))
+                given << QString::fromLatin1(o.name);
+        }
+        if (!given.isEmpty()) {
+            const QStringList files = parser.positionalArguments();
+            const QString name = given.front();
+            const auto refuse = [&result](const QString& why) {
+                result.action = CommandLine::Action::Error;
+                result.text = why + QStringLiteral("\nTry 'tickora --help' for more information.\n");
+                return result;
+            };
+            if (given.size() > 1)
+                return refuse(QStringLiteral("Give one of --%1, not more").arg(given.join(QStringLiteral(", --"))));
+            if (files.size() != 1)
+                return refuse(QStringLiteral("--%1 takes one checklist FILE").arg(name));
+            QString value;
+            for (const ScriptOption& o : scripts) {
+                if (o.name == name && !o.option.valueName().isEmpty())
+                    value = parser.value(o.option);
+            }
+            if (name == QLatin1String("export") && value != QLatin1String("md") && value != QLatin1String("todo")
+                && value != QLatin1String("txt"))
+                return refuse(QStringLiteral("--export takes md, todo or txt, not '%1'").arg(value));
+            result.action = CommandLine::Action::Script;
+            result.script = {name, value, files.front()};
+            return result;
+        }
     }
     result.document = documentName(parser.positionalArguments().value(0));
     return result;

@@ -219,10 +219,23 @@ ListItem* ChecklistDocument::insertItem(const QString& caption)
 
 void ChecklistDocument::endNaming() { m_history.endNaming(); }
 
-void ChecklistDocument::removeItem(ListItem* item)
+void ChecklistDocument::removeItem(ListItem* item, const QString& step)
 {
-    m_history.remove(item);
+    m_history.remove(item, step);
     setModified(true);
+}
+
+std::vector<ListItem*> ChecklistDocument::addItems(const QString& step, const std::vector<DocumentLine>& lines)
+{
+    if (lines.empty())
+        return {};
+    std::vector<ItemHistory::Added> added;
+    added.reserve(lines.size());
+    for (const DocumentLine& line : lines)
+        added.push_back({line.caption, line.checked});
+    const std::shared_ptr<const ItemHistory::MergeState> state = m_history.change(step, {}, {}, added);
+    setModified(true);
+    return state->changed;
 }
 
 void ChecklistDocument::uncheckAll()

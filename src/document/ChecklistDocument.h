@@ -82,7 +82,12 @@ public:
     // A new unchecked item; its first rename is part of the step until endNaming.
     ListItem* insertItem(const QString& caption);
     void endNaming();
-    void removeItem(ListItem* item);
+    // `step` names the step to undo: "Delete item", "Cut".
+    void removeItem(ListItem* item, const QString& step = QStringLiteral("Delete item"));
+    // New items with these captions and marks, in one step called `step`
+    // (a paste); the caller has left out those the list holds. Gives the
+    // new items; none and no step when there are no lines.
+    std::vector<ListItem*> addItems(const QString& step, const std::vector<DocumentLine>& lines);
     void uncheckAll();
     // The item is about to be called `caption` (its editor closed with it).
     void renaming(ListItem* item, const QString& caption);

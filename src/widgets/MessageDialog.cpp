@@ -291,6 +291,8 @@ private:
         if (!accepted || dlg.selectedFiles().isEmpty())
             return false;
         r.fileName = dlg.selectedFiles().constFirst();
+        if (const qsizetype chosen = filters.indexOf(dlg.selectedNameFilter()); chosen >= 0)
+            r.filterIndex = int(chosen) + 1;
         return true;
     }
 };

@@ -64,7 +64,7 @@ struct FileDialogRequest {
     QString title;
     QString fileName;    // proposed name (in), chosen path (out)
     QString filter;      // "Checklist files|*.tkr|All files|*.*"
-    int filterIndex = 1; // 1-based, as the design counts them
+    int filterIndex = 1; // 1-based, as the design counts them (in), the one chosen (out)
     QString defaultExt;  // ".tkr" or empty
     QString initialDir;
     bool fileMustExist = false;

@@ -13,8 +13,12 @@
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
 #include "document/ImportCleanup.h"
+#include "interchange/TaskFile.h"
+#include "interchange/TaskLines.h"
+#include "interchange/TaskMime.h"
 #include "print/PrintLayout.h"
 #include "print/Printer.h"
+#include "scripting/ScriptBus.h"
 #include "settings/FormSettings.h"
 #include "settings/ListFont.h"
 #include "settings/RecentFileList.h"
@@ -32,15 +36,21 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSessionManager>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 MainWindow* Form1 = nullptr;
@@ -137,6 +147,9 @@ void MainWindow::createComponents()
     connect(lvMain, &ChecklistView::keyChanged, this, guarded(lvMain, [this] { lvMainKeyChange(); }));
     lvMain->OnEdited = [this](ListItem* item, QString& s) { lvMainEdited(item, s); };
     layout->addWidget(lvMain, 1);
+    m_commands->addListKeys(lvMain);
+    lvMain->setDragData([](const ListItem* item) { return taskMimeData(item->Caption(), item->Checked()); });
+    setAcceptDrops(true);
 
     FindBar1 = new FindBar(lvMain, this);
     FindBar1->setObjectName(QStringLiteral("FindBar1"));
@@ -158,6 +171,9 @@ void MainWindow::createComponents()
                                  false};
     m_fileDialogs.SaveDialog1 = {};
     m_fileDialogs.opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 1, true};
+    m_fileDialogs.opdTasks = {QStringLiteral("Task lists (*.md *.txt)|*.md;*.txt|All files (*.*)|*.*"), QString(), 1,
+                              true};
+    m_fileDialogs.sdExport = {QString::fromLatin1(kExportFilter), QStringLiteral(".md"), 1, false};
 
     DebugLog1 = new DebugLog(this);
     DebugLog1->setObjectName(QStringLiteral("DebugLog1"));
@@ -204,6 +220,14 @@ void MainWindow::createComponents()
     window.saveAs = [this] { Saveas1Click(); };
     window.showState = [this] { UpdateView(true); };
     m_outsideChange = new OutsideChange(*m_document, lvMain, StatusBar1, DebugLog1, std::move(window), this);
+
+    m_scripts = new ScriptService(
+        [this](const ScriptCommand& command) {
+            ScriptOutcome outcome = scriptFailure(command, QStringLiteral("the window could not carry it out"));
+            runGuarded(this, [&] { outcome = scriptCommand(command); });
+            return outcome;
+        },
+        this);
 }
 
 void MainWindow::createRecovery()
@@ -238,11 +262,16 @@ void MainWindow::connectCommands()
         {a.Save1, &MainWindow::Save1Click},
         {a.Saveas1, &MainWindow::Saveas1Click},
         {a.Import1, &MainWindow::Import1Click},
+        {a.Importtasks1, &MainWindow::Importtasks1Click},
+        {a.Export1, &MainWindow::Export1Click},
         {a.Print1, &MainWindow::Print1Click},
         {a.Exit2, &MainWindow::Exit1Click},
         {a.Insertitem1, &MainWindow::Insertitem1Click},
         {a.Deleteitem1, &MainWindow::Deleteitem1Click},
         {a.Change1, &MainWindow::Change1Click},
+        {a.Cut1, &MainWindow::Cut1Click},
+        {a.Copy1, &MainWindow::Copy1Click},
+        {a.Paste1, &MainWindow::Paste1Click},
         {a.Find1, &MainWindow::Find1Click},
         {a.FindNext1, &MainWindow::FindNext1Click},
         {a.FindPrevious1, &MainWindow::FindPrevious1Click},
@@ -278,6 +307,9 @@ void MainWindow::followDocument()
     // The title, "Modified" and Save show the document's file and mark; the
     // sort modes' menu items and buttons its sort mode.
     follow(&ChecklistDocument::fileChanged, [this] { showFile(); });
+    // Scripts reach the window through the file it has open.
+    follow(&ChecklistDocument::fileChanged,
+           [this](const QString& file) { m_scripts->offer(m_document->isUntitled() ? QString() : file); });
     follow(&ChecklistDocument::modifiedChanged, [this] { showModified(); });
     follow(&ChecklistDocument::sortModeChanged, [this](SortMode mode) { showSortMode(mode); });
     // The refresh markers of the log around each putting in order.
@@ -492,6 +524,8 @@ void MainWindow::UpdateView(bool SkipSort)
     const WindowCommands::Actions& a = m_commands->actions;
     a.Deleteitem1->setEnabled(lvMain->Selected() != nullptr);
     a.Change1->setEnabled(a.Deleteitem1->isEnabled());
+    a.Cut1->setEnabled(a.Deleteitem1->isEnabled());
+    a.Copy1->setEnabled(a.Deleteitem1->isEnabled());
     const ListItems* items = m_document->items();
     StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", items->CheckedCount(), items->Count()));
     showModified();
@@ -643,6 +677,160 @@ void MainWindow::lvMainChange(ListItem*, TItemChange Change)
 }
 
 void MainWindow::PopupMenu1Popup() { UpdateView(true); }
+
+// ----------------------------------------------------------------- clipboard
+
+void MainWindow::Cut1Click()
+{
+    ListItem* item = lvMain->Selected();
+    if (!item)
+        return;
+    Copy1Click();
+    m_document->removeItem(item, QStringLiteral("Cut"));
+    UpdateView(false);
+}
+
+void MainWindow::Copy1Click()
+{
+    if (const ListItem* item = lvMain->Selected())
+        QGuiApplication::clipboard()->setMimeData(taskMimeData(item->Caption(), item->Checked()));
+}
+
+void MainWindow::Paste1Click()
+{
+    pasteTasks(taskTextOf(QGuiApplication::clipboard()->mimeData()), QStringLiteral("Paste"));
+}
+
+void MainWindow::pasteTasks(const QString& text, const QString& step)
+{
+    lvMain->commitEdit();
+    int leftOut = 0;
+    const std::vector<TaskLine> tasks = newTaskLines(
+        readTaskText(text), [this](const QString& caption) { return lvMain->FindCaption(-1, caption) != nullptr; },
+        leftOut);
+    std::vector<DocumentLine> lines;
+    lines.reserve(tasks.size());
+    for (const TaskLine& task : tasks)
+        lines.push_back({task.caption, task.checked});
+    const std::vector<ListItem*> added = m_document->addItems(step, lines);
+    UpdateView(false);
+    // The list selects one item: the first of the new ones as the list shows them.
+    if (!added.empty()) {
+        ListItem* first = *std::min_element(added.begin(), added.end(), [](const ListItem* a, const ListItem* b) {
+            return a->Index() < b->Index();
+        });
+        lvMain->setSelected(first);
+        lvMain->setItemFocused(first);
+        lvMain->MakeVisible(first);
+        UpdateView(true);
+    }
+    if (leftOut > 0) {
+        const QString note = leftOut == 1 ? QStringLiteral("1 line already in the list was left out")
+                                          : QStringLiteral("%1 lines already in the list were left out").arg(leftOut);
+        DebugLog1->Log(note);
+        StatusBar1->showNote(note, 10000);
+    }
+}
+
+// --------------------------------------------------------------------- drops
+
+MainWindow::Drop MainWindow::dropAt(const QMimeData* dropped, const QPoint& pos, const QObject* source) const
+{
+    if (!checklistFilesOf(dropped).isEmpty())
+        return Drop::Open;
+    // Other files are no text to paste (their names would be).
+    const QList<QUrl> urls = dropped->urls();
+    if (!urls.isEmpty() && !dropped->hasFormat(QString::fromLatin1(kMarkdownMime))
+        && std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& u) { return u.isLocalFile(); }))
+        return Drop::None;
+    // An item of this list dropped back on it is no new item.
+    if (source == lvMain || !lvMain->geometry().contains(pos) || taskTextOf(dropped).isEmpty())
+        return Drop::None;
+    return Drop::Paste;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (dropAt(e->mimeData(), e->position().toPoint(), e->source()) != Drop::None) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* e)
+{
+    const Drop drop = dropAt(e->mimeData(), e->position().toPoint(), e->source());
+    if (drop == Drop::None)
+        return;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    // The drop's data lasts only as long as the event.
+    const QString file = checklistFilesOf(e->mimeData()).value(0);
+    const QString text = taskTextOf(e->mimeData());
+    // A question may follow: the drag's source must not wait for it.
+    QTimer::singleShot(0, this, guarded(this, [this, drop, file, text] {
+                           if (drop == Drop::Paste) {
+                               pasteTasks(text, QStringLiteral("Drop"));
+                               return;
+                           }
+                           // As a document chosen from the recent files.
+                           lvMain->commitEdit();
+                           if (confirmDiscard())
+                               m_document->load(file);
+                       }));
+}
+
+// ------------------------------------------------------ commands from scripts
+
+ScriptOutcome MainWindow::scriptCommand(const ScriptCommand& command)
+{
+    using Kind = ScriptCommand::Kind;
+    if (std::optional<ScriptOutcome> refused = refusedScript(command))
+        return *refused;
+    const ListItems* items = m_document->items();
+    switch (command.kind) {
+    case Kind::List:
+    case Kind::Export: {
+        QString out;
+        for (int i = 0; i < items->Count(); ++i) {
+            const ListItem* item = items->Item(i);
+            out += command.kind == Kind::List ? listedLine(item->Text(), item->Checked())
+                                              : taskLine(command.format, item->Caption(), item->Checked());
+            out += u'\n';
+        }
+        return ScriptOutcome{0, out, {}};
+    }
+    case Kind::Add:
+        if (const ListItem* other = lvMain->FindCaption(-1, command.text)) {
+            return scriptFailure(command, QStringLiteral("an item called \"%1\" is already in %2")
+                                              .arg(other->Caption(), m_document->file()));
+        }
+        m_document->addItems(QStringLiteral("Add item"), {DocumentLine{command.text, false}});
+        UpdateView(false);
+        return {};
+    case Kind::Tick:
+    case Kind::Untick:
+    case Kind::Remove:
+        break;
+    }
+    const qsizetype found = findScriptItem(command.text, items->Count(),
+                                           [items](qsizetype i) { return items->Item(int(i))->Text(); });
+    if (found < 0) {
+        return scriptFailure(command,
+                             QStringLiteral("no item called \"%1\" in %2").arg(command.text, m_document->file()));
+    }
+    ListItem* item = items->Item(int(found));
+    if (command.kind == Kind::Remove)
+        m_document->removeItem(item);
+    else
+        item->setChecked(command.kind == Kind::Tick); // a tick to undo, as from the keyboard
+    UpdateView(false);
+    return {};
+}
 
 // ---------------------------------------------------------------- sort modes
 
@@ -796,6 +984,60 @@ void MainWindow::Import1Click()
         },
         [&result] { result.items.clear(); });
     ssImportDir->setTheString(importFolder(path));
+}
+
+// ------------------------------------------- lists in other programs' formats
+
+void MainWindow::Importtasks1Click()
+{
+    lvMain->commitEdit();
+    FileDialogRequest request = m_fileDialogs.opdTasks.request();
+    if (!dialogs().openFile(this, request))
+        return;
+    if (!confirmDiscard())
+        return;
+    // Read before anything is dropped: a file that cannot be read leaves the list.
+    int leftOut = 0;
+    std::vector<TaskLine> tasks = newTaskLines(
+        readTaskFile(request.fileName), [](const QString&) { return false; }, leftOut);
+    m_document->clear(); // already asked
+    m_document->replaceItems(int(tasks.size()), [&tasks](int i, ListItem* item) {
+        item->setChecked(tasks[std::size_t(i)].checked);
+        item->setCaption(std::move(tasks[std::size_t(i)].caption));
+    });
+    // A new list that is not yet a checklist on disk: Save asks for a name,
+    // and closing asks first.
+    m_document->setModified(true);
+    UpdateView(true);
+    if (leftOut > 0) {
+        const QString note = leftOut == 1
+                               ? QStringLiteral("1 line of a caption already read was left out")
+                               : QStringLiteral("%1 lines of captions already read were left out").arg(leftOut);
+        DebugLog1->Log(note);
+        StatusBar1->showNote(note, 10000);
+    }
+}
+
+void MainWindow::Export1Click()
+{
+    lvMain->commitEdit();
+    FileDialogRequest request = m_fileDialogs.sdExport.request();
+    if (!m_document->isUntitled())
+        request.fileName = QFileInfo(m_document->file()).completeBaseName();
+    if (!dialogs().saveFile(this, request))
+        return;
+    const QString path = request.fileName;
+    // The question Save as asks.
+    if (QFileInfo::exists(path)
+        && MessageDlg(DocumentSession::overwriteQuestion(path), dkConfirmation, dbYes | dbNo | dbCancel) != mrYes)
+        return;
+    const ListItems* items = m_document->items();
+    // In the order shown.
+    writeTaskFile(path, exportFormatFor(path, request.filterIndex), items->Count(), [items](qsizetype i) {
+        const ListItem* item = items->Item(int(i));
+        return TaskItem{item->Text(), item->Checked()};
+    });
+    StatusBar1->showNote(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)), 10000);
 }
 
 // ------------------------------------------------------------------ printing

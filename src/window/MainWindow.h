@@ -26,9 +26,16 @@ class FindBar;
 class FormSettings;
 class OutsideChange;
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QToolButton;
 class RecentFileList;
 class RecoveryKeeper;
+class ScriptService;
+struct ScriptCommand;
+struct ScriptOutcome;
 class Registry;
 class StatusBar;
 class StorageString;
@@ -63,6 +70,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // A checklist file dropped on the window opens; text dropped on the list is pasted.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     // ---- the commands, each one action in the menus, the tool bar and the
@@ -81,11 +92,14 @@ private:
     StorageString* ssImportDir = nullptr;
     OutsideChange* m_outsideChange = nullptr;
     RecoveryKeeper* m_recovery = nullptr;
+    // Commands from scripts for the open file, over the session bus.
+    ScriptService* m_scripts = nullptr;
 
     // ---- state
     std::unique_ptr<ChecklistDocument> m_document;
     struct FileDialogs {
         FileDialogSettings OpenDialog1, SaveDialog1, opdImport;
+        FileDialogSettings opdTasks, sdExport; // lists in other programs' formats
     } m_fileDialogs;
     // The settings the list font is read from and stored in, while the window is open.
     struct FontRegistry {
@@ -131,6 +145,18 @@ private:
     void lvMainEdited(ListItem* Item, QString& S);
     void lvMainChange(ListItem* Item, TItemChange Change);
     void PopupMenu1Popup();
+    // ---- the clipboard: items as text and as Markdown task lines
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    // Every task line of `text` not in the list yet as a new item, in one
+    // step called `step`; says how many were left out.
+    void pasteTasks(const QString& text, const QString& step);
+    // ---- drops: what a drop at `pos` (the window's) would do, if anything
+    enum class Drop { None, Open, Paste };
+    Drop dropAt(const QMimeData* dropped, const QPoint& pos, const QObject* source) const;
+    // ---- a command from a script for the open file: an edit like any other
+    ScriptOutcome scriptCommand(const ScriptCommand& command);
     void Find1Click();
     void FindNext1Click();
     void FindPrevious1Click();
@@ -172,6 +198,9 @@ private:
 
     // ---- text import
     void Import1Click();
+    // ---- lists in other programs' formats: Markdown, todo.txt, plain text
+    void Importtasks1Click();
+    void Export1Click();
     // ---- window options
     void Font1Click();
     void LoadListFont();

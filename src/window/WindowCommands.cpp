@@ -33,6 +33,19 @@ void WindowCommands::setHint(QToolButton* button, const QString& hint)
     button->setAccessibleName(hint); // what a screen reader says for the picture
 }
 
+void WindowCommands::addListKeys(QWidget* list)
+{
+    QAction* deleteItem = actions.Deleteitem1;
+    actions.deleteKey = new QAction(list);
+    actions.deleteKey->setObjectName(QStringLiteral("deleteKey"));
+    actions.deleteKey->setShortcut(QKeySequence(Qt::Key_Delete));
+    // Not a window key: in the find bar's text and in the rename editor Del
+    // stays the editor's, and on "Stay on top" it does nothing.
+    actions.deleteKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    list->addAction(actions.deleteKey);
+    QObject::connect(actions.deleteKey, &QAction::triggered, deleteItem, [deleteItem] { deleteItem->trigger(); });
+}
+
 QToolButton* WindowCommands::addButton(const QString& name, const QString& hint, const QIcon& icon, QAction* serves)
 {
     auto* b = new QToolButton(toolBar.Toolbar971);
@@ -82,6 +95,10 @@ void WindowCommands::createMenus(QWidget* window)
     a.Import1 = item(m.File1, "Import1", QStringLiteral("&Import"));
     a.mnubar1Import = separator(m.File1, "mnubar1Import");
     a.Print1 = item(m.File1, "Print1", QStringLiteral("&Print"));
+    // Lists in other programs' formats, after the design's own items.
+    a.N6 = separator(m.File1, "N6");
+    a.Importtasks1 = item(m.File1, "Importtasks1", QStringLiteral("Import &tasks…"));
+    a.Export1 = item(m.File1, "Export1", QStringLiteral("&Export…"));
     a.N2 = separator(m.File1, "N2");
     a.Exit2 = item(m.File1, "Exit2", QStringLiteral("E&xit"));
 
@@ -101,6 +118,13 @@ void WindowCommands::createMenus(QWidget* window)
     a.Undo1->setShortcuts(QKeySequence::Undo);
     a.Redo1 = item(m.Edit1, "Redo1", QStringLiteral("&Redo"));
     a.Redo1->setShortcuts(QKeySequence::Redo);
+    // The clipboard's commands after them. Their letters are ones no other
+    // Edit item has: C is Change item's and P Find Previous', and a letter
+    // two items share chooses neither.
+    a.N5 = separator(m.Edit1, "N5");
+    a.Cut1 = item(m.Edit1, "Cut1", QStringLiteral("Cu&t"));
+    a.Copy1 = item(m.Edit1, "Copy1", QStringLiteral("C&opy"));
+    a.Paste1 = item(m.Edit1, "Paste1", QStringLiteral("Pa&ste"));
 
     m.View1 = m.MainMenu1->addMenu(QStringLiteral("&View"));
     m.View1->setObjectName(QStringLiteral("View1"));
@@ -137,6 +161,9 @@ void WindowCommands::createMenus(QWidget* window)
           std::tuple{a.Print1, QKeySequence::Print, QKeySequence()},
           std::tuple{a.Exit2, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
           std::tuple{a.Find1, QKeySequence::Find, QKeySequence()},
+          std::tuple{a.Cut1, QKeySequence::Cut, QKeySequence()},
+          std::tuple{a.Copy1, QKeySequence::Copy, QKeySequence()},
+          std::tuple{a.Paste1, QKeySequence::Paste, QKeySequence()},
           std::tuple{a.FindNext1, QKeySequence::FindNext, QKeySequence(Qt::Key_F3)},
           std::tuple{a.FindPrevious1, QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)}})
         action->setShortcuts(standardKeys(key, also));

@@ -24,17 +24,25 @@ public:
 
     // A tool bar button's hint, which screen readers say for its picture too.
     static void setHint(QToolButton* button, const QString& hint);
+    // The keys that act on the list only while it has the focus: Del deletes
+    // the selected item as Shift+Del does. An editor in the list (a rename)
+    // keeps the key for itself.
+    void addListKeys(QWidget* list);
 
     struct Actions {
-        QAction *New1, *Open1, *Save1, *Saveas1, *mnubar2Import, *Import1, *mnubar1Import, *Print1, *N2, *Exit2;
+        QAction *New1, *Open1, *Save1, *Saveas1, *mnubar2Import, *Import1, *mnubar1Import, *Print1;
+        QAction *N6, *Importtasks1, *Export1, *N2, *Exit2;
         QAction *Insertitem1, *Deleteitem1, *Change1, *N4, *Find1, *FindNext1, *FindPrevious1;
         QAction *N1, *Undo1, *Redo1;
+        QAction *N5, *Cut1, *Copy1, *Paste1;
         QAction *AlphaSort, *SortByUnChecked, *SortByChecked, *N3, *Font1;
         QAction* UncheckAll1;
         QAction *Viewhelp1, *About1;
         // The context menu's entries: the first three Edit commands under
         // the design's own names.
         QAction *One1, *Two1, *Three1;
+        // Del in the list.
+        QAction* deleteKey;
     };
     struct Menus {
         QMenuBar* MainMenu1;

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -28,6 +31,8 @@ std::string actionName(Action a)
         return "error";
     case Action::Merge:
         return "merge";
+    case Action::Script:
+        return "script";
     }
     return "?";
 }
@@ -72,7 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"a value given to --version", {"--version=2"}, Action::Error, ""},
                       ParseCase{"--merge with three files", {"--merge", "b", "o", "t"}, Action::Merge, ""},
                       ParseCase{"--merge with two files", {"--merge", "b", "o"}, Action::Error, ""},
-                      ParseCase{"--merge with four files", {"--merge", "b", "o", "t", "x"}, Action::Error, ""}),
+                      ParseCase{"--merge with four files", {"--merge", "b", "o", "t", "x"}, Action::Error, ""},
+                      ParseCase{"--add TEXT FILE", {"--add", "Buy milk", "l.tkr"}, Action::Script, ""},
+                      ParseCase{"--tick=TEXT FILE", {"--tick=Buy milk", "l.tkr"}, Action::Script, ""},
+                      ParseCase{"--list FILE", {"--list", "l.tkr"}, Action::Script, ""},
+                      ParseCase{"--export todo FILE", {"--export", "todo", "l.tkr"}, Action::Script, ""},
+                      ParseCase{"--export of another format", {"--export", "html", "l.tkr"}, Action::Error, ""},
+                      ParseCase{"--add without a file", {"--add", "Buy milk"}, Action::Error, ""},
+                      ParseCase{"--list with two files", {"--list", "a.tkr", "b.tkr"}, Action::Error, ""},
+                      ParseCase{"two commands at once", {"--add", "a", "--remove", "b", "l.tkr"}, Action::Error, ""},
+                      ParseCase{"--remove without TEXT", {"--remove"}, Action::Error, ""}),
     // "--help" gives "help", "after --, --help is a name" "after_help_is_a_name".
     [](const auto& row) { return literalName(row.param.name); });
 
@@ -101,9 +115,20 @@ TEST(CommandLineText, VersionHelpAndErrorSayWhatTheyAreFor)
 
     const QString help = parseCommandLine({"--help"}).text;
     EXPECT_TRUE(help.startsWith("Usage: tickora [options] [--] [checklist]\n")) << help.toStdString();
-    for (const char* part :
-         {"-h, --help", "-v, --version", "--merge", "tickora --merge BASE OURS THEIRS", "checklist (.tkr)"})
+    for (const char* part : {"-h, --help", "-v, --version", "--merge", "tickora --merge BASE OURS THEIRS",
+                             "checklist (.tkr)", "--add <TEXT>", "--tick <TEXT>", "--untick <TEXT>", "--remove <TEXT>",
+                             "--list", "--export <md|todo|txt>", "exit status is 0"})
         EXPECT_TRUE(help.contains(QLatin1String(part))) << part << " missing from:\n" << help.toStdString();
+
+    const CommandLine add = parseCommandLine({"--add", "Buy milk", "list.tkr"});
+    EXPECT_EQ(add.script.command, "add");
+    EXPECT_EQ(add.script.text, "Buy milk");
+    EXPECT_EQ(add.script.file, "list.tkr");
+    const CommandLine exported = parseCommandLine({"--export", "md", "--", "-list.tkr"});
+    EXPECT_EQ(exported.script.command, "export");
+    EXPECT_EQ(exported.script.text, "md");
+    EXPECT_EQ(exported.script.file, "-list.tkr");
+    EXPECT_TRUE(parseCommandLine({"--export", "html", "l.tkr"}).text.contains("md, todo or txt"));
 
     const QString error = parseCommandLine({"-x.tkr"}).text;
     EXPECT_TRUE(error.contains("x.tkr")) << error.toStdString();
@@ -187,6 +212,75 @@ TEST(CommandLineProgram, MergesAsAGitDriverWithoutADisplay)
     EXPECT_TRUE(refused.err.contains("binary.tkr is not a checklist: it holds a NUL byte at offset 8"))
         << refused.err.toStdString();
     EXPECT_EQ(read("ours.tkr"), before);
+}
+
+// The commands for scripts need no display and no session bus: with
+// neither, they change the file itself.
+TEST(CommandLineProgram, ScriptCommandsChangeTheFileWithoutADisplay)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("shop.tkr");
+    const auto run = [](const QStringList& arguments) { return runProgram(arguments, "xcb"); };
+    struct Step {
+        QStringList arguments;
+        int code;
+        QString out;
+        QString err;
+    } steps[] = {
+        {{"--add", u"Crème brûlée"_qs, list}, 0, "", ""},
+        {{"--add", "Bread", list}, 0, "", ""},
+        {{"--tick", "bread", list}, 0, "", ""},
+        {{"--list", list}, 0, u"[x] Bread\n[ ] Crème brûlée\n"_qs, ""},
+        {{"--export", "todo", list}, 0, u"x Bread\nCrème brûlée\n"_qs, ""},
+        {{"--add", "BREAD", list}, 1, "", "tickora --add: an item called \"Bread\" is already in " + list + "\n"},
+        {{"--untick", "Tea", list}, 1, "", "tickora --untick: no item called \"Tea\" in " + list + "\n"},
+        {{"--remove", "Bread", list}, 0, "", ""},
+        {{"--list", dir.filePath("none.tkr")}, 1, "", ""},
+    };
+    for (const Step& step : steps) {
+        const ProgramRun r = run(step.arguments);
+        const std::string what = step.arguments.join(' ').toStdString();
+        EXPECT_EQ(r.code, step.code) << what << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, step.out) << what;
+        if (step.code == 0 || !step.err.isEmpty())
+            EXPECT_EQ(r.err, step.err) << what;
+        else
+            EXPECT_TRUE(r.err.startsWith("tickora --list: Cannot open file")) << r.err.toStdString();
+    }
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), u"0Crème brûlée\r\n"_qs.toUtf8());
+}
+
+// Commands started at the same moment on one file take turns: every item
+// each one adds is kept.
+TEST(CommandLineProgram, AddsAtTheSameMomentAllLand)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("shop.tkr");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    constexpr int kCommands = 8;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < kCommands; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(env);
+    }
+    for (int i = 0; i < kCommands; ++i)
+        runs[std::size_t(i)]->start(TICKORA_EXE, {"--add", QStringLiteral("item %1").arg(i), list});
+    for (auto& p : runs) {
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray expected;
+    for (int i = 0; i < kCommands; ++i)
+        expected += QStringLiteral("0item %1\r\n").arg(i).toUtf8();
+    EXPECT_EQ(f.readAll(), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"shop.tkr"});
 }
 
 TEST(CommandLineProgram, QtsOwnOptionsAreTakenFirst)

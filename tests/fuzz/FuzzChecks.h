@@ -9,6 +9,7 @@
 #include "document/ImportReader.h"
 #include "document/Recovery.h"
 #include "document/RecoveryFormat.h"
+#include "interchange/TaskLines.h"
 #include "settings/ListFont.h"
 #include "storage/LogFont.h"
 #include "storage/Registry.h"
@@ -239,8 +240,11 @@ inline std::string checkCommandLine(const QByteArray& data)
     const CommandLine command = parseCommandLine(arguments);
     if (command.action == CommandLine::Action::Error)
         return command.text.isEmpty() || !command.document.isEmpty() ? "an error without its text" : std::string();
-    if (command.action != CommandLine::Action::Run && command.text.isEmpty())
+    if ((command.action == CommandLine::Action::Help || command.action == CommandLine::Action::Version)
+        && command.text.isEmpty())
         return "help or version without a text";
+    if (command.action == CommandLine::Action::Script && !arguments.contains(command.script.file))
+        return "the file of a command for scripts is none of the arguments";
     if (command.document.isEmpty())
         return {};
     for (const QString& argument : arguments) {
@@ -248,6 +252,24 @@ inline std::string checkCommandLine(const QByteArray& data)
             return {};
     }
     return "the document is none of the arguments";
+}
+
+// Pasted or dropped text: every item read holds one line and a caption of
+// more than blanks, and a Markdown task line written for it reads back as
+// the same item.
+inline std::string checkTaskLines(const QByteArray& data)
+{
+    const QString text = QString::fromUtf8(data);
+    for (const TaskLine& task : readTaskText(text)) {
+        if (task.caption.contains(u'\n') || task.caption.contains(u'\r'))
+            return "a caption holds a line end";
+        if (task.caption.trimmed().isEmpty())
+            return "an item of blanks alone";
+        const std::optional<TaskLine> back = readTaskLine(taskLine(TaskFormat::Markdown, task.caption, task.checked));
+        if (!back || *back != task)
+            return "a Markdown task line does not read back as its item";
+    }
+    return {};
 }
 
 // A ".path" file: a key read from it is exactly its bytes, and a key written

@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"recoveryfile", "recoveryfile", fuzzchecks::checkRecoveryFile},
                                            Target{"fontrecord", "fontrecord", fuzzchecks::checkFontRecord},
                                            Target{"settings", "settings", fuzzchecks::checkSettingsValues},
-                                           Target{"settings_as_hive", "settings", fuzzchecks::checkHiveParser}),
+                                           Target{"settings_as_hive", "settings", fuzzchecks::checkHiveParser},
+                                           Target{"tasks", "tasks", fuzzchecks::checkTaskLines},
+                                           Target{"tasks_of_lines", "lines", fuzzchecks::checkTaskLines}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -31,6 +31,10 @@ bool ScriptedDialogs::nextFile(FileDialogRequest& request)
     if (!answer)
         return false;
     request.fileName = *answer;
+    if (!filterIndexes.empty()) {
+        request.filterIndex = filterIndexes.front();
+        filterIndexes.pop_front();
+    }
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     std::deque<TModalResult> answers;
     // Results for the next file dialogs: a path, or nullopt for Cancel.
     std::deque<std::optional<QString>> files;
+    // The file type chosen in the next file dialogs (1-based); none left: as asked.
+    std::deque<int> filterIndexes;
     std::deque<std::optional<QFont>> fonts;
     // Scripts picked with the next confirmed fonts; Any when none is left.
     std::deque<QFontDatabase::WritingSystem> fontScripts;

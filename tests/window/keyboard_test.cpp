@@ -86,6 +86,36 @@ TEST_F(Keyboard, ShiftDelDeletesTheItemTheKeyboardSelected)
     EXPECT_EQ(statusBar()->PanelText(0), "Modified");
 }
 
+// Del deletes as Shift+Del does while the list has the focus; in the rename
+// editor it deletes a letter, and elsewhere in the window it does nothing.
+TEST_F(Keyboard, DelDeletesTheSelectedItemOnlyWhereTheListHasTheFocus)
+{
+    startActive({writeFile("list.tkr", "0a\r\n0b\r\n0cd\r\n")});
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(captions(), (QStringList{"a", "cd"}));
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
+    EXPECT_EQ(document().history().undoText(), "Delete item");
+
+    // In the rename editor: the letter after the cursor goes, the item stays.
+    press(Qt::Key_Down);
+    ASSERT_EQ(list()->Selected(), itemCalled("cd"));
+    press(Qt::Key_F2);
+    ASSERT_TRUE(list()->IsEditing());
+    press(Qt::Key_Home);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    EXPECT_EQ(captions(), (QStringList{"a", "d"}));
+
+    // On "Stay on top" Del deletes nothing.
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), part<QCheckBox>("chkStayOnTop"));
+    ASSERT_NE(list()->Selected(), nullptr);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(captions().size(), 2);
+}
+
 // A tick from the keyboard never re-sorts: in checked-first order the item
 // stays under the focus, and Down goes on to the item below it. It moves
 // into its group at the next sorting refresh.

@@ -131,8 +131,9 @@ TEST_F(MainWindowTest, LayoutHasEveryMenuButtonAndPanelInOrder)
     }
     EXPECT_EQ(part<QCheckBox>("chkStayOnTop")->text(), "Stay on top");
 
-    EXPECT_EQ(actionNames(part<QMenu>("File1")), (QStringList{"New1", "Open1", "Save1", "Saveas1", "mnubar2Import",
-                                                              "Import1", "mnubar1Import", "Print1", "N2", "Exit2"}));
+    EXPECT_EQ(actionNames(part<QMenu>("File1")),
+              (QStringList{"New1", "Open1", "Save1", "Saveas1", "mnubar2Import", "Import1", "mnubar1Import", "Print1",
+                           "N6", "Importtasks1", "Export1", "N2", "Exit2"}));
     const struct {
         QAction* item;
         const char* caption;

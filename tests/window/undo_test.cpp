@@ -294,17 +294,19 @@ TEST_F(Undo, ModifiedFollowsTheSavedStateAndDocumentsStartWithNothingToUndo)
     }
 }
 
-// Undo and Redo close the Edit menu after a separator, with the desktop's
-// keys; the context menu keeps its three items.
-TEST_F(Undo, UndoAndRedoCloseTheEditMenu)
+// Undo and Redo follow the design's Edit items after a separator (the
+// clipboard's commands come after them), with the desktop's keys; the
+// context menu keeps its three items.
+TEST_F(Undo, UndoAndRedoFollowTheDesignsEditItems)
 {
     start();
     const QList<QAction*> edit = part<QMenu>("Edit1")->actions();
     ASSERT_GE(edit.size(), 6);
     EXPECT_EQ(edit.mid(0, 3), (QList<QAction*>{action("Insertitem1"), action("Deleteitem1"), action("Change1")}));
-    EXPECT_TRUE(edit[edit.size() - 3]->isSeparator());
-    EXPECT_EQ(edit[edit.size() - 2], action("Undo1"));
-    EXPECT_EQ(edit.last(), action("Redo1"));
+    const qsizetype undo = edit.indexOf(action("Undo1"));
+    ASSERT_EQ(undo, edit.indexOf(action("FindPrevious1")) + 2);
+    EXPECT_TRUE(edit[undo - 1]->isSeparator());
+    EXPECT_EQ(edit[undo + 1], action("Redo1"));
     EXPECT_EQ(action("Undo1")->objectName(), "Undo1");
     EXPECT_EQ(action("Redo1")->objectName(), "Redo1");
     EXPECT_EQ(action("Undo1")->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
