@@ -42,6 +42,9 @@ ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     m_label = new NoticeLabel(this);
+    // A long text (a conflict copy's name) takes more lines: on one it would
+    // widen the window and push the buttons past its edge.
+    m_label->setWordWrap(true);
     auto button = [this](const QString& text) {
         auto* b = new QPushButton(text, this);
         // Reached with Tab or its letter; a click leaves the keyboard in the list.

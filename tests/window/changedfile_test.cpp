@@ -474,6 +474,25 @@ TEST_F(ConflictCopyBeside, WhenOursWonTheCopyMergesFromTheVersionOursCameFrom)
     EXPECT_EQ(list()->Selected()->Caption(), "Eggs");
 }
 
+// A long copy's name takes more lines of the bar; the window keeps its width
+// and every button stays inside it.
+TEST_F(ConflictCopyBeside, ALongTextWrapsInsteadOfWideningTheWindow)
+{
+    startWith("0Bread\r\n");
+    form->resize(560, 400);
+    QApplication::processEvents();
+    const int width = form->width();
+    writeFile(kCopy, "1Bread\r\n0Milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added, 1 ticked."));
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), width);
+    for (QPushButton* b : changeBar()->findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
+            EXPECT_LE(b->mapTo(form.get(), QPoint(b->width(), 0)).x(), form->width()) << b->text().toStdString();
+        }
+    }
+}
+
 // A copy that brings nothing the saved file lacks goes to the trash at once.
 TEST_F(ConflictCopyBeside, ACopyThatBringsNothingNewIsTrashedAtOnce)
 {
