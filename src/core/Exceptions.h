@@ -66,7 +66,25 @@ inline EFCreateError cannotCreateFile(const QString& path)
 {
     return EFCreateError(QStringLiteral("Cannot create file %1").arg(path));
 }
+// The system's reason as it reads inside a sentence: "Permission denied"
+// becomes "permission denied"; a reason that starts with a name keeps it.
+inline QString reasonInSentence(QString reason)
+{
+    if (reason.size() > 1 && reason[0].isUpper() && reason[1].isLower())
+        reason[0] = reason[0].toLower();
+    return reason;
+}
+// The same with the reason after it: "Cannot create file <path> (is a directory)".
+inline EFCreateError cannotCreateFile(const QString& path, const QString& reason)
+{
+    return EFCreateError(QStringLiteral("Cannot create file %1 (%2)").arg(path, reason));
+}
 inline EWriteError streamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
+// The same naming the file and why: "Stream write error (<path>: no space left on device)".
+inline EWriteError streamWriteError(const QString& path, const QString& reason)
+{
+    return EWriteError(QStringLiteral("Stream write error (%1: %2)").arg(path, reason));
+}
 // The same error, carrying why it happened.
 template <class E>
 E withReason(E error, const QString& reason)

@@ -42,7 +42,7 @@ void writeKey(const QString& path, const QString& key)
         return;
     QString why;
     if (!replaceFile(path, key.toUtf8(), &why, FileReplacer::Links::Refuse))
-        throw withReason(cannotCreateFile(path), why);
+        throw why.isEmpty() ? cannotCreateFile(path) : cannotCreateFile(path, reasonInSentence(why));
 }
 
 QString describe(const std::exception& e)

@@ -311,10 +311,26 @@ QByteArray encodeLines(const QStringList& lines)
     return bytes;
 }
 
+namespace {
+
+// A failure names the file and why, where the system said why: the user is
+// shown the message alone.
+EFCreateError createFailed(const QString& path, const QString& why)
+{
+    return why.isEmpty() ? cannotCreateFile(path) : cannotCreateFile(path, reasonInSentence(why));
+}
+
+EWriteError writeFailed(const QString& path, const QString& why)
+{
+    return why.isEmpty() ? streamWriteError() : streamWriteError(path, reasonInSentence(why));
+}
+
+} // namespace
+
 TextFileWriter::TextFileWriter(const QString& path, FileReplacer::Links links) : m_path(path), m_file(path, links)
 {
     if (!m_file.open())
-        throw withReason(cannotCreateFile(path), m_file.errorString());
+        throw createFailed(path, m_file.errorString());
     // Small at first, so a small file costs no large buffer; the first flush brings the full chunk.
     m_buffer.reserve(16 * kSlack);
 }
@@ -377,7 +393,7 @@ void TextFileWriter::flush()
     if (m_buffer.isEmpty())
         return;
     if (!m_file.write(m_buffer))
-        throw withReason(streamWriteError(), m_path + QStringLiteral(": ") + m_file.errorString());
+        throw writeFailed(m_path, m_file.errorString());
     m_buffer.resize(0);
 }
 
@@ -385,7 +401,7 @@ void TextFileWriter::commit()
 {
     flush();
     if (!m_file.commit())
-        throw withReason(streamWriteError(), m_path + QStringLiteral(": ") + m_file.errorString());
+        throw writeFailed(m_path, m_file.errorString());
 }
 
 void writeLines(const QString& path, const QStringList& lines, FileReplacer::Links links)

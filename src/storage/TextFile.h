@@ -54,7 +54,7 @@ QByteArray encodeLines(const QStringList& lines);
 // content replaces the file at `path` only at commit(), so a failure leaves
 // the old file as it was. Raises EFCreateError when the file
 // cannot be created and EWriteError when a write or the replacement fails
-// (a full disk, a failed sync); each carries the system's reason.
+// (a full disk, a failed sync); each names the file and the system's reason.
 class TextFileWriter {
 public:
     explicit TextFileWriter(const QString& path, FileReplacer::Links links = FileReplacer::Links::Follow);
@@ -73,7 +73,7 @@ private:
 };
 
 // Replaces the file at `path` with `lines`. Raises EFCreateError ("Cannot
-// create file <path>") when the file cannot be created, EWriteError when a
-// write or the final replacement fails (a full disk); the old file is then
-// left untouched.
+// create file <path> (<reason>)") when the file cannot be created,
+// EWriteError ("Stream write error (<path>: <reason>)") when a write or the
+// final replacement fails (a full disk); the old file is then left untouched.
 void writeLines(const QString& path, const QStringList& lines, FileReplacer::Links links = FileReplacer::Links::Follow);

@@ -1,8 +1,8 @@
 #include "window/ChangedFileBar.h"
 
+#include "controls/NoticeLabel.h"
 #include "document/ChecklistMerge.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 
 const QString ChangedFileBar::ChangedText = QStringLiteral("The file was changed by another program.");
@@ -41,8 +41,10 @@ ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    m_label = new QLabel(this);
-    m_label->setTextFormat(Qt::PlainText);
+    m_label = new NoticeLabel(this);
+    // A long text (a conflict copy's name) takes more lines: on one it would
+    // widen the window and push the buttons past its edge.
+    m_label->setWordWrap(true);
     auto button = [this](const QString& text) {
         auto* b = new QPushButton(text, this);
         // Reached with Tab or its letter; a click leaves the keyboard in the list.
@@ -50,9 +52,11 @@ ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
         return b;
     };
     btnUndoMerge = button(QStringLiteral("&Undo merge"));
-    btnShow = button(QStringLiteral("S&how"));
+    // No letter of the menu bar's (File, Edit, View, Tools, Help): Alt and
+    // that letter would go to the menu.
+    btnShow = button(QStringLiteral("Sho&w"));
     btnKeepOurs = button(QStringLiteral("Keep &ours"));
-    btnKeepTheirs = button(QStringLiteral("Keep &theirs"));
+    btnKeepTheirs = button(QStringLiteral("Keep the&irs"));
     btnKeepBoth = button(QStringLiteral("Keep &both"));
     btnReload = button(QStringLiteral("&Reload"));
     btnKeepMine = button(QStringLiteral("&Keep mine"));
@@ -89,9 +93,8 @@ void ChangedFileBar::showText(Kind kind, const QString& text)
     const bool merged = kind == Kind::Merged || kind == Kind::MergedCopy;
     // A conflict copy leaves the file as it was: nothing to reload or keep.
     const bool fileChanged = !gone && kind != Kind::MergedCopy;
-    m_label->setText(text);
     setAccessibleName(text);
-    m_label->setAccessibleName(text);
+    m_label->announce(text);
     btnUndoMerge->setVisible(merged);
     btnShow->setVisible(merged);
     for (QPushButton* b : {btnKeepOurs, btnKeepTheirs, btnKeepBoth})
@@ -99,10 +102,6 @@ void ChangedFileBar::showText(Kind kind, const QString& text)
     btnReload->setVisible(fileChanged);
     btnKeepMine->setVisible(fileChanged);
     btnSave->setVisible(gone);
+    // The bar takes no focus: a screen reader hears of it through its label.
     show();
-    // The bar takes no focus, so a screen reader hears of it only this way.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(m_label, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
 }

@@ -4,8 +4,9 @@
 // It takes no keyboard focus when it appears: typing goes on in the list.
 // After a merge it says what came in, and with a conflict it asks which
 // caption to keep; a screen reader is told each new text.
+#include "controls/NoticeLabel.h"
+
 #include <QFrame>
-#include <QLabel>
 #include <QPushButton>
 
 struct MergeAccount;
@@ -44,6 +45,6 @@ public:
 
 private:
     void showText(Kind kind, const QString& text);
-    QLabel* m_label;
+    NoticeLabel* m_label;
     Kind m_kind = Kind::Changed;
 };

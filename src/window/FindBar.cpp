@@ -13,17 +13,6 @@ namespace {
 const QString kWrappedForward = QStringLiteral("Reached the end, continued from the top");
 const QString kWrappedBackward = QStringLiteral("Reached the top, continued from the bottom");
 const QString kNotFound = QStringLiteral("Not found");
-
-// What a screen reader is told of a label whose text changed.
-void announce(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->setAccessibleName(text);
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(label, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
-}
 } // namespace
 
 FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list(list)
@@ -41,9 +30,9 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     btnFindPrevious->setObjectName(QStringLiteral("btnFindPrevious"));
     chkMatchCase = new QCheckBox(QStringLiteral("Match case"), this);
     chkMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
-    lblFindCount = new QLabel(this);
+    lblFindCount = new NoticeLabel(this);
     lblFindCount->setObjectName(QStringLiteral("lblFindCount"));
-    lblFindNote = new QLabel(this);
+    lblFindNote = new NoticeLabel(this);
     lblFindNote->setObjectName(QStringLiteral("lblFindNote"));
     layout->addWidget(edtFind, 1);
     layout->addWidget(btnFindNext);
@@ -105,7 +94,9 @@ int FindBar::selectedIndex() const
 void FindBar::Open()
 {
     show();
-    edtFind->setFocus(Qt::ShortcutFocusReason);
+    // The focus first, then the selection: a screen reader that hears of
+    // the box's caret before its focus takes the box in silence.
+    edtFind->setFocus(Qt::OtherFocusReason);
     edtFind->selectAll();
 }
 
@@ -185,17 +176,18 @@ void FindBar::work()
     m_recounting = false;
     const FindHit hit = m_job.hit();
     if (hit.index < 0) {
-        showOutcome(kNotFound, QString(), true);
+        showOutcome(kNotFound, QString(), true, !recounted);
         return;
     }
     const MatchCount count = m_job.count();
     if (recounted) {
         // The selected item is no match any more: how many there are.
         if (hit.index != selectedIndex()) {
-            showOutcome(QStringLiteral("%1 found").arg(count.total), QString(), false);
+            showOutcome(QStringLiteral("%1 found").arg(count.total), QString(), false, false);
             return;
         }
-        showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total), lblFindNote->text(), false);
+        showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total), lblFindNote->text(), false,
+                    false);
         return;
     }
     showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total),
@@ -212,11 +204,13 @@ void FindBar::select(const FindHit& hit)
     emit found();
 }
 
-void FindBar::showOutcome(const QString& count, const QString& note, bool notFound)
+void FindBar::showOutcome(const QString& count, const QString& note, bool notFound, bool again)
 {
     edtFind->setPalette(notFound ? notFoundPalette(palette()) : QPalette());
-    announce(lblFindCount, count);
-    announce(lblFindNote, note);
+    if (again || lblFindCount->text() != count)
+        lblFindCount->announce(count);
+    if (again || lblFindNote->text() != note)
+        lblFindNote->announce(note);
     // Read with the box, which has the keyboard.
     edtFind->setAccessibleDescription(note.isEmpty() ? count : count + QStringLiteral(". ") + note);
     if (QAccessible::isActive()) {

@@ -4,6 +4,7 @@
 // with them goes back; Esc closes the bar and gives the list the keyboard.
 #include "checklist/ItemFinder.h"
 #include "checklistview/ChecklistView.h"
+#include "controls/NoticeLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,8 +21,9 @@ public:
     QLineEdit* edtFind;
     QPushButton *btnFindNext, *btnFindPrevious;
     QCheckBox* chkMatchCase;
-    QLabel* lblFindCount; // "3 of 41", "Not found"
-    QLabel* lblFindNote;  // the search went past an end of the list
+    // Each new text is announced to a screen reader; empty, they are hidden.
+    NoticeLabel* lblFindCount; // "3 of 41", "Not found"
+    NoticeLabel* lblFindNote;  // the search went past an end of the list
 
     // Shows the bar with the keyboard in its box, the text selected.
     void Open();
@@ -52,7 +54,9 @@ private:
     void work();
     void select(const FindHit& hit);
     int selectedIndex() const;
-    void showOutcome(const QString& count, const QString& note, bool notFound);
+    // A screen reader is told each text shown; with `again` false (a
+    // recount), only those that changed.
+    void showOutcome(const QString& count, const QString& note, bool notFound, bool again = true);
     // The list changed while the bar shows a count: it is counted again
     // from the selected item, in slices, and nothing is selected for it.
     void listChanged();

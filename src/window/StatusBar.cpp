@@ -15,7 +15,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
     addWidget(m_panels[0]);
     addWidget(m_panels[1], 1); // the last panel reaches the right edge
     setPanelWidth(0, 50);
-    m_note = new QLabel(this);
+    m_note = new NoticeLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
     addPermanentWidget(m_note);
     m_note->hide();
@@ -26,10 +26,9 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 
 void StatusBar::showNote(const QString& text, int ms, const QString& detail)
 {
-    m_note->setText(text);
     m_note->setToolTip(detail);
     m_note->setAccessibleDescription(detail);
-    m_note->show();
+    m_note->announce(text);
     m_noteTimer->start(ms);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "controls/NoticeLabel.h"
+
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -19,6 +21,6 @@ public:
 
 private:
     QLabel* m_panels[2];
-    QLabel* m_note;
+    NoticeLabel* m_note; // announced to a screen reader as it appears
     QTimer* m_noteTimer;
 };

@@ -375,7 +375,8 @@ TEST_F(DebugLogTest, TrimOnAFullDiskKeepsTheLog)
     });
     if (result.rfind("skip:", 0) == 0)
         GTEST_SKIP() << result;
-    EXPECT_EQ(result, "EWriteError: Stream write error /  / kept");
+    EXPECT_EQ(result,
+              "EWriteError: Stream write error (" + file.toStdString() + ": no space left on device) /  / kept");
 }
 
 TEST_F(DebugLogTest, WritableLogInAReadOnlyFolderKeepsWorkingAndTrims)

@@ -342,7 +342,8 @@ TEST_F(Store, ALinkInTheFolderIsReportedAndItsTargetNeverWritten)
         EXPECT_EQ(raised([&] {
                       store.writeNow(doc(), texts({{QStringLiteral("unsaved"), false}}));
                   }),
-                  "EFCreateError: Cannot create file " + link.toStdString());
+                  "EFCreateError: Cannot create file " + link.toStdString() + " (" + link.toStdString()
+                      + " is a symbolic link; it was left as it is)");
         store.discard();
         EXPECT_EQ(readBytes(target), QByteArray("the user's own\r\n"));
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is left as it is";

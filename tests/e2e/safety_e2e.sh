@@ -83,8 +83,8 @@ else
 fi
 check_eq "the document on the full disk is unchanged" "$(printf '1Milk\r\n0Bread\r\n' | od -An -tx1)" "$(od -An -tx1 "$DOC")"
 check_eq "no temporary file is left on the disk" "filler shop.tkr" "$(ls "$DISK" | tr '\n' ' ' | sed 's/ $//')"
-if new_log | grep -q "Stream write error EWriteError in Save1"; then
-    pass "the error is logged"
+if new_log | grep -qF "Stream write error ($DOC: no space left on device) EWriteError in Save1"; then
+    pass "the error is logged, with the file and the system's reason"
 else
     fail "the error is logged" "log: $(new_log | tail -3 | tr '\r\n' '  ')"
 fi

@@ -144,7 +144,9 @@ TEST_P(FaultTable, AFailedStepLeavesTheOldFileAndSaysWhy)
         result = raised([&] { writeLines(file, lines); });
         ASSERT_TRUE(faults.struck()) << c.name << ": the step was never taken";
     }
-    EXPECT_EQ(result, "EWriteError: Stream write error") << c.name;
+    // The file and the system's reason, as they read in a sentence.
+    const std::string reason = c.fault.code == ENOSPC ? "no space left on device" : "input/output error";
+    EXPECT_EQ(result, "EWriteError: Stream write error (" + file.toStdString() + ": " + reason + ")") << c.name;
     EXPECT_EQ(readBytes(file), c.newInPlace ? encodeLines(lines) : kOld) << c.name;
     QStringList expected{"doc.tkr"};
     if (c.inPlace)

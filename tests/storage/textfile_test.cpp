@@ -288,7 +288,7 @@ TEST_F(TextFileTest, ReadOnlyFolderSaysCannotCreateFile)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     const std::string result = inChild([&] { return raised([&] { writeLines(file, {"new"}); }); }, true);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(result, "EFCreateError: Cannot create file " + file.toStdString());
+    EXPECT_EQ(result, "EFCreateError: Cannot create file " + file.toStdString() + " (permission denied)");
     EXPECT_EQ(readBytes(file), QByteArray("old\r\n"));
 }
 
@@ -301,7 +301,7 @@ TEST_F(TextFileTest, SmallFileOnAFullDiskLeavesTheOldFileAsItWas)
     const std::string result = onFullDisk(16, [&] {
         return raised([&] { writeLines(file, {"1Milk", "0Bread", "1Tea"}); });
     });
-    EXPECT_EQ(result, "EWriteError: Stream write error");
+    EXPECT_EQ(result, "EWriteError: Stream write error (" + file.toStdString() + ": file too large)");
     EXPECT_EQ(readBytes(file), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.txt"}) << "temporary file left behind";
 }
@@ -310,7 +310,7 @@ struct InPlaceCase {
     const char* name;
     QStringList lines;
     qint64 fileSizeLimit; // 0: none
-    std::string raised;
+    std::string raised;   // FILE stands for the file's path
     bool replaced;
 };
 
@@ -340,7 +340,10 @@ TEST_P(InPlaceTable, WritableFileInAReadOnlyFolder)
         return raised([&] { writeLines(file, c.lines); });
     });
     QFile::setPermissions(folder, QFile::Permissions(0x7755));
-    EXPECT_EQ(result, c.raised) << c.name;
+    std::string raised = c.raised;
+    if (const auto at = raised.find("FILE"); at != std::string::npos)
+        raised.replace(at, 4, file.toStdString());
+    EXPECT_EQ(result, raised) << c.name;
     EXPECT_EQ(readBytes(file), c.replaced ? encodeLines(c.lines) : old) << c.name;
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"doc.txt"}) << c.name;
 }
@@ -352,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InPlaceCase{"longer on a full disk",
                                   {"0a line of some length", "1another", "0and a third one"},
                                   40,
-                                  "EWriteError: Stream write error",
+                                  "EWriteError: Stream write error (FILE: file too large)",
                                   false}),
     [](const auto& row) {
         std::string name = row.param.name;
@@ -382,7 +385,7 @@ TEST_F(TextFileTest, FullDiskLeavesTheOldFileAsItWas)
         },
         false);
 
-    EXPECT_EQ(result, "EWriteError: Stream write error");
+    EXPECT_EQ(result, "EWriteError: Stream write error (" + file.toStdString() + ": file too large)");
     EXPECT_EQ(readBytes(file), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.txt"}) << "temporary file left behind";
 }

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QSet>
 #include <QTest>
 #include <cstdio>
 #include <utility>
@@ -176,11 +178,13 @@ TEST_F(ChangedFile, AMergeIsToldToAScreenReader)
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(changeBar());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(QAccessible::Name), text);
-    // The label's name changes with its text: that change is what a screen
-    // reader is sent (where one listens).
-    const QLabel* label = changeBar()->findChild<QLabel*>();
+    // The label is the notification a reader speaks as it appears.
+    QLabel* label = changeBar()->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->accessibleName(), text);
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->role(), QAccessible::Notification);
+    EXPECT_EQ(notice->text(QAccessible::Name), text);
 }
 
 TEST_F(ChangedFile, TheSameChangesOnBothSidesNeedNoMerge)
@@ -283,6 +287,48 @@ TEST_F(ChangedFile, OurRenameTakesTheirTickOfTheItem)
     writeFromOutside("0Bread\r\n1Milk\r\n0Tea\r\n");
     ASSERT_TRUE(barShows("Merged changes from another program: 1 added, 1 ticked."));
     EXPECT_EQ(shown(), (QStringList{"Bread", "[x] Oat milk", "Tea"}));
+}
+
+// Milk renamed here to Oat milk and by another program to Soy milk. A file
+// shows no renames: theirs reads as Milk removed and Soy milk added, and our
+// edit of Milk beats its removal. Both captions stay, nothing is asked.
+TEST_F(ChangedFile, TwoRenamesOfOneItemKeepBothCaptions)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    press(Qt::Key_Down);
+    press(Qt::Key_Down); // Milk
+    press(Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "no editor open";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Oat milk");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(shown(), (QStringList{"Bread", "Oat milk"}));
+
+    writeFromOutside("0Bread\r\n0Soy milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from another program: 1 added."));
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Oat milk", "Soy milk"}));
+    EXPECT_FALSE(changeBar()->btnKeepBoth->isVisible()) << "no question";
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_EQ(QApplication::focusWidget(), list());
+}
+
+// The bar's buttons are reached with Alt and their letter while the list has
+// the keyboard: a letter that a menu of the menu bar also has would open the
+// menu, or do nothing, instead.
+TEST_F(ChangedFile, TheBarsLettersAreNotTheMenus)
+{
+    startWith("0Bread\r\n");
+    QSet<QKeyCombination> menus;
+    for (QAction* a : form->findChild<QMenuBar*>()->actions())
+        menus.insert(QKeySequence::mnemonic(a->text())[0]);
+    ASSERT_EQ(menus.size(), 5);
+    for (QPushButton* b : changeBar()->findChildren<QPushButton*>()) {
+        const QKeySequence letter = QKeySequence::mnemonic(b->text());
+        ASSERT_FALSE(letter.isEmpty()) << b->text().toStdString();
+        EXPECT_FALSE(menus.contains(letter[0])) << b->text().toStdString();
+    }
 }
 
 TEST_F(ChangedFile, DeletedFileCountsAsModifiedAndSaveWritesItBack)
@@ -498,6 +544,25 @@ TEST_F(ConflictCopyBeside, ACopyOfTheListIsKeptWhileTheFileIsReplaced)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
     EXPECT_TRUE(inTrash(kCopy));
+}
+
+// A long copy's name takes more lines of the bar; the window keeps its width
+// and every button stays inside it.
+TEST_F(ConflictCopyBeside, ALongTextWrapsInsteadOfWideningTheWindow)
+{
+    startWith("0Bread\r\n");
+    form->resize(560, 400);
+    QApplication::processEvents();
+    const int width = form->width();
+    writeFile(kCopy, "1Bread\r\n0Milk\r\n");
+    ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added, 1 ticked."));
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), width);
+    for (QPushButton* b : changeBar()->findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
+            EXPECT_LE(b->mapTo(form.get(), QPoint(b->width(), 0)).x(), form->width()) << b->text().toStdString();
+        }
+    }
 }
 
 // A copy that brings nothing the saved file lacks goes to the trash at once.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -164,11 +165,13 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileAndTheMark)
     writeFile("gone", "not a folder");
     dlg->answers = {mrOk};
     action("Save1")->trigger();
-    EXPECT_EQ(lastError(), "Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1 in Tickora");
+    EXPECT_EQ(lastError(),
+              "Cannot create file " + path("gone/keep.tkr") + " (not a directory) EFCreateError in Save1 in Tickora");
     EXPECT_TRUE(document().isModified());
     EXPECT_EQ(statusBar()->PanelText(0), "Modified");
     EXPECT_EQ(readFile(target), "1precious\r\n");
-    EXPECT_TRUE(logMessages().contains("Cannot create file " + path("gone/keep.tkr") + " EFCreateError in Save1"));
+    EXPECT_TRUE(logMessages().contains("Cannot create file " + path("gone/keep.tkr")
+                                       + " (not a directory) EFCreateError in Save1"));
 }
 
 TEST_F(Documents, OpenAsksAboutChangesAndCancelLeavesTheDocument)
@@ -473,10 +476,60 @@ TEST_F(Documents, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError)
                 + " | " + shown().join(","))
             .toStdString();
     });
-    EXPECT_EQ(result, "Stream write error EWriteError in Save1 in Tickora | modified | Modified | Bread,[x] Milk,Tea");
+    EXPECT_EQ(result,
+              "Stream write error (" + file.toStdString()
+                  + ": file too large) EWriteError in Save1 in Tickora | modified | Modified | Bread,[x] Milk,Tea");
     EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(QDir(dir.path()).entryList({"shop.tkr*"}, QDir::Files), QStringList{"shop.tkr"});
 }
+
+// A save that fails says, in the error dialog, which file and why, as the
+// system said it; the file is left as it was and the list stays modified.
+struct FailedSaveCase {
+    const char* name;
+    // Puts the obstacle in the way of the document `file`, opened from it.
+    std::function<void(const QString& file)> obstruct;
+    const char* reason;
+};
+
+class FailedSave : public Documents, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSave, SaysWhichFileAndWhy)
+{
+    const FailedSaveCase& c = GetParam();
+    openToOthers(dir.path());
+    const QString file = writeFile("shop.tkr", "1Milk\r\n0Bread\r\n");
+    openToOthers(file);
+    start({file});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(document().isModified());
+    c.obstruct(file);
+    const std::string result = inChild([&] {
+        part<DebugLog>("DebugLog1")->setEnabled(false);
+        dlg->answers = {mrOk};
+        QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        return (lastError() + (document().isModified() ? " | modified" : " | clean")).toStdString();
+    });
+    EXPECT_EQ(result, "Cannot create file " + file.toStdString() + " (" + c.reason
+                          + ") EFCreateError in Save1 in Tickora | modified");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
+                         ::testing::Values(FailedSaveCase{"ReadOnlyDocument",
+                                                          [](const QString& file) {
+                                                              QFile::setPermissions(file, QFile::ReadOwner
+                                                                                              | QFile::ReadOther);
+                                                          },
+                                                          "permission denied"},
+                                           FailedSaveCase{"FolderInPlaceOfTheDocument",
+                                                          [](const QString& file) {
+                                                              ASSERT_TRUE(QFile::remove(file));
+                                                              ASSERT_TRUE(QDir().mkdir(file));
+                                                          },
+                                                          "is a directory"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Documents, WritableDocumentInAReadOnlyFolderIsSavedInPlace)
 {

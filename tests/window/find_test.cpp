@@ -4,6 +4,7 @@
 #include "core/Contrast.h"
 #include "window/FindBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -44,6 +45,14 @@ protected:
     }
     QString count() const { return part<FindBar>("FindBar1")->lblFindCount->text(); }
     QString note() const { return part<FindBar>("FindBar1")->lblFindNote->text(); }
+    // What a screen reader is told of the count: a notification, by its name.
+    QString spoken() const
+    {
+        QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(part<FindBar>("FindBar1")->lblFindCount);
+        if (!notice || notice->role() != QAccessible::Notification)
+            return QStringLiteral("(no notification)");
+        return notice->text(QAccessible::Name);
+    }
 };
 
 TEST_F(Find, CtrlFTypingEnterAndF3WalkTheMatchesAndWrap)
@@ -62,7 +71,7 @@ TEST_F(Find, CtrlFTypingEnterAndF3WalkTheMatchesAndWrap)
     EXPECT_EQ(selected(), "a pass");
     EXPECT_EQ(count(), "1 of 3");
     EXPECT_TRUE(action("Deleteitem1")->isEnabled()); // the window shows the selection at once
-    EXPECT_EQ(part<FindBar>("FindBar1")->lblFindCount->accessibleName(), "1 of 3");
+    EXPECT_EQ(spoken(), "1 of 3");
 
     struct Step {
         Qt::Key key;
@@ -135,7 +144,7 @@ TEST_F(Find, NotFoundTurnsTheBoxRedAndSaysSo)
     const QColor error = box->palette().color(QPalette::Base);
     EXPECT_NE(error, normal);
     EXPECT_GT(error.red(), error.green() + 20);
-    EXPECT_EQ(part<FindBar>("FindBar1")->lblFindCount->accessibleName(), "Not found");
+    EXPECT_EQ(spoken(), "Not found");
     for (int i = 0; i < 4; ++i)
         press(Qt::Key_Backspace);
     type("mil");
