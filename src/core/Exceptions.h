@@ -85,11 +85,4 @@ inline EWriteError streamWriteError(const QString& path, const QString& reason)
 {
     return EWriteError(QStringLiteral("Stream write error (%1: %2)").arg(path, reason));
 }
-// The same error, carrying why it happened.
-template <class E>
-E withReason(E error, const QString& reason)
-{
-    error.setReason(reason);
-    return error;
-}
 inline EInvalidCast invalidCast() { return EInvalidCast(QStringLiteral("Invalid class typecast")); }

@@ -134,14 +134,16 @@ void writeRecoveryFile(const QString& path, const DocumentTexts& items)
 {
     FileReplacer file(path, FileReplacer::Links::Refuse);
     if (!file.open())
-        throw withReason(cannotCreateFile(path), file.errorString());
+        throw file.errorString().isEmpty() ? cannotCreateFile(path)
+                                           : cannotCreateFile(path, reasonInSentence(file.errorString()));
     QByteArray buffer;
     buffer.reserve(kChunk + 4096);
     // Written out only after a check line, so the stretch it seals is
     // always whole in the buffer.
     auto flush = [&] {
         if (!file.write(buffer))
-            throw withReason(streamWriteError(), path + QStringLiteral(": ") + file.errorString());
+            throw file.errorString().isEmpty() ? streamWriteError()
+                                           : streamWriteError(path, reasonInSentence(file.errorString()));
         buffer.resize(0);
     };
     qsizetype blockFrom = 0;
@@ -174,7 +176,8 @@ void writeRecoveryFile(const QString& path, const DocumentTexts& items)
         seal();
     flush();
     if (!file.commit())
-        throw withReason(streamWriteError(), path + QStringLiteral(": ") + file.errorString());
+        throw file.errorString().isEmpty() ? streamWriteError()
+                                           : streamWriteError(path, reasonInSentence(file.errorString()));
 }
 
 RecoveryContents parseRecoveryFile(QByteArrayView bytes)
