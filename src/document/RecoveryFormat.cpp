@@ -143,7 +143,7 @@ void writeRecoveryFile(const QString& path, const DocumentTexts& items)
     auto flush = [&] {
         if (!file.write(buffer))
             throw file.errorString().isEmpty() ? streamWriteError()
-                                           : streamWriteError(path, reasonInSentence(file.errorString()));
+                                               : streamWriteError(path, reasonInSentence(file.errorString()));
         buffer.resize(0);
     };
     qsizetype blockFrom = 0;
