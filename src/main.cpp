@@ -4,6 +4,7 @@
 #include "core/ProgramIdentity.h"
 #include "desktop/CommandLine.h"
 #include "desktop/TerminationSignals.h"
+#include "desktop/Translations.h"
 #include "document/MergeDriver.h"
 #include "widgets/Application.h"
 #include "window/AboutBox.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     }
 
     GuardedApplication app(argc, argv);
+    // In the desktop's language, before any text is made.
+    installTranslations();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const CommandLine command = parseCommandLine(arguments);

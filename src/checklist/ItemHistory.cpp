@@ -2,6 +2,7 @@
 
 #include "checklist/ListItems.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <utility>
 #include <vector>
@@ -38,8 +39,9 @@ class TickStep final : public Step {
 public:
     // Recorded after the tick: the first redo finds it made.
     TickStep(ItemHistory& history, ListItem* item)
-        : Step(history, item->Checked() ? QStringLiteral("Tick") : QStringLiteral("Untick")), m_item(item),
-          m_checked(item->Checked())
+        : Step(history, item->Checked() ? QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Tick"))
+                                        : QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Untick"))),
+          m_item(item), m_checked(item->Checked())
     {
     }
     void redo() override { set(m_checked); }
@@ -59,7 +61,8 @@ class RenameStep final : public Step {
 public:
     // Recorded before the rename, which its maker carries out itself.
     RenameStep(ItemHistory& history, ListItem* item, const QString& caption)
-        : Step(history, QStringLiteral("Rename item")), m_item(item), m_rename{item->Caption(), caption}
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Rename item"))),
+          m_item(item), m_rename{item->Caption(), caption}
     {
     }
     const ItemHistory::Rename* rename() const override { return &m_rename; }
@@ -84,7 +87,7 @@ private:
 class InsertStep final : public Step {
 public:
     InsertStep(ItemHistory& history, const QString& caption)
-        : Step(history, QStringLiteral("Insert item")), m_caption(caption)
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Insert item"))), m_caption(caption)
     {
     }
     ~InsertStep() override
@@ -122,7 +125,10 @@ private:
 
 class DeleteStep final : public Step {
 public:
-    DeleteStep(ItemHistory& history, ListItem* item) : Step(history, QStringLiteral("Delete item")), m_item(item) {}
+    DeleteStep(ItemHistory& history, ListItem* item)
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Delete item"))), m_item(item)
+    {
+    }
     ~DeleteStep() override
     {
         if (m_detached)
@@ -153,7 +159,10 @@ private:
 
 class UncheckAllStep final : public Step {
 public:
-    explicit UncheckAllStep(ItemHistory& history) : Step(history, QStringLiteral("Uncheck All")) {}
+    explicit UncheckAllStep(ItemHistory& history)
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Uncheck All")))
+    {
+    }
     void redo() override
     {
         // The first time the list finds the marks as it clears them.
@@ -191,8 +200,8 @@ class MergeStep final : public Step {
 public:
     MergeStep(ItemHistory& history, const std::vector<ListItem*>& removed, const std::vector<ListItem*>& flipped,
               const std::vector<ItemHistory::Added>& added)
-        : Step(history, QStringLiteral("Merge")), m_removed(removed), m_flipped(flipped), m_added(added),
-          m_state(std::make_shared<ItemHistory::MergeState>())
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Merge"))), m_removed(removed),
+          m_flipped(flipped), m_added(added), m_state(std::make_shared<ItemHistory::MergeState>())
     {
     }
     ~MergeStep() override
@@ -389,4 +398,9 @@ void ItemHistory::clear()
     m_stack.clear();
     m_base = 0;
     m_dropped.clear();
+}
+
+QString ItemHistory::shown(const QString& name)
+{
+    return name.isEmpty() ? name : QCoreApplication::translate("ItemHistory", name.toUtf8().constData());
 }

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QHoverEvent>
 #include <QKeyEvent>
@@ -256,8 +257,8 @@ void ChecklistView::Relayout()
     }
     // The widest caption laid out for real, in case its shaping is wider
     // than its characters (combining marks, ligatures of other scripts).
-    m_textWidth = std::max({fm.horizontalAdvance(QStringLiteral("New Item")), m_widestEstimate,
-                            m_widestItem ? fm.horizontalAdvance(m_widestItem->Caption()) : 0});
+    m_textWidth = std::max({fm.horizontalAdvance(QCoreApplication::translate("MainWindow", "New Item")),
+                            m_widestEstimate, m_widestItem ? fm.horizontalAdvance(m_widestItem->Caption()) : 0});
     const int textWidth = m_textWidth;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);

@@ -2,6 +2,7 @@
 // The program's own error hierarchy. Every error that a command may raise is
 // one of these; Application::HandleException reports them with ClassName().
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 
@@ -55,18 +56,21 @@ private:
 // Standard messages of the file layer.
 inline EFOpenError cannotOpenFile(const QString& path)
 {
-    return EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
+    return EFOpenError(QCoreApplication::translate("Exception", "Cannot open file %1").arg(path));
 }
 // The same with the reason after it: "Cannot open file <path> (permission denied)".
 inline EFOpenError cannotOpenFile(const QString& path, const QString& reason)
 {
-    return EFOpenError(QStringLiteral("Cannot open file %1 (%2)").arg(path, reason));
+    return EFOpenError(QCoreApplication::translate("Exception", "Cannot open file %1 (%2)").arg(path, reason));
 }
 inline EFCreateError cannotCreateFile(const QString& path)
 {
-    return EFCreateError(QStringLiteral("Cannot create file %1").arg(path));
+    return EFCreateError(QCoreApplication::translate("Exception", "Cannot create file %1").arg(path));
 }
-inline EWriteError streamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
+inline EWriteError streamWriteError()
+{
+    return EWriteError(QCoreApplication::translate("Exception", "Stream write error"));
+}
 // The same error, carrying why it happened.
 template <class E>
 E withReason(E error, const QString& reason)
@@ -74,4 +78,7 @@ E withReason(E error, const QString& reason)
     error.setReason(reason);
     return error;
 }
-inline EInvalidCast invalidCast() { return EInvalidCast(QStringLiteral("Invalid class typecast")); }
+inline EInvalidCast invalidCast()
+{
+    return EInvalidCast(QCoreApplication::translate("Exception", "Invalid class typecast"));
+}

@@ -4,6 +4,7 @@
 #include "core/UserFolders.h"
 #include "storage/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ double toDayNumber(const QDateTime& dt)
 
 [[noreturn]] void raiseIoError(int code, const QString& path)
 {
-    throw EInOutError(QStringLiteral("I/O error %1: %2 (%3)")
+    throw EInOutError(QCoreApplication::translate("DebugLog", "I/O error %1: %2 (%3)")
                           .arg(code)
                           .arg(QString::fromLocal8Bit(std::strerror(code)), path),
                       code);

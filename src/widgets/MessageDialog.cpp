@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -309,13 +310,13 @@ QString dialogKindCaption(TDialogKind kind)
 {
     switch (kind) {
     case dkWarning:
-        return QStringLiteral("Warning");
+        return QCoreApplication::translate("MessageDialog", "Warning");
     case dkError:
-        return QStringLiteral("Error");
+        return QCoreApplication::translate("MessageDialog", "Error");
     case dkInformation:
-        return QStringLiteral("Information");
+        return QCoreApplication::translate("MessageDialog", "Information");
     case dkConfirmation:
-        return QStringLiteral("Confirm");
+        return QCoreApplication::translate("MessageDialog", "Confirm");
     case dkCustom:
         break;
     }
