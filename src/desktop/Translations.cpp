@@ -5,6 +5,8 @@
 #include <QLibraryInfo>
 #include <QProcessEnvironment>
 #include <QTranslator>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,11 @@ QString localeName(QString value)
     if (value == QLatin1String("C") || value == QLatin1String("POSIX"))
         return {};
     return value;
+}
+
+bool isEnglish(const QString& language)
+{
+    return language == QLatin1String("en") || language.startsWith(QLatin1String("en_"));
 }
 
 QString variable(const QStringList& environment, const QString& name)
@@ -60,7 +67,7 @@ QString chooseTranslation(const QStringList& languages, const QStringList& avail
 {
     for (const QString& language : languages) {
         // English is the program's own: asked for first, it wins over the rest.
-        if (language == QLatin1String("en") || language.startsWith(QLatin1String("en_"))) {
+        if (isEnglish(language)) {
             if (available.contains(language))
                 return language;
             return {};
@@ -83,6 +90,53 @@ QStringList builtInTranslations()
     return names;
 }
 
+namespace {
+
+// What useTranslation installed, to take out again.
+std::vector<std::unique_ptr<QTranslator>>& installed()
+{
+    static std::vector<std::unique_ptr<QTranslator>> translators;
+    return translators;
+}
+
+// Loads ours for `language` (one we have) and the toolkit's for the first
+// of `toolkitLanguages` the system has, stopping at English.
+bool load(const QString& language, const QStringList& toolkitLanguages)
+{
+    for (const auto& translator : installed())
+        QCoreApplication::removeTranslator(translator.get());
+    installed().clear();
+    bool loaded = false;
+    if (!language.isEmpty()) {
+        auto ours = std::make_unique<QTranslator>();
+        loaded = ours->load(kBuiltIn + QStringLiteral("/tickora_") + language + QStringLiteral(".qm"));
+        if (loaded) {
+            QCoreApplication::installTranslator(ours.get());
+            installed().push_back(std::move(ours));
+        }
+    }
+    // The toolkit's own texts (file dialogs, the question buttons, and the
+    // direction a language is written in) in our language, or where we have
+    // none, in the first the desktop asks for that the system has.
+    QStringList candidates = toolkitLanguages;
+    if (loaded)
+        candidates.prepend(language);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& candidate : std::as_const(candidates)) {
+        if (isEnglish(candidate))
+            break;
+        auto toolkit = std::make_unique<QTranslator>();
+        if (toolkit->load(QStringLiteral("qtbase_") + candidate, folder)) {
+            QCoreApplication::installTranslator(toolkit.get());
+            installed().push_back(std::move(toolkit));
+            break;
+        }
+    }
+    return loaded;
+}
+
+} // namespace
+
 QString installTranslations()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -92,31 +146,11 @@ QString installTranslations()
     else
         languages = desktopLanguages(environment.toStringList());
     const QString language = chooseTranslation(languages, builtInTranslations());
-    bool loaded = false;
-    if (!language.isEmpty()) {
-        auto* ours = new QTranslator(QCoreApplication::instance());
-        loaded = ours->load(kBuiltIn + QStringLiteral("/tickora_") + language + QStringLiteral(".qm"));
-        if (loaded)
-            QCoreApplication::installTranslator(ours);
-        else
-            delete ours;
-    }
-    // The toolkit's own texts (file dialogs, the question buttons, and the
-    // direction a language is written in) in our language, or where we have
-    // none, in the first the desktop asks for that the system has.
-    QStringList toolkitLanguages = languages;
-    if (loaded)
-        toolkitLanguages.prepend(language);
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const QString& candidate : std::as_const(toolkitLanguages)) {
-        if (candidate == QLatin1String("en") || candidate.startsWith(QLatin1String("en_")))
-            break;
-        auto* toolkit = new QTranslator(QCoreApplication::instance());
-        if (toolkit->load(QStringLiteral("qtbase_") + candidate, folder)) {
-            QCoreApplication::installTranslator(toolkit);
-            break;
-        }
-        delete toolkit;
-    }
-    return loaded ? language : QString();
+    return load(language, languages) ? language : QString();
+}
+
+bool useTranslation(const QString& language)
+{
+    const QString ours = builtInTranslations().contains(language) ? language : QString();
+    return load(ours, language.isEmpty() ? QStringList() : QStringList{language});
 }

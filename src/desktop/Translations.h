@@ -26,3 +26,9 @@ QStringList builtInTranslations();
 // loaded, or an empty string for none. TICKORA_LANGUAGE, when set, names the
 // language outright (tests, and users who want another than the desktop's).
 QString installTranslations();
+
+// Loads `language` ("de", "en_XA") in place of what was loaded before, ours
+// and the toolkit's; an empty name puts the program's own texts back. For
+// languages we have no translation of, only the toolkit's is loaded. Returns
+// whether ours was loaded.
+bool useTranslation(const QString& language);
