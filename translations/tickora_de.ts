@@ -20,6 +20,102 @@
     </message>
 </context>
 <context>
+    <name>ChangedFileBar</name>
+    <message>
+        <source>The file was changed by another program.</source>
+        <translation>Die Datei wurde von einem anderen Programm geändert.</translation>
+    </message>
+    <message>
+        <source>The file was deleted or moved by another program.</source>
+        <translation>Die Datei wurde von einem anderen Programm gelöscht oder verschoben.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n added</source>
+        <extracomment>Parts of &quot;Merged changes from another program: 3 added, 2 ticked, 1 removed.&quot;</extracomment>
+        <translation>
+            <numerusform>%n hinzugefügt</numerusform>
+            <numerusform>%n hinzugefügt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ticked</source>
+        <translation>
+            <numerusform>%n abgehakt</numerusform>
+            <numerusform>%n abgehakt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unticked</source>
+        <translation>
+            <numerusform>%n Häkchen entfernt</numerusform>
+            <numerusform>%n Häkchen entfernt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n removed</source>
+        <translation>
+            <numerusform>%n entfernt</numerusform>
+            <numerusform>%n entfernt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n renamed</source>
+        <translation>
+            <numerusform>%n umbenannt</numerusform>
+            <numerusform>%n umbenannt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <extracomment>Between the parts of &quot;3 added, 2 ticked, 1 removed&quot;</extracomment>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Merged changes from another program: %1.</source>
+        <translation>Änderungen eines anderen Programms zusammengeführt: %1.</translation>
+    </message>
+    <message>
+        <source>Merged changes from the conflict copy %1: %2.</source>
+        <translation>Änderungen aus der Konfliktkopie %1 zusammengeführt: %2.</translation>
+    </message>
+    <message>
+        <source>&amp;Undo merge</source>
+        <translation>Zusammenführung &amp;rückgängig</translation>
+    </message>
+    <message>
+        <source>S&amp;how</source>
+        <translation>&amp;Zeigen</translation>
+    </message>
+    <message>
+        <source>Keep &amp;ours</source>
+        <translation>&amp;Unsere behalten</translation>
+    </message>
+    <message>
+        <source>Keep &amp;theirs</source>
+        <translation>&amp;Fremde behalten</translation>
+    </message>
+    <message>
+        <source>Keep &amp;both</source>
+        <translation>B&amp;eide behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>Neu &amp;laden</translation>
+    </message>
+    <message>
+        <source>&amp;Keep mine</source>
+        <translation>&amp;Meine behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;as…</source>
+        <translation>Speichern u&amp;nter…</translation>
+    </message>
+</context>
+<context>
     <name>DebugLog</name>
     <message>
         <source>I/O error %1: %2 (%3)</source>
@@ -65,6 +161,48 @@
     <message>
         <source>%1 is a symbolic link; it was left as it is</source>
         <translation>%1 ist ein symbolischer Link; er wurde belassen, wie er ist</translation>
+    </message>
+</context>
+<context>
+    <name>FindBar</name>
+    <message>
+        <source>Reached the end, continued from the top</source>
+        <translation>Ende erreicht, weiter am Anfang</translation>
+    </message>
+    <message>
+        <source>Reached the top, continued from the bottom</source>
+        <translation>Anfang erreicht, weiter am Ende</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Match case</source>
+        <translation>Groß-/Kleinschreibung beachten</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n found</source>
+        <translation>
+            <numerusform>%n gefunden</numerusform>
+            <numerusform>%n gefunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
     </message>
 </context>
 <context>
@@ -231,6 +369,76 @@
     <message>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>Ab&amp;brechen</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorieren</translation>
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation>&amp;Alle</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>N&amp;ein für alle</translation>
+    </message>
+    <message>
+        <source>Y&amp;es to All</source>
+        <translation>J&amp;a für alle</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>OutsideChange</name>
+    <message>
+        <source>%1 was changed by another program. Do you want to overwrite it with your changes?</source>
+        <translation>%1 wurde von einem anderen Programm geändert. Möchten Sie die Datei mit Ihren Änderungen überschreiben?</translation>
+    </message>
+    <message>
+        <source>“%1” was renamed here to “%2” and by another program to “%3”.</source>
+        <translation>„%1“ wurde hier in „%2“ und von einem anderen Programm in „%3“ umbenannt.</translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n more renamed differently on both sides.)</source>
+        <translation>
+            <numerusform> (%n weiterer auf beiden Seiten verschieden umbenannt.)</numerusform>
+            <numerusform> (%n weitere auf beiden Seiten verschieden umbenannt.)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reloaded: changed by another program</source>
+        <translation>Neu geladen: von einem anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>Moved the conflict copy %1 to the trash.</source>
+        <translation>Die Konfliktkopie %1 wurde in den Papierkorb verschoben.</translation>
     </message>
 </context>
 <context>

@@ -262,7 +262,9 @@ void DebugLog::write(const QString& message, bool& written)
 
 TModalResult DebugLog::LogMessageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons)
 {
-    const QString caption = kind == dkCustom ? QString() : dialogKindCaption(kind);
+    // The log names the kind in English whatever the language, as it names
+    // the answer; the message is logged as the user read it.
+    const QString caption = kind == dkCustom ? QString() : dialogKindName(kind);
     Log(caption + QStringLiteral("=\"") + message + u'"');
     const TModalResult answer = MessageDlg(message, kind, buttons);
     Log(answerName(answer));
