@@ -656,18 +656,26 @@ QRect ChecklistView::visualRect(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != m_items)
         return {};
-    return itemsLayout().rect(index.row()).translated(-horizontalOffset(), -verticalOffset());
+    return mirrored(itemsLayout().rect(index.row()).translated(-horizontalOffset(), -verticalOffset()));
+}
+
+QRect ChecklistView::mirrored(const QRect& rect) const
+{
+    return isRightToLeft() ? QStyle::visualRect(Qt::RightToLeft, viewport()->rect(), rect) : rect;
 }
 
 QModelIndex ChecklistView::indexAt(const QPoint& point) const
 {
-    const int row = itemsLayout().rowAt(point + QPoint(horizontalOffset(), verticalOffset()));
+    const QPoint logical = isRightToLeft() ? QPoint(viewport()->width() - 1 - point.x(), point.y()) : point;
+    const int row = itemsLayout().rowAt(logical + QPoint(horizontalOffset(), verticalOffset()));
     return row < 0 ? QModelIndex() : m_items->index(row);
 }
 
 void ChecklistView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    const QRect rect = visualRect(index);
+    // Worked out as laid out left to right: right to left, the columns and
+    // the scroll bar are both mirrored.
+    const QRect rect = mirrored(visualRect(index));
     if (rect.isEmpty())
         return;
     const QRect area = viewport()->rect();
@@ -707,10 +715,10 @@ QModelIndex ChecklistView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
         move = Move::Down;
         break;
     case MoveLeft:
-        move = Move::Left;
+        move = isRightToLeft() ? Move::Right : Move::Left;
         break;
     case MoveRight:
-        move = Move::Right;
+        move = isRightToLeft() ? Move::Left : Move::Right;
         break;
     case MovePageUp:
         move = Move::PageUp;
@@ -741,7 +749,7 @@ void ChecklistView::setSelection(const QRect& rect, QItemSelectionModel::Selecti
     // A click selects the item under it; a dragged rectangle the items it
     // meets, column by column.
     QItemSelection selection;
-    const QRect area = rect.normalized().translated(horizontalOffset(), verticalOffset());
+    const QRect area = mirrored(rect.normalized()).translated(horizontalOffset(), verticalOffset());
     itemsLayout().forEachRunIn(area, [&](int first, int last) {
         selection.select(m_items->index(first), m_items->index(last));
     });
@@ -758,7 +766,7 @@ QRegion ChecklistView::visualRegionForSelection(const QItemSelection& selection)
         for (const QItemSelectionRange& range : selection) {
             const int from = std::max(first, range.top()), to = std::min(last, range.bottom());
             for (int row = from; row <= to; ++row)
-                region += layout.rect(row).translated(-offset);
+                region += mirrored(layout.rect(row).translated(-offset));
         }
     });
     return region;
@@ -781,10 +789,10 @@ void ChecklistView::paintEvent(QPaintEvent* e)
     // again for each.
     const ColumnLayout layout = itemsLayout();
     const QPoint offset(horizontalOffset(), verticalOffset());
-    layout.forEachRunIn(e->rect().translated(offset), [&](int first, int last) {
+    layout.forEachRunIn(mirrored(e->rect()).translated(offset), [&](int first, int last) {
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = m_items->index(row);
-            option.rect = layout.rect(row).translated(-offset);
+            option.rect = mirrored(layout.rect(row).translated(-offset));
             option.state = state;
             if (selections && selections->isSelected(index))
                 option.state |= QStyle::State_Selected;

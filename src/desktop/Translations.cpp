@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcessEnvironment>
 #include <QTranslator>
@@ -92,6 +93,8 @@ QStringList builtInTranslations()
 
 namespace {
 
+QString g_inEffect;
+
 // What useTranslation installed, to take out again.
 std::vector<std::unique_ptr<QTranslator>>& installed()
 {
@@ -106,11 +109,13 @@ bool load(const QString& language, const QStringList& toolkitLanguages)
     for (const auto& translator : installed())
         QCoreApplication::removeTranslator(translator.get());
     installed().clear();
+    g_inEffect.clear();
     bool loaded = false;
     if (!language.isEmpty()) {
         auto ours = std::make_unique<QTranslator>();
         loaded = ours->load(kBuiltIn + QStringLiteral("/tickora_") + language + QStringLiteral(".qm"));
         if (loaded) {
+            g_inEffect = language;
             QCoreApplication::installTranslator(ours.get());
             installed().push_back(std::move(ours));
         }
@@ -153,4 +158,15 @@ bool useTranslation(const QString& language)
 {
     const QString ours = builtInTranslations().contains(language) ? language : QString();
     return load(ours, language.isEmpty() ? QStringList() : QStringList{language});
+}
+
+QString translationInEffect() { return g_inEffect; }
+
+QString translatedFileName(const QString& folder, const QString& file, const QString& language)
+{
+    if (language.isEmpty())
+        return file;
+    const QFileInfo info(file);
+    const QString translated = info.completeBaseName() + QLatin1Char('.') + language + QLatin1Char('.') + info.suffix();
+    return QFileInfo(QDir(folder).filePath(translated)).isFile() ? translated : file;
 }

@@ -32,3 +32,11 @@ QString installTranslations();
 // languages we have no translation of, only the toolkit's is loaded. Returns
 // whether ours was loaded.
 bool useTranslation(const QString& language);
+
+// The language of ours in effect ("de"), or an empty string for the
+// program's own texts.
+QString translationInEffect();
+
+// The name of `file` ("Help.pdf") in `folder` for `language`: its
+// translation beside it ("Help.de.pdf") where there is one, else `file`.
+QString translatedFileName(const QString& folder, const QString& file, const QString& language);

@@ -9,6 +9,7 @@
 #include "core/TextReplace.h"
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopLauncher.h"
+#include "desktop/Translations.h"
 #include "desktop/WindowStyle.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
@@ -890,9 +891,11 @@ void MainWindow::ApplyStayOnTop()
 void MainWindow::Viewhelp1Click()
 {
     const QString folder = AppDir + QStringLiteral("Help");
+    // The guide in the program's language where it is there ("Help.de.pdf").
+    const QString guide = translatedFileName(folder, QStringLiteral("Help.pdf"), translationInEffect());
     // The user is not told; the log says why help did not open.
-    const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
+    const int result = ShellOpenDocument(guide, QString(), folder, SW_SHOWNORMAL);
     if (result <= 32)
         DebugLog1->Log(
-            QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
+            QStringLiteral("%1 in %2 did not open (%3)").arg(guide, QDir::toNativeSeparators(folder)).arg(result));
 }

@@ -83,19 +83,20 @@ protected:
         std::vector<std::pair<QString, QString>> texts;
         const auto add = [&texts](const QObject* o, const char* what, const QString& text) {
             if (!text.isEmpty())
-                texts.emplace_back(o->objectName() + QLatin1Char(' ') + QLatin1String(what) + QLatin1Char(' ') +
-                                       o->metaObject()->className(),
+                texts.emplace_back(o->objectName() + QLatin1Char(' ') + QLatin1String(what) + QLatin1Char(' ')
+                                       + o->metaObject()->className(),
                                    text);
         };
         for (const QAction* a : form->findChildren<QAction*>()) {
             if (!a->isSeparator()) {
                 add(a, "text", a->text());
-                add(a, "tool tip", a->toolTip() == QString(a->text()).remove(QLatin1Char('&')) ? QString() : a->toolTip());
+                add(a, "tool tip",
+                    a->toolTip() == QString(a->text()).remove(QLatin1Char('&')) ? QString() : a->toolTip());
             }
         }
         for (const QWidget* w : form->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(form.get()) || w->objectName() == QLatin1String("edtFind") ||
-                w->parentWidget() == list())
+            if (!w->isVisibleTo(form.get()) || w->objectName() == QLatin1String("edtFind")
+                || w->parentWidget() == list())
                 continue;
             if (const auto* b = qobject_cast<const QAbstractButton*>(w))
                 add(w, "text", b->text());
@@ -225,6 +226,8 @@ TEST_F(Translated, RightToLeftTheWindowMirrorsAndABoxStillTicks)
     const QRect label = list()->LabelRect(milk);
     ASSERT_TRUE(box.isValid());
     EXPECT_GT(box.left(), label.left()) << "box " << box.x() << ", label " << label.x();
+    // The first column is the one at the right.
+    EXPECT_GT(label.left(), list()->viewport()->width() / 2) << "label at " << label.x();
     const QImage shot = list()->viewport()->grab().toImage();
     int dark = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
