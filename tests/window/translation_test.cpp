@@ -167,14 +167,21 @@ TEST_F(Translated, NoTextIsCutAndNoControlCoversAnotherAtFortyPercentLonger)
             } else {
                 EXPECT_GE(w->width(), w->sizeHint().width()) << name.toStdString();
             }
-            // Inside its parent, and clear of the other controls beside it.
+            // Inside its parent and the window, and clear of the other controls beside it.
             EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name.toStdString();
+            EXPECT_TRUE(form->rect().contains(QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size())))
+                << name.toStdString() << " reaches past the window";
             for (QWidget* other : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (other != w && other->isVisibleTo(form.get()) && !other->isWindow()) {
                     EXPECT_FALSE(other->geometry().intersects(w->geometry()))
                         << name.toStdString() << " and " << other->objectName().toStdString();
                 }
             }
+        }
+        // TRANSLATION_SHOTS names a folder for a picture of each, to look at.
+        if (qEnvironmentVariableIsSet("TRANSLATION_SHOTS")) {
+            form->grab().save(qEnvironmentVariable("TRANSLATION_SHOTS") +
+                              QStringLiteral("/pseudo-%1.png").arg(int(kind)));
         }
         // Every menu of the bar is on it (none pushed into an overflow).
         const QMenuBar* bar = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
