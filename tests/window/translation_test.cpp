@@ -180,8 +180,8 @@ TEST_F(Translated, NoTextIsCutAndNoControlCoversAnotherAtFortyPercentLonger)
         }
         // TRANSLATION_SHOTS names a folder for a picture of each, to look at.
         if (qEnvironmentVariableIsSet("TRANSLATION_SHOTS")) {
-            form->grab().save(qEnvironmentVariable("TRANSLATION_SHOTS") +
-                              QStringLiteral("/pseudo-%1.png").arg(int(kind)));
+            form->grab().save(qEnvironmentVariable("TRANSLATION_SHOTS")
+                              + QStringLiteral("/pseudo-%1.png").arg(int(kind)));
         }
         // Every menu of the bar is on it (none pushed into an overflow).
         const QMenuBar* bar = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
