@@ -146,6 +146,22 @@ TEST_F(Translated, EveryTextTheWindowShowsIsTranslated)
     AboutBox box; // made in the language loaded, as the program makes it
     EXPECT_TRUE(marked(box.Caption())) << box.Caption().toStdString();
     EXPECT_TRUE(marked(box.btnOk->text()));
+    // Laid out, nothing in it is cut at that length.
+    box.show();
+    QApplication::processEvents();
+    for (QWidget* w : box.findChildren<QWidget*>()) {
+        if (w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))) {
+            // The design fixes the button's size: its text must fit inside.
+            if (const auto* b = qobject_cast<QAbstractButton*>(w)) {
+                const int text = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+                EXPECT_LE(text + 8, b->width()) << w->objectName().toStdString();
+            } else {
+                EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+            }
+            EXPECT_TRUE(box.rect().contains(QRect(w->mapTo(&box, QPoint(0, 0)), w->size())))
+                << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(Translated, NoTextIsCutAndNoControlCoversAnotherAtFortyPercentLonger)
@@ -245,6 +261,22 @@ TEST_F(Translated, RightToLeftTheWindowMirrorsAndABoxStillTicks)
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box.center());
     QApplication::processEvents();
     EXPECT_TRUE(milk->Checked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Translated, TheLogKeepsAGermanQuestionAsReadWithItsKindAndAnswerInEnglish)
+{
+    ASSERT_TRUE(useTranslation(QStringLiteral("de")));
+    start();
+    fill({QStringLiteral("[x] Milch")});
+    clearLog();
+    dlg->answers.push_back(mrNo);
+    action("UncheckAll1")->trigger();
+    EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("Confirm=\"Sollen wirklich alle Häkchen entfernt werden?\""),
+                                          QStringLiteral("No")}));
 }
 
 } // namespace
