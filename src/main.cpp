@@ -4,6 +4,7 @@
 #include "core/ProgramIdentity.h"
 #include "desktop/CommandLine.h"
 #include "desktop/TerminationSignals.h"
+#include "desktop/Translations.h"
 #include "document/MergeDriver.h"
 #include "scripting/ScriptBus.h"
 #include "scripting/ScriptOnFile.h"
@@ -106,6 +107,8 @@ int main(int argc, char** argv)
         return runScript(early.script, argc, argv);
 
     GuardedApplication app(argc, argv);
+    // In the desktop's language, before any text is made.
+    installTranslations();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const CommandLine command = parseCommandLine(arguments);

@@ -2,6 +2,7 @@
 
 #include "checklist/ListItems.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <utility>
 #include <vector>
@@ -38,7 +39,7 @@ class TickStep final : public Step {
 public:
     // Recorded after the tick: the first redo finds it made.
     TickStep(ItemHistory& history, ListItem* item)
-        : Step(history, item->Checked() ? QStringLiteral("Tick") : QStringLiteral("Untick")), m_item(item),
+        : Step(history, item->Checked() ? QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Tick")) : QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Untick"))), m_item(item),
           m_checked(item->Checked())
     {
     }
@@ -59,7 +60,7 @@ class RenameStep final : public Step {
 public:
     // Recorded before the rename, which its maker carries out itself.
     RenameStep(ItemHistory& history, ListItem* item, const QString& caption)
-        : Step(history, QStringLiteral("Rename item")), m_item(item), m_rename{item->Caption(), caption}
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Rename item"))), m_item(item), m_rename{item->Caption(), caption}
     {
     }
     const ItemHistory::Rename* rename() const override { return &m_rename; }
@@ -84,7 +85,7 @@ private:
 class InsertStep final : public Step {
 public:
     InsertStep(ItemHistory& history, const QString& caption)
-        : Step(history, QStringLiteral("Insert item")), m_caption(caption)
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Insert item"))), m_caption(caption)
     {
     }
     ~InsertStep() override
@@ -153,7 +154,7 @@ private:
 
 class UncheckAllStep final : public Step {
 public:
-    explicit UncheckAllStep(ItemHistory& history) : Step(history, QStringLiteral("Uncheck All")) {}
+    explicit UncheckAllStep(ItemHistory& history) : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Uncheck All"))) {}
     void redo() override
     {
         // The first time the list finds the marks as it clears them.
@@ -333,7 +334,7 @@ std::shared_ptr<const ItemHistory::MergeState> ItemHistory::merge(const std::vec
                                                                   const std::vector<ListItem*>& flipped,
                                                                   const std::vector<Added>& added)
 {
-    return change(QStringLiteral("Merge"), removed, flipped, added);
+    return change(QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Merge")), removed, flipped, added);
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ItemHistory::change(const QString& text,
@@ -397,4 +398,9 @@ void ItemHistory::clear()
     m_stack.clear();
     m_base = 0;
     m_dropped.clear();
+}
+
+QString ItemHistory::shown(const QString& name)
+{
+    return name.isEmpty() ? name : QCoreApplication::translate("ItemHistory", name.toUtf8().constData());
 }

@@ -37,7 +37,7 @@ public:
     ListItem* insert(const QString& caption);
     void endNaming();
     // `text` names the step: "Delete item", or "Cut" for the same change.
-    void remove(ListItem* item, const QString& text = QStringLiteral("Delete item"));
+    void remove(ListItem* item, const QString& text = QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Delete item")));
     // Clears every mark in one bulk update of the list. No step when none
     // was set.
     void uncheckAll();
@@ -87,8 +87,9 @@ public:
     bool canUndo() const { return m_stack.canUndo(); }
     bool canRedo() const { return m_stack.canRedo(); }
     // What the next undo or redo does ("Delete item", "Tick"...); empty when nothing.
-    QString undoText() const { return m_stack.undoText(); }
-    QString redoText() const { return m_stack.redoText(); }
+    // The steps' names as shown, in the program's language.
+    QString undoText() const { return shown(m_stack.undoText()); }
+    QString redoText() const { return shown(m_stack.redoText()); }
     int count() const { return m_stack.count(); }
 
     // The items are as they were saved.
@@ -107,6 +108,8 @@ signals:
     void changed();
 
 private:
+    // A step keeps its name in English; it is translated when shown.
+    static QString shown(const QString& name);
     void push(Step* step);
     ListItem* apply(bool undo);
     // The renames of the steps from `first` to before `last`, undone when `back`.

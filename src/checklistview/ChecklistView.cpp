@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QHoverEvent>
@@ -257,8 +258,8 @@ void ChecklistView::Relayout()
     }
     // The widest caption laid out for real, in case its shaping is wider
     // than its characters (combining marks, ligatures of other scripts).
-    m_textWidth = std::max({fm.horizontalAdvance(QStringLiteral("New Item")), m_widestEstimate,
-                            m_widestItem ? fm.horizontalAdvance(m_widestItem->Caption()) : 0});
+    m_textWidth = std::max({fm.horizontalAdvance(QCoreApplication::translate("MainWindow", "New Item")),
+                            m_widestEstimate, m_widestItem ? fm.horizontalAdvance(m_widestItem->Caption()) : 0});
     const int textWidth = m_textWidth;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
@@ -673,18 +674,26 @@ QRect ChecklistView::visualRect(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != m_items)
         return {};
-    return itemsLayout().rect(index.row()).translated(-horizontalOffset(), -verticalOffset());
+    return mirrored(itemsLayout().rect(index.row()).translated(-horizontalOffset(), -verticalOffset()));
+}
+
+QRect ChecklistView::mirrored(const QRect& rect) const
+{
+    return isRightToLeft() ? QStyle::visualRect(Qt::RightToLeft, viewport()->rect(), rect) : rect;
 }
 
 QModelIndex ChecklistView::indexAt(const QPoint& point) const
 {
-    const int row = itemsLayout().rowAt(point + QPoint(horizontalOffset(), verticalOffset()));
+    const QPoint logical = isRightToLeft() ? QPoint(viewport()->width() - 1 - point.x(), point.y()) : point;
+    const int row = itemsLayout().rowAt(logical + QPoint(horizontalOffset(), verticalOffset()));
     return row < 0 ? QModelIndex() : m_items->index(row);
 }
 
 void ChecklistView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    const QRect rect = visualRect(index);
+    // Worked out as laid out left to right: right to left, the columns and
+    // the scroll bar are both mirrored.
+    const QRect rect = mirrored(visualRect(index));
     if (rect.isEmpty())
         return;
     const QRect area = viewport()->rect();
@@ -724,10 +733,10 @@ QModelIndex ChecklistView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
         move = Move::Down;
         break;
     case MoveLeft:
-        move = Move::Left;
+        move = isRightToLeft() ? Move::Right : Move::Left;
         break;
     case MoveRight:
-        move = Move::Right;
+        move = isRightToLeft() ? Move::Left : Move::Right;
         break;
     case MovePageUp:
         move = Move::PageUp;
@@ -758,7 +767,7 @@ void ChecklistView::setSelection(const QRect& rect, QItemSelectionModel::Selecti
     // A click selects the item under it; a dragged rectangle the items it
     // meets, column by column.
     QItemSelection selection;
-    const QRect area = rect.normalized().translated(horizontalOffset(), verticalOffset());
+    const QRect area = mirrored(rect.normalized()).translated(horizontalOffset(), verticalOffset());
     itemsLayout().forEachRunIn(area, [&](int first, int last) {
         selection.select(m_items->index(first), m_items->index(last));
     });
@@ -775,7 +784,7 @@ QRegion ChecklistView::visualRegionForSelection(const QItemSelection& selection)
         for (const QItemSelectionRange& range : selection) {
             const int from = std::max(first, range.top()), to = std::min(last, range.bottom());
             for (int row = from; row <= to; ++row)
-                region += layout.rect(row).translated(-offset);
+                region += mirrored(layout.rect(row).translated(-offset));
         }
     });
     return region;
@@ -798,10 +807,10 @@ void ChecklistView::paintEvent(QPaintEvent* e)
     // again for each.
     const ColumnLayout layout = itemsLayout();
     const QPoint offset(horizontalOffset(), verticalOffset());
-    layout.forEachRunIn(e->rect().translated(offset), [&](int first, int last) {
+    layout.forEachRunIn(mirrored(e->rect()).translated(offset), [&](int first, int last) {
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = m_items->index(row);
-            option.rect = layout.rect(row).translated(-offset);
+            option.rect = mirrored(layout.rect(row).translated(-offset));
             option.state = state;
             if (selections && selections->isSelected(index))
                 option.state |= QStyle::State_Selected;

@@ -61,6 +61,10 @@ public:
     // Where the items are now: their count, their size and the room for a
     // column.
     ColumnLayout itemsLayout() const;
+    // A rectangle of the viewport as laid out left to right, where it is
+    // shown: the same, or mirrored when the view runs right to left (the
+    // first column at the right). Its own inverse.
+    QRect mirrored(const QRect& rect) const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -4,6 +4,7 @@
 #include "widgets/Application.h"
 #include "widgets/Designing.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <iterator>
 
@@ -110,12 +111,12 @@ QString VersionLabel::GetInfoGeneral(const QString& fileName, const QString& lan
 {
     QString value;
     if (isDesigning(this)) {
-        value = QStringLiteral("< No design info >");
+        value = QCoreApplication::translate("VersionLabel", "< No design info >");
     } else {
         const QString file = fileName.isEmpty() ? Application::instance().ExeName() : fileName;
         QByteArray info;
         if (fileVersionInfoSize(file) == 0 || !readFileVersionInfo(file, info)) {
-            value = QStringLiteral("< No Data Available >");
+            value = QCoreApplication::translate("VersionLabel", "< No Data Available >");
         } else {
             QString found;
             int length = 0;
@@ -123,9 +124,9 @@ QString VersionLabel::GetInfoGeneral(const QString& fileName, const QString& lan
                                    QStringLiteral("\\\\StringFileInfo\\\\") + langCharset + QStringLiteral("\\\\")
                                        + FVersionResourceKey,
                                    found, length))
-                value = QStringLiteral("Error retrieving version info");
+                value = QCoreApplication::translate("VersionLabel", "Error retrieving version info");
             else if (length < 2)
-                value = QStringLiteral("No Version Info");
+                value = QCoreApplication::translate("VersionLabel", "No Version Info");
             else
                 value = found.left(length).section(QChar(0), 0, 0);
         }

@@ -2,6 +2,7 @@
 // The program's own error hierarchy. Every error that a command may raise is
 // one of these; Application::HandleException reports them with ClassName().
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 
@@ -55,34 +56,43 @@ private:
 // Standard messages of the file layer.
 inline EFOpenError cannotOpenFile(const QString& path)
 {
-    return EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
+    return EFOpenError(QCoreApplication::translate("Exception", "Cannot open file %1").arg(path));
 }
 // The same with the reason after it: "Cannot open file <path> (permission denied)".
 inline EFOpenError cannotOpenFile(const QString& path, const QString& reason)
 {
-    return EFOpenError(QStringLiteral("Cannot open file %1 (%2)").arg(path, reason));
+    return EFOpenError(QCoreApplication::translate("Exception", "Cannot open file %1 (%2)").arg(path, reason));
 }
 inline EFCreateError cannotCreateFile(const QString& path)
 {
-    return EFCreateError(QStringLiteral("Cannot create file %1").arg(path));
+    return EFCreateError(QCoreApplication::translate("Exception", "Cannot create file %1").arg(path));
+}
+inline EWriteError streamWriteError()
+{
+    return EWriteError(QCoreApplication::translate("Exception", "Stream write error"));
 }
 // The system's reason as it reads inside a sentence: "Permission denied"
 // becomes "permission denied"; a reason that starts with a name keeps it.
+// Only in English: a translated reason is left as its language writes it
+// (German begins its nouns with a capital).
 inline QString reasonInSentence(QString reason)
 {
-    if (reason.size() > 1 && reason[0].isUpper() && reason[1].isLower())
+    const bool english = QCoreApplication::translate("Exception", "Stream write error") == u"Stream write error";
+    if (english && reason.size() > 1 && reason[0].isUpper() && reason[1].isLower())
         reason[0] = reason[0].toLower();
     return reason;
 }
 // The same with the reason after it: "Cannot create file <path> (is a directory)".
 inline EFCreateError cannotCreateFile(const QString& path, const QString& reason)
 {
-    return EFCreateError(QStringLiteral("Cannot create file %1 (%2)").arg(path, reason));
+    return EFCreateError(QCoreApplication::translate("Exception", "Cannot create file %1 (%2)").arg(path, reason));
 }
-inline EWriteError streamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
 // The same naming the file and why: "Stream write error (<path>: no space left on device)".
 inline EWriteError streamWriteError(const QString& path, const QString& reason)
 {
-    return EWriteError(QStringLiteral("Stream write error (%1: %2)").arg(path, reason));
+    return EWriteError(QCoreApplication::translate("Exception", "Stream write error (%1: %2)").arg(path, reason));
 }
-inline EInvalidCast invalidCast() { return EInvalidCast(QStringLiteral("Invalid class typecast")); }
+inline EInvalidCast invalidCast()
+{
+    return EInvalidCast(QCoreApplication::translate("Exception", "Invalid class typecast"));
+}

@@ -4,6 +4,7 @@
 #include "core/UserFolders.h"
 #include "storage/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ double toDayNumber(const QDateTime& dt)
 
 [[noreturn]] void raiseIoError(int code, const QString& path)
 {
-    throw EInOutError(QStringLiteral("I/O error %1: %2 (%3)")
+    throw EInOutError(QCoreApplication::translate("DebugLog", "I/O error %1: %2 (%3)")
                           .arg(code)
                           .arg(QString::fromLocal8Bit(std::strerror(code)), path),
                       code);
@@ -261,7 +262,9 @@ void DebugLog::write(const QString& message, bool& written)
 
 TModalResult DebugLog::LogMessageDlg(const QString& message, TDialogKind kind, TDialogButtons buttons)
 {
-    const QString caption = kind == dkCustom ? QString() : dialogKindCaption(kind);
+    // The log names the kind in English whatever the language, as it names
+    // the answer; the message is logged as the user read it.
+    const QString caption = kind == dkCustom ? QString() : dialogKindName(kind);
     Log(caption + QStringLiteral("=\"") + message + u'"');
     const TModalResult answer = MessageDlg(message, kind, buttons);
     Log(answerName(answer));

@@ -83,7 +83,8 @@ public:
     ListItem* insertItem(const QString& caption);
     void endNaming();
     // `step` names the step to undo: "Delete item", "Cut".
-    void removeItem(ListItem* item, const QString& step = QStringLiteral("Delete item"));
+    void removeItem(ListItem* item,
+                    const QString& step = QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Delete item")));
     // New items with these captions and marks, in one step called `step`
     // (a paste); the caller has left out those the list holds. Gives the
     // new items; none and no step when there are no lines.

@@ -1,18 +1,20 @@
 #include "document/DocumentSession.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 const QString DocumentSession::Untitled = QStringLiteral("Untitled.tkr");
 
 QString DocumentSession::saveChangesQuestion(const QString& file)
 {
-    return QStringLiteral("The contents of ") + file
-         + QStringLiteral(" have changed. Do you want to save the changes?");
+    return QCoreApplication::translate("DocumentSession",
+                                       "The contents of %1 have changed. Do you want to save the changes?")
+        .arg(file);
 }
 
 QString DocumentSession::overwriteQuestion(const QString& path)
 {
-    return QStringLiteral("OK to overwrite %1").arg(path);
+    return QCoreApplication::translate("DocumentSession", "OK to overwrite %1").arg(path);
 }
 
 DocumentSession::SaveOutcome DocumentSession::save(const Ui& ui)

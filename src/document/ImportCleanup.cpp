@@ -1,5 +1,6 @@
 #include "document/ImportCleanup.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 QString trimControls(QString line)
@@ -75,11 +76,11 @@ QString importRefusal(const ImportResult& result, const QString& path)
     case ImportOutcome::Items:
         return {};
     case ImportOutcome::Empty:
-        return QStringLiteral("The file ") + path + QStringLiteral(" is empty");
+        return QCoreApplication::translate("ImportCleanup", "The file %1 is empty").arg(path);
     case ImportOutcome::OneLine:
-        return QStringLiteral("The file ") + path + QStringLiteral(" is only has 1 line");
+        return QCoreApplication::translate("ImportCleanup", "The file %1 is only has 1 line").arg(path);
     case ImportOutcome::LineTooLong:
-        return QStringLiteral("Line %1 in file %2 has more than 127 characters")
+        return QCoreApplication::translate("ImportCleanup", "Line %1 in file %2 has more than 127 characters")
             .arg(QString::number(result.line), path);
     }
     return {};

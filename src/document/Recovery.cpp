@@ -4,6 +4,7 @@
 #include "storage/ReadableFile.h"
 #include "storage/TextBytes.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <algorithm>
@@ -59,7 +60,9 @@ std::optional<QString> readRecoveryKey(const QString& path)
 
 QString recoveryQuestion(const QString& file)
 {
-    return QStringLiteral("Tickora was not closed properly. Recover the unsaved changes to %1?").arg(file);
+    return QCoreApplication::translate("Recovery",
+                                       "Tickora was not closed properly. Recover the unsaved changes to %1?")
+        .arg(file);
 }
 
 QString recoveryQuestion(const QString& file, const RecoveryOfferDetail& detail)

@@ -11,6 +11,7 @@
 // its items when read again, except that plain text keeps no marks, and an
 // unchecked todo.txt caption that starts with "x " reads as a checked one
 // (todo.txt has no way to say otherwise).
+#include <QCoreApplication>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -42,8 +43,9 @@ std::optional<TaskFormat> taskFormatNamed(QStringView name);
 // another name takes the format of the file type chosen (`chosen`: 1
 // Markdown, 2 todo.txt, 3 plain text, as kExportFilter lists them), except
 // that a ".txt" file is never Markdown.
-inline constexpr char kExportFilter[] =
-    "Markdown checklist (*.md)|*.md|todo.txt (*.txt)|*.txt|Plain text (*.txt)|*.txt";
+// Shown translated (the window's context).
+inline constexpr char kExportFilter[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "Markdown checklist (*.md)|*.md|todo.txt (*.txt)|*.txt|Plain text (*.txt)|*.txt");
 TaskFormat exportFormatFor(const QString& path, int chosen);
 // The line that holds the item in `format`, without a line end.
 QString taskLine(TaskFormat format, QStringView caption, bool checked);

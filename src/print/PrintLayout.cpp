@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -18,12 +19,13 @@ PrintLayout printLayout(int itemCount, const PrintMeasures& m)
     l.columnWidth = l.widestCaption + l.rowHeight + 48;
     l.columns = l.columnWidth > 0 ? m.printableWidth / l.columnWidth : 0;
     if (l.columns <= 0)
-        throw Exception(QStringLiteral("There is an item too wide to print"));
+        throw Exception(QCoreApplication::translate("PrintLayout", "There is an item too wide to print"));
     // A page shorter than the margin would give a negative count, and a row
     // without height none at all: either way no row fits.
     l.rows = l.rowHeight > 0 ? (m.printableHeight - l.topMargin) / l.rowHeight : 0;
     if (l.rows <= 0)
-        throw Exception(QStringLiteral("The page is too short to print one row of the list"));
+        throw Exception(
+            QCoreApplication::translate("PrintLayout", "The page is too short to print one row of the list"));
     l.itemsPerPage = qint64(l.rows) * l.columns;
     l.pageCount = int((itemCount + l.itemsPerPage - 1) / l.itemsPerPage);
     return l;

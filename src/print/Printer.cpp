@@ -19,7 +19,7 @@ QtPrinter::~QtPrinter()
 void QtPrinter::BeginDoc()
 {
     if (m_painter.isActive())
-        throw EPrinter(QStringLiteral("Printing in progress"));
+        throw EPrinter(QCoreApplication::translate("Printer", "Printing in progress"));
     // Copies are print jobs of their own; each job prints the document once.
     m_printer.setCopyCount(1);
     m_printer.setDocName(QString());
@@ -30,24 +30,25 @@ void QtPrinter::BeginDoc()
     if (!m_painter.begin(&m_printer)) {
         if (!m_printer.outputFileName().isEmpty())
             throw cannotCreateFile(m_printer.outputFileName());
-        throw EPrinter(QStringLiteral("The printer %1 cannot start a print job").arg(m_printer.printerName()));
+        throw EPrinter(QCoreApplication::translate("Printer", "The printer %1 cannot start a print job")
+                           .arg(m_printer.printerName()));
     }
 }
 
 void QtPrinter::EndDoc()
 {
     if (!m_painter.isActive())
-        throw EPrinter(QStringLiteral("Printer is not currently printing"));
+        throw EPrinter(QCoreApplication::translate("Printer", "Printer is not currently printing"));
     if (!m_painter.end() || m_printer.printerState() == QPrinter::Error)
-        throw EPrinter(QStringLiteral("The print job could not be finished"));
+        throw EPrinter(QCoreApplication::translate("Printer", "The print job could not be finished"));
 }
 
 void QtPrinter::NewPage()
 {
     if (!m_painter.isActive())
-        throw EPrinter(QStringLiteral("Printer is not currently printing"));
+        throw EPrinter(QCoreApplication::translate("Printer", "Printer is not currently printing"));
     if (!m_printer.newPage())
-        throw EPrinter(QStringLiteral("The printer cannot start a new page"));
+        throw EPrinter(QCoreApplication::translate("Printer", "The printer cannot start a new page"));
 }
 
 void printCopies(Printer& printer, int copies, const std::function<void(Canvas&)>& draw)

@@ -2,6 +2,7 @@
 
 #include "storage/FileSystemCalls.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -152,7 +153,8 @@ bool FileReplacer::resolve()
     struct stat st {};
     if (::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (m_links == Links::Refuse)
-            return failWith(QStringLiteral("%1 is a symbolic link; it was left as it is").arg(m_path));
+            return failWith(
+                QCoreApplication::translate("FileReplacer", "%1 is a symbolic link; it was left as it is").arg(m_path));
         // A link to a file that is not there yet names the file to create.
         const QString canonical = QFileInfo(target).canonicalFilePath();
         if (!canonical.isEmpty()) {

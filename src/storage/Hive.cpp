@@ -5,6 +5,7 @@
 #include "storage/ReadableFile.h"
 #include "storage/RegistryText.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -134,8 +135,9 @@ bool Hive::reload(bool locked, QString* error)
     QByteArray bytes;
     QString readError;
     if (!readHiveFile(m_path, bytes, &readError)) {
-        const QString why = QStringLiteral("The registry file %1 cannot be read (%2); default settings apply.")
-                                .arg(QDir::toNativeSeparators(m_path), readError);
+        const QString why =
+            QCoreApplication::translate("Hive", "The registry file %1 cannot be read (%2); default settings apply.")
+                .arg(QDir::toNativeSeparators(m_path), readError);
         m_root = std::make_unique<RegKey>();
         m_bytes.clear();
         m_blocked = true;
@@ -159,7 +161,7 @@ bool Hive::reload(bool locked, QString* error)
     if (adoptDamaged(bytes, parsed.error, locked))
         return true;
     if (error)
-        *error = QStringLiteral("the registry file is damaged and could not be moved aside");
+        *error = QCoreApplication::translate("Hive", "the registry file is damaged and could not be moved aside");
     return false;
 }
 
@@ -193,13 +195,15 @@ bool Hive::adoptDamaged(const QByteArray& bytes, const QString& parseError, bool
     }
     QString message;
     if (moved) {
-        message = QStringLiteral("The registry file %1 is damaged (%2); it was kept as %3 and default settings apply.")
+        message = QCoreApplication::translate(
+                      "Hive", "The registry file %1 is damaged (%2); it was kept as %3 and default settings apply.")
                       .arg(QDir::toNativeSeparators(m_path), parseError, QDir::toNativeSeparators(aside));
         m_blocked = false;
         m_stamp = stampOf(m_path);
     } else {
-        message = QStringLiteral("The registry file %1 is damaged (%2) and could not be moved aside; default "
-                                 "settings apply and settings are not saved.")
+        message = QCoreApplication::translate("Hive",
+                                              "The registry file %1 is damaged (%2) and could not be moved aside; "
+                                              "default settings apply and settings are not saved.")
                       .arg(QDir::toNativeSeparators(m_path), parseError);
     }
     if (moved || m_reported != message.toUtf8()) {
@@ -221,7 +225,7 @@ bool Hive::writeFile(const QByteArray& bytes, QString* error)
     if (replaceFile(m_path, bytes, &why))
         return true;
     if (error)
-        *error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), why);
+        *error = QCoreApplication::translate("Hive", "cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), why);
     return false;
 }
 
@@ -236,7 +240,7 @@ bool Hive::modify(const std::function<bool(RegKey& root)>& change, QString* erro
         return true;
     m_root = std::move(before);
     if (error)
-        *error = QStringLiteral("the change was refused");
+        *error = QCoreApplication::translate("Hive", "the change was refused");
     return false;
 }
 
@@ -259,14 +263,15 @@ bool Hive::store(const std::function<bool()>& change, QString* error)
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
-            *error = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+            *error = QCoreApplication::translate("Hive", "cannot create the folder %1")
+                         .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     std::optional<QLockFile> lock;
     makeLock(lock, m_path);
     if (!lock->tryLock(m_lockTimeout)) {
         if (error)
-            *error = QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(m_path));
+            *error = QCoreApplication::translate("Hive", "cannot lock %1").arg(QDir::toNativeSeparators(m_path));
         return false;
     }
     // Another instance may have written since this one last looked.
@@ -286,7 +291,7 @@ bool Hive::store(const std::function<bool()>& change, QString* error)
     if (!accepted) {
         m_root = std::move(before);
         if (error)
-            *error = QStringLiteral("the change was refused");
+            *error = QCoreApplication::translate("Hive", "the change was refused");
         return false;
     }
     const QByteArray bytes = registryText(*m_root);

@@ -1,5 +1,6 @@
 #include "storage/ReadableFile.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,14 +15,14 @@ QString notAFile(mode_t mode)
     if (S_ISREG(mode))
         return {};
     if (S_ISDIR(mode))
-        return QStringLiteral("is a folder");
+        return QCoreApplication::translate("ReadableFile", "is a folder");
     if (S_ISFIFO(mode))
-        return QStringLiteral("is a named pipe, not a file");
+        return QCoreApplication::translate("ReadableFile", "is a named pipe, not a file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("is a device, not a file");
+        return QCoreApplication::translate("ReadableFile", "is a device, not a file");
     if (S_ISSOCK(mode))
-        return QStringLiteral("is a socket, not a file");
-    return QStringLiteral("is not a file");
+        return QCoreApplication::translate("ReadableFile", "is a socket, not a file");
+    return QCoreApplication::translate("ReadableFile", "is not a file");
 }
 
 } // namespace
@@ -30,24 +31,24 @@ QString fileErrorReason(int errorCode)
 {
     switch (errorCode) {
     case ENOENT:
-        return QStringLiteral("no such file");
+        return QCoreApplication::translate("ReadableFile", "no such file");
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied");
+        return QCoreApplication::translate("ReadableFile", "permission denied");
     case EISDIR:
-        return QStringLiteral("is a folder");
+        return QCoreApplication::translate("ReadableFile", "is a folder");
     case ENOTDIR:
-        return QStringLiteral("a part of its path is not a folder");
+        return QCoreApplication::translate("ReadableFile", "a part of its path is not a folder");
     case ENOSPC:
-        return QStringLiteral("no space left");
+        return QCoreApplication::translate("ReadableFile", "no space left");
     case EROFS:
-        return QStringLiteral("the disk is read-only");
+        return QCoreApplication::translate("ReadableFile", "the disk is read-only");
     case ELOOP:
-        return QStringLiteral("too many symbolic links");
+        return QCoreApplication::translate("ReadableFile", "too many symbolic links");
     case ENAMETOOLONG:
-        return QStringLiteral("the name is too long");
+        return QCoreApplication::translate("ReadableFile", "the name is too long");
     case EIO:
-        return QStringLiteral("input/output error");
+        return QCoreApplication::translate("ReadableFile", "input/output error");
     default:
         break;
     }
@@ -61,8 +62,8 @@ QString tooLargeReason(qint64 maxBytes)
 {
     constexpr qint64 kMB = 1024 * 1024;
     if (maxBytes >= kMB)
-        return QStringLiteral("larger than %1 MB").arg(maxBytes / kMB);
-    return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        return QCoreApplication::translate("ReadableFile", "larger than %1 MB").arg(maxBytes / kMB);
+    return QCoreApplication::translate("ReadableFile", "larger than %1 bytes").arg(maxBytes);
 }
 
 QString ReadableFile::open(const QString& path, qint64 maxBytes)

@@ -4,6 +4,7 @@
 #include "storage/ReadableFile.h"
 #include "storage/TextBytes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -49,7 +50,10 @@ QString decodeLine(QByteArrayView line)
     return QString::fromUtf8(line);
 }
 
-QString notUtf16Reason() { return QStringLiteral("not the UTF-16 text its byte-order mark announces"); }
+QString notUtf16Reason()
+{
+    return QCoreApplication::translate("TextFile", "not the UTF-16 text its byte-order mark announces");
+}
 
 // Reads a file in chunks through one reused buffer and splits it into
 // decoded lines, handed over one by one, without ever holding the whole file

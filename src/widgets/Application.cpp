@@ -66,7 +66,8 @@ void Application::HandleException(QObject* sender, std::exception_ptr error)
     } catch (const std::exception& e) {
         HandleException(sender, ForeignException(QString::fromLocal8Bit(e.what()), demangledName(typeid(e))));
     } catch (...) {
-        HandleException(sender, ForeignException(QStringLiteral("Unknown exception"), QStringLiteral("?")));
+        HandleException(sender, ForeignException(QCoreApplication::translate("Application", "Unknown exception"),
+                                                 QStringLiteral("?")));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -60,17 +61,17 @@ struct ButtonInfo {
 };
 
 constexpr std::array<ButtonInfo, 11> kButtons{{
-    {"&Yes", mrYes},
-    {"&No", mrNo},
-    {"OK", mrOk},
-    {"Cancel", mrCancel},
-    {"&Abort", mrAbort},
-    {"&Retry", mrRetry},
-    {"&Ignore", mrIgnore},
-    {"&All", mrAll},
-    {"N&o to All", mrNoToAll},
-    {"Y&es to All", mrYesToAll},
-    {"&Help", mrNone},
+    {QT_TRANSLATE_NOOP("MessageDialog", "&Yes"), mrYes},
+    {QT_TRANSLATE_NOOP("MessageDialog", "&No"), mrNo},
+    {QT_TRANSLATE_NOOP("MessageDialog", "OK"), mrOk},
+    {QT_TRANSLATE_NOOP("MessageDialog", "Cancel"), mrCancel},
+    {QT_TRANSLATE_NOOP("MessageDialog", "&Abort"), mrAbort},
+    {QT_TRANSLATE_NOOP("MessageDialog", "&Retry"), mrRetry},
+    {QT_TRANSLATE_NOOP("MessageDialog", "&Ignore"), mrIgnore},
+    {QT_TRANSLATE_NOOP("MessageDialog", "&All"), mrAll},
+    {QT_TRANSLATE_NOOP("MessageDialog", "N&o to All"), mrNoToAll},
+    {QT_TRANSLATE_NOOP("MessageDialog", "Y&es to All"), mrYesToAll},
+    {QT_TRANSLATE_NOOP("MessageDialog", "&Help"), mrNone},
 }};
 
 constexpr int memberOf(TDialogButton b)
@@ -167,7 +168,7 @@ public:
         for (int n = 0; n < int(kButtons.size()); ++n) {
             if (!(buttons & (1u << n)))
                 continue;
-            auto* b = new QPushButton(QString::fromLatin1(kButtons[n].caption));
+            auto* b = new QPushButton(QCoreApplication::translate("MessageDialog", kButtons[n].caption));
             b->setObjectName(QStringLiteral("button%1").arg(n));
             // A focused button is the one Enter presses; the default takes
             // Enter back while no other button has the focus.
@@ -307,26 +308,34 @@ Dialogs* g_dialogs = nullptr;
 
 } // namespace
 
-QString dialogKindCaption(TDialogKind kind)
+QString dialogKindName(TDialogKind kind)
 {
     switch (kind) {
     case dkWarning:
-        return QStringLiteral("Warning");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MessageDialog", "Warning"));
     case dkError:
-        return QStringLiteral("Error");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MessageDialog", "Error"));
     case dkInformation:
-        return QStringLiteral("Information");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MessageDialog", "Information"));
     case dkConfirmation:
-        return QStringLiteral("Confirm");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MessageDialog", "Confirm"));
     case dkCustom:
         break;
     }
     return QString();
 }
 
+QString dialogKindCaption(TDialogKind kind)
+{
+    const QString name = dialogKindName(kind);
+    return name.isEmpty() ? name : QCoreApplication::translate("MessageDialog", name.toLatin1().constData());
+}
+
 QString dialogButtonCaption(int member)
 {
-    return member >= 0 && member < int(kButtons.size()) ? QString::fromLatin1(kButtons[member].caption) : QString();
+    return member >= 0 && member < int(kButtons.size())
+             ? QCoreApplication::translate("MessageDialog", kButtons[member].caption)
+             : QString();
 }
 
 TModalResult dialogButtonAnswer(int member)

@@ -50,8 +50,10 @@ enum : TModalResult {
     mrYesToAll = 10,
 };
 
-// Caption of a dialog kind ("Warning", "Error", "Information", "Confirm"; empty for dkCustom).
+// Caption of a dialog kind ("Warning", "Error", "Information", "Confirm"; empty
+// for dkCustom), in the program's language; the name is always the English one.
 QString dialogKindCaption(TDialogKind kind);
+QString dialogKindName(TDialogKind kind);
 // Caption and answer of button member n (0..10); answer 0 for Help.
 QString dialogButtonCaption(int member);
 TModalResult dialogButtonAnswer(int member);

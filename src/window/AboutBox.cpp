@@ -16,7 +16,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmAbout"));
     // A fixed dialog without system menu, minimise, maximise or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     // Designed at 120 pixels per inch; scaled to the screen's like the main window.
     const double scale = logicalDpiX() / 120.0;
     auto at = [scale](int v) { return int(v * scale); };
@@ -54,7 +54,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     btnOk = new LoggedButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(at(304), at(12), at(75), at(25));
-    btnOk->setText(QStringLiteral("&Ok"));
+    btnOk->setText(tr("&Ok"));
     btnOk->setDefault(true);
     btnOk->setCancel(true);
     btnOk->setModalResult(mrOk);

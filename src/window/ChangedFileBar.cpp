@@ -5,36 +5,38 @@
 
 #include <QHBoxLayout>
 
-const QString ChangedFileBar::ChangedText = QStringLiteral("The file was changed by another program.");
-const QString ChangedFileBar::GoneText = QStringLiteral("The file was deleted or moved by another program.");
+QString ChangedFileBar::changedText() { return tr("The file was changed by another program."); }
+QString ChangedFileBar::goneText() { return tr("The file was deleted or moved by another program."); }
 
 namespace {
 
 QString mergedParts(const MergeAccount& account)
 {
     QStringList parts;
-    const auto count = [&parts](int n, const char* what) {
+    const auto count = [&parts](int n, const QString& what) {
         if (n > 0)
-            parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(what));
+            parts << what;
     };
-    count(account.added, "added");
-    count(account.ticked, "ticked");
-    count(account.unticked, "unticked");
-    count(account.removed, "removed");
-    count(account.renamed, "renamed");
-    return parts.join(QStringLiteral(", "));
+    //: Parts of "Merged changes from another program: 3 added, 2 ticked, 1 removed."
+    count(account.added, ChangedFileBar::tr("%n added", nullptr, account.added));
+    count(account.ticked, ChangedFileBar::tr("%n ticked", nullptr, account.ticked));
+    count(account.unticked, ChangedFileBar::tr("%n unticked", nullptr, account.unticked));
+    count(account.removed, ChangedFileBar::tr("%n removed", nullptr, account.removed));
+    count(account.renamed, ChangedFileBar::tr("%n renamed", nullptr, account.renamed));
+    //: Between the parts of "3 added, 2 ticked, 1 removed"
+    return parts.join(ChangedFileBar::tr(", "));
 }
 
 } // namespace
 
 QString ChangedFileBar::mergedText(const MergeAccount& account)
 {
-    return QStringLiteral("Merged changes from another program: %1.").arg(mergedParts(account));
+    return tr("Merged changes from another program: %1.").arg(mergedParts(account));
 }
 
 QString ChangedFileBar::mergedCopyText(const MergeAccount& account, const QString& copyName)
 {
-    return QStringLiteral("Merged changes from the conflict copy %1: %2.").arg(copyName, mergedParts(account));
+    return tr("Merged changes from the conflict copy %1: %2.").arg(copyName, mergedParts(account));
 }
 
 ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
@@ -51,17 +53,17 @@ ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
         b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
-    btnUndoMerge = button(QStringLiteral("&Undo merge"));
+    btnUndoMerge = button(tr("&Undo merge"));
     // No letter of the menu bar's (File, Edit, View, Tools, Help): Alt and
     // that letter would go to the menu.
-    btnShow = button(QStringLiteral("Sho&w"));
-    btnKeepOurs = button(QStringLiteral("Keep &ours"));
-    btnKeepTheirs = button(QStringLiteral("Keep the&irs"));
-    btnKeepBoth = button(QStringLiteral("Keep &both"));
-    btnReload = button(QStringLiteral("&Reload"));
-    btnKeepMine = button(QStringLiteral("&Keep mine"));
-    btnSave = button(QStringLiteral("&Save"));
-    btnSaveAs = button(QStringLiteral("Save &as\u2026"));
+    btnShow = button(tr("Sho&w"));
+    btnKeepOurs = button(tr("Keep &ours"));
+    btnKeepTheirs = button(tr("Keep the&irs"));
+    btnKeepBoth = button(tr("Keep &both"));
+    btnReload = button(tr("&Reload"));
+    btnKeepMine = button(tr("&Keep mine"));
+    btnSave = button(tr("&Save"));
+    btnSaveAs = button(tr("Save &as…"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_label, 1);
@@ -75,7 +77,7 @@ ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
     hide();
 }
 
-void ChangedFileBar::showFor(Kind kind) { showText(kind, kind == Kind::Gone ? GoneText : ChangedText); }
+void ChangedFileBar::showFor(Kind kind) { showText(kind, kind == Kind::Gone ? goneText() : changedText()); }
 
 void ChangedFileBar::showMerged(const MergeAccount& account) { showText(Kind::Merged, mergedText(account)); }
 

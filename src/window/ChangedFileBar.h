@@ -36,8 +36,8 @@ public:
     QPushButton* btnKeepTheirs;
     QPushButton* btnKeepBoth;
 
-    static const QString ChangedText;
-    static const QString GoneText;
+    static QString changedText();
+    static QString goneText();
     // "Merged changes from another program: 3 added, 2 ticked, 1 removed."
     static QString mergedText(const MergeAccount& account);
     // "Merged changes from the conflict copy NAME: 1 added."

@@ -10,9 +10,9 @@
 #include <QKeyEvent>
 
 namespace {
-const QString kWrappedForward = QStringLiteral("Reached the end, continued from the top");
-const QString kWrappedBackward = QStringLiteral("Reached the top, continued from the bottom");
-const QString kNotFound = QStringLiteral("Not found");
+QString wrappedForward() { return FindBar::tr("Reached the end, continued from the top"); }
+QString wrappedBackward() { return FindBar::tr("Reached the top, continued from the bottom"); }
+QString notFound() { return FindBar::tr("Not found"); }
 } // namespace
 
 FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list(list)
@@ -21,14 +21,14 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     layout->setContentsMargins(4, 2, 4, 2);
     edtFind = new QLineEdit(this);
     edtFind->setObjectName(QStringLiteral("edtFind"));
-    edtFind->setAccessibleName(QStringLiteral("Find"));
+    edtFind->setAccessibleName(tr("Find"));
     edtFind->setClearButtonEnabled(true);
     edtFind->installEventFilter(this);
-    btnFindNext = new QPushButton(QStringLiteral("Next"), this);
+    btnFindNext = new QPushButton(tr("Next"), this);
     btnFindNext->setObjectName(QStringLiteral("btnFindNext"));
-    btnFindPrevious = new QPushButton(QStringLiteral("Previous"), this);
+    btnFindPrevious = new QPushButton(tr("Previous"), this);
     btnFindPrevious->setObjectName(QStringLiteral("btnFindPrevious"));
-    chkMatchCase = new QCheckBox(QStringLiteral("Match case"), this);
+    chkMatchCase = new QCheckBox(tr("Match case"), this);
     chkMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
     lblFindCount = new NoticeLabel(this);
     lblFindCount->setObjectName(QStringLiteral("lblFindCount"));
@@ -176,22 +176,21 @@ void FindBar::work()
     m_recounting = false;
     const FindHit hit = m_job.hit();
     if (hit.index < 0) {
-        showOutcome(kNotFound, QString(), true, !recounted);
+        showOutcome(notFound(), QString(), true, !recounted);
         return;
     }
     const MatchCount count = m_job.count();
     if (recounted) {
         // The selected item is no match any more: how many there are.
         if (hit.index != selectedIndex()) {
-            showOutcome(QStringLiteral("%1 found").arg(count.total), QString(), false, false);
+            showOutcome(tr("%n found", nullptr, count.total), QString(), false, false);
             return;
         }
-        showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total), lblFindNote->text(), false,
-                    false);
+        showOutcome(tr("%1 of %2").arg(count.before + 1).arg(count.total), lblFindNote->text(), false, false);
         return;
     }
-    showOutcome(QStringLiteral("%1 of %2").arg(count.before + 1).arg(count.total),
-                hit.wrapped ? (m_forward ? kWrappedForward : kWrappedBackward) : QString(), false);
+    showOutcome(tr("%1 of %2").arg(count.before + 1).arg(count.total),
+                hit.wrapped ? (m_forward ? wrappedForward() : wrappedBackward()) : QString(), false);
 }
 
 void FindBar::select(const FindHit& hit)

@@ -9,6 +9,7 @@
 #include "core/TextReplace.h"
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopLauncher.h"
+#include "desktop/Translations.h"
 #include "desktop/WindowStyle.h"
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
@@ -73,9 +74,11 @@ DocumentSession::Answer sessionAnswer(TModalResult answer)
 }
 
 // "&Undo Delete item"; "&Undo" alone when there is nothing to undo.
-QString stepCaption(const QString& command, const QString& step)
+// "&Undo Tick": the command and the step it would take back, or the
+// command alone.
+QString stepCaption(const QString& command, const QString& withStep, const QString& step)
 {
-    return step.isEmpty() ? command : command + QLatin1Char(' ') + step;
+    return step.isEmpty() ? command : withStep.arg(step);
 }
 } // namespace
 
@@ -132,7 +135,7 @@ void MainWindow::createComponents()
     // The list shows the document's items.
     lvMain = new ChecklistView(m_document->items(), this);
     lvMain->setObjectName(QStringLiteral("lvMain"));
-    lvMain->setAccessibleName(QStringLiteral("Checklist items"));
+    lvMain->setAccessibleName(tr("Checklist items"));
     // Arial Narrow, 20 pixels high at 120 pixels per inch: 12 points.
     QFont listFont(QStringLiteral("Arial Narrow"));
     listFont.setPointSize(12);
@@ -167,13 +170,11 @@ void MainWindow::createComponents()
     lvMain->setFocus();
     setTabOrder(lvMain, m_commands->toolBar.chkStayOnTop);
 
-    m_fileDialogs.OpenDialog1 = {QStringLiteral("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1,
-                                 false};
+    m_fileDialogs.OpenDialog1 = {tr("Checklist files|*.tkr|All files|*.*"), QStringLiteral(".tkr"), 1, false};
     m_fileDialogs.SaveDialog1 = {};
-    m_fileDialogs.opdImport = {QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 1, true};
-    m_fileDialogs.opdTasks = {QStringLiteral("Task lists (*.md *.txt)|*.md;*.txt|All files (*.*)|*.*"), QString(), 1,
-                              true};
-    m_fileDialogs.sdExport = {QString::fromLatin1(kExportFilter), QStringLiteral(".md"), 1, false};
+    m_fileDialogs.opdImport = {tr("Text files (*.txt)|*.txt|All files (*.*)|*.*"), QString(), 1, true};
+    m_fileDialogs.opdTasks = {tr("Task lists (*.md *.txt)|*.md;*.txt|All files (*.*)|*.*"), QString(), 1, true};
+    m_fileDialogs.sdExport = {tr(kExportFilter), QStringLiteral(".md"), 1, false};
 
     DebugLog1 = new DebugLog(this);
     DebugLog1->setObjectName(QStringLiteral("DebugLog1"));
@@ -235,7 +236,7 @@ void MainWindow::createRecovery()
     m_recovery = new RecoveryKeeper(*m_document, DebugLog1, this);
     // Shown once, for long enough to be read; the log has every failure.
     connect(m_recovery, &RecoveryKeeper::cannotKeep, this, [this](const QString& reason) {
-        StatusBar1->showNote(QStringLiteral("Unsaved changes cannot be kept for recovery"), 30000, reason);
+        StatusBar1->showNote(tr("Unsaved changes cannot be kept for recovery"), 30000, reason);
     });
 #ifndef QT_NO_SESSIONMANAGER
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -527,7 +528,7 @@ void MainWindow::UpdateView(bool SkipSort)
     a.Cut1->setEnabled(a.Deleteitem1->isEnabled());
     a.Copy1->setEnabled(a.Deleteitem1->isEnabled());
     const ListItems* items = m_document->items();
-    StatusBar1->setPanelText(1, QString::asprintf("%d checked of %d", items->CheckedCount(), items->Count()));
+    StatusBar1->setPanelText(1, tr("%1 checked of %2").arg(items->CheckedCount()).arg(items->Count()));
     showModified();
     if (!SkipSort)
         m_document->putInOrder();
@@ -541,8 +542,8 @@ void MainWindow::showFile()
 void MainWindow::showModified()
 {
     const bool modified = m_document->isModified();
-    StatusBar1->setPanelText(0, modified ? QStringLiteral("Modified") : QString());
-    StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(QStringLiteral("Modified   ")));
+    StatusBar1->setPanelText(0, modified ? tr("Modified") : QString());
+    StatusBar1->setPanelWidth(0, StatusBar1->fontMetrics().horizontalAdvance(tr("Modified   ")));
     m_commands->actions.Save1->setEnabled(modified);
 }
 
@@ -578,7 +579,8 @@ void MainWindow::tmrRefreshTimer()
 
 void MainWindow::Insertitem1Click()
 {
-    ListItem* item = m_document->insertItem(QStringLiteral("New Item"));
+    ListItem* item = m_document->insertItem( //: The caption a new item has until the user names it
+        tr("New Item"));
     RelayoutList();
     // The new item is the one the next key acts on (Space, F2, Shift+Del),
     // wherever its name sorts it to: not the item selected before.
@@ -607,8 +609,7 @@ void MainWindow::Change1Click()
 
 void MainWindow::UncheckAll1Click()
 {
-    if (DebugLog1->LogMessageDlg(QStringLiteral("Are you sure you want to clear all the checkboxes?"), dkConfirmation,
-                                 dbYes | dbNo)
+    if (DebugLog1->LogMessageDlg(tr("Are you sure you want to clear all the checkboxes?"), dkConfirmation, dbYes | dbNo)
         == mrNo)
         return;
     m_document->uncheckAll();
@@ -656,8 +657,7 @@ void MainWindow::lvMainEdited(ListItem* Item, QString& S)
 {
     if (ListItem* other = lvMain->FindCaption(Item->Index(), S)) {
         lvMain->setItemFocused(other);
-        DebugLog1->LogMessageDlg(QStringLiteral("An item called ") + S + QStringLiteral(" already exists"), dkError,
-                                 dbOK);
+        DebugLog1->LogMessageDlg(tr("An item called %1 already exists").arg(S), dkError, dbOK);
         S = Item->Caption();
         return;
     }
@@ -884,9 +884,13 @@ void MainWindow::FindPrevious1Click() { FindBar1->FindPrevious(); }
 void MainWindow::showHistory()
 {
     const ItemHistory& history = m_document->history();
-    m_commands->actions.Undo1->setText(stepCaption(QStringLiteral("&Undo"), history.undoText()));
+    m_commands->actions.Undo1->setText(stepCaption(tr("&Undo"),
+                                                   //: %1 is the step, as "Tick" or "Delete item"
+                                                   tr("&Undo %1"), history.undoText()));
     m_commands->actions.Undo1->setEnabled(history.canUndo());
-    m_commands->actions.Redo1->setText(stepCaption(QStringLiteral("&Redo"), history.redoText()));
+    m_commands->actions.Redo1->setText(stepCaption(tr("&Redo"),
+                                                   //: %1 is the step, as "Tick" or "Delete item"
+                                                   tr("&Redo %1"), history.redoText()));
     m_commands->actions.Redo1->setEnabled(history.canRedo());
 }
 
@@ -1050,7 +1054,7 @@ void MainWindow::Print1Click()
     if (!dialogs().printDialog(this, request))
         return;
     if (m_document->items()->Count() == 0) {
-        DebugLog1->LogMessageDlg(QStringLiteral("There are no items to print. The list is empty"), dkError, dbCancel);
+        DebugLog1->LogMessageDlg(tr("There are no items to print. The list is empty"), dkError, dbCancel);
         return;
     }
     printCopies(printer(), request.copies, [this](Canvas& canvas) { DrawPrintout(canvas); });
@@ -1128,9 +1132,11 @@ void MainWindow::ApplyStayOnTop()
 void MainWindow::Viewhelp1Click()
 {
     const QString folder = AppDir + QStringLiteral("Help");
+    // The guide in the program's language where it is there ("Help.de.pdf").
+    const QString guide = translatedFileName(folder, QStringLiteral("Help.pdf"), translationInEffect());
     // The user is not told; the log says why help did not open.
-    const int result = ShellOpenDocument(QStringLiteral("Help.pdf"), QString(), folder, SW_SHOWNORMAL);
+    const int result = ShellOpenDocument(guide, QString(), folder, SW_SHOWNORMAL);
     if (result <= 32)
         DebugLog1->Log(
-            QStringLiteral("Help.pdf in %1 did not open (%2)").arg(QDir::toNativeSeparators(folder)).arg(result));
+            QStringLiteral("%1 in %2 did not open (%3)").arg(guide, QDir::toNativeSeparators(folder)).arg(result));
 }

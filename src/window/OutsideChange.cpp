@@ -23,12 +23,11 @@
 
 namespace {
 
-const QString kReloadedNote = QStringLiteral("Reloaded: changed by another program");
 const int kNoteMs = 5000;
 
 QString overwriteTheirsQuestion(const QString& file)
 {
-    return QStringLiteral("%1 was changed by another program. Do you want to overwrite it with your changes?")
+    return OutsideChange::tr("%1 was changed by another program. Do you want to overwrite it with your changes?")
         .arg(file);
 }
 
@@ -48,11 +47,10 @@ ListItem* nearestCalled(const ListItems* items, const QString& caption, int row)
 
 QString conflictQuestion(const RenameConflict& conflict, std::size_t count)
 {
-    QString text =
-        QStringLiteral("\u201c%1\u201d was renamed here to \u201c%2\u201d and by another program to \u201c%3\u201d.")
-            .arg(conflict.base, conflict.ours.caption, conflict.theirs.caption);
+    QString text = OutsideChange::tr("“%1” was renamed here to “%2” and by another program to “%3”.")
+                       .arg(conflict.base, conflict.ours.caption, conflict.theirs.caption);
     if (count > 1)
-        text += QStringLiteral(" (%1 more renamed differently on both sides.)").arg(count - 1);
+        text += OutsideChange::tr(" (%n more renamed differently on both sides.)", nullptr, int(count - 1));
     return text;
 }
 
@@ -63,7 +61,8 @@ void takeOne(std::vector<DocumentLine>& items, const DocumentLine& line)
         items.erase(it);
 }
 
-const QString kMergeStep = QStringLiteral("Merge");
+// The name the history gives a merge, as it shows it.
+QString mergeStep() { return QCoreApplication::translate("ItemHistory", "Merge"); }
 
 } // namespace
 
@@ -151,7 +150,7 @@ void OutsideChange::show(DiskState state)
         if (!m_document.isModified() && !m_list->IsEditing()) {
             m_bar->hide();
             reload();
-            m_statusBar->showNote(kReloadedNote, kNoteMs);
+            m_statusBar->showNote(OutsideChange::tr("Reloaded: changed by another program"), kNoteMs);
         } else {
             m_document.setNoneSaved();
             m_log->Log(QStringLiteral("%1 was changed by another program; the list here has unsaved changes")
@@ -274,7 +273,7 @@ void OutsideChange::showMergeState()
     if (m_bar->kind() != ChangedFileBar::Kind::Merged && m_bar->kind() != ChangedFileBar::Kind::MergedCopy)
         return;
     const bool applied = m_shown && m_shown->applied;
-    m_bar->btnUndoMerge->setEnabled(applied && m_document.history().undoText() == kMergeStep);
+    m_bar->btnUndoMerge->setEnabled(applied && m_document.history().undoText() == mergeStep());
     m_bar->btnShow->setEnabled(applied && !m_shown->changed.empty());
 }
 
@@ -298,7 +297,7 @@ void OutsideChange::selectFirstMerged()
 
 void OutsideChange::undoMerge()
 {
-    if (!m_shown || !m_shown->applied || m_document.history().undoText() != kMergeStep)
+    if (!m_shown || !m_shown->applied || m_document.history().undoText() != mergeStep())
         return;
     m_document.undo();
     m_document.putInOrder();
@@ -395,9 +394,8 @@ void OutsideChange::trashCopies(const QString& saved)
         }
     }
     if (!moved.isEmpty())
-        m_statusBar
-            ->showNote(QStringLiteral("Moved the conflict copy %1 to the trash.").arg(moved.join(QStringLiteral(", "))),
-                       kNoteMs);
+        m_statusBar->showNote(tr("Moved the conflict copy %1 to the trash.").arg(moved.join(QStringLiteral(", "))),
+                              kNoteMs);
 }
 
 bool OutsideChange::mayOverwrite()

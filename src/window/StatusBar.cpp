@@ -1,5 +1,7 @@
 #include "window/StatusBar.h"
 
+#include <QCoreApplication>
+
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(true);
@@ -10,8 +12,8 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setContentsMargins(3, 0, 3, 0);
     }
-    m_panels[0]->setAccessibleDescription(QStringLiteral("Document state"));
-    m_panels[1]->setAccessibleDescription(QStringLiteral("Checked items"));
+    m_panels[0]->setAccessibleDescription(QCoreApplication::translate("StatusBar", "Document state"));
+    m_panels[1]->setAccessibleDescription(QCoreApplication::translate("StatusBar", "Checked items"));
     addWidget(m_panels[0]);
     addWidget(m_panels[1], 1); // the last panel reaches the right edge
     setPanelWidth(0, 50);

@@ -15,12 +15,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-// The hint of "Stay on top" where the desktop cannot keep a window above the others.
-const QString kNoStayOnTopHint =
-    QStringLiteral("Has no effect on this desktop: Wayland does not let a program keep its window above others");
-} // namespace
-
 WindowCommands::WindowCommands(QWidget* window)
 {
     createMenus(window);
@@ -85,38 +79,37 @@ void WindowCommands::createMenus(QWidget* window)
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    m.File1 = m.MainMenu1->addMenu(QStringLiteral("&File"));
+    m.File1 = m.MainMenu1->addMenu(tr("&File"));
     m.File1->setObjectName(QStringLiteral("File1"));
-    a.New1 = item(m.File1, "New1", QStringLiteral("&New"));
-    a.Open1 = item(m.File1, "Open1", QStringLiteral("&Open"));
-    a.Save1 = item(m.File1, "Save1", QStringLiteral("&Save"));
-    a.Saveas1 = item(m.File1, "Saveas1", QStringLiteral("Save &as"));
+    a.New1 = item(m.File1, "New1", tr("&New"));
+    a.Open1 = item(m.File1, "Open1", tr("&Open"));
+    a.Save1 = item(m.File1, "Save1", tr("&Save"));
+    a.Saveas1 = item(m.File1, "Saveas1", tr("Save &as"));
     a.mnubar2Import = separator(m.File1, "mnubar2Import");
-    a.Import1 = item(m.File1, "Import1", QStringLiteral("&Import"));
+    a.Import1 = item(m.File1, "Import1", tr("&Import"));
     a.mnubar1Import = separator(m.File1, "mnubar1Import");
-    a.Print1 = item(m.File1, "Print1", QStringLiteral("&Print"));
+    a.Print1 = item(m.File1, "Print1", tr("&Print"));
     // Lists in other programs' formats, after the design's own items.
     a.N6 = separator(m.File1, "N6");
-    a.Importtasks1 = item(m.File1, "Importtasks1", QStringLiteral("Import &tasks…"));
-    a.Export1 = item(m.File1, "Export1", QStringLiteral("&Export…"));
+    a.Importtasks1 = item(m.File1, "Importtasks1", tr("Import &tasks…"));
+    a.Export1 = item(m.File1, "Export1", tr("&Export…"));
     a.N2 = separator(m.File1, "N2");
-    a.Exit2 = item(m.File1, "Exit2", QStringLiteral("E&xit"));
+    a.Exit2 = item(m.File1, "Exit2", tr("E&xit"));
 
-    m.Edit1 = m.MainMenu1->addMenu(QStringLiteral("&Edit"));
+    m.Edit1 = m.MainMenu1->addMenu(tr("&Edit"));
     m.Edit1->setObjectName(QStringLiteral("Edit1"));
-    a.Insertitem1 = item(m.Edit1, "Insertitem1", QStringLiteral("Insert item"), QKeySequence(Qt::Key_Insert));
-    a.Deleteitem1 = item(m.Edit1, "Deleteitem1", QStringLiteral("Delete item"),
-                         QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    a.Change1 = item(m.Edit1, "Change1", QStringLiteral("&Change item"));
+    a.Insertitem1 = item(m.Edit1, "Insertitem1", tr("Insert item"), QKeySequence(Qt::Key_Insert));
+    a.Deleteitem1 = item(m.Edit1, "Deleteitem1", tr("Delete item"), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    a.Change1 = item(m.Edit1, "Change1", tr("&Change item"));
     a.N4 = separator(m.Edit1, "N4");
-    a.Find1 = item(m.Edit1, "Find1", QStringLiteral("&Find…"));
-    a.FindNext1 = item(m.Edit1, "FindNext1", QStringLiteral("Find &Next"));
-    a.FindPrevious1 = item(m.Edit1, "FindPrevious1", QStringLiteral("Find &Previous"));
+    a.Find1 = item(m.Edit1, "Find1", tr("&Find…"));
+    a.FindNext1 = item(m.Edit1, "FindNext1", tr("Find &Next"));
+    a.FindPrevious1 = item(m.Edit1, "FindPrevious1", tr("Find &Previous"));
     // Undo and Redo come after the design's own items, which the context menu copies.
     a.N1 = separator(m.Edit1, "N1");
-    a.Undo1 = item(m.Edit1, "Undo1", QStringLiteral("&Undo"));
+    a.Undo1 = item(m.Edit1, "Undo1", tr("&Undo"));
     a.Undo1->setShortcuts(QKeySequence::Undo);
-    a.Redo1 = item(m.Edit1, "Redo1", QStringLiteral("&Redo"));
+    a.Redo1 = item(m.Edit1, "Redo1", tr("&Redo"));
     a.Redo1->setShortcuts(QKeySequence::Redo);
     // The clipboard's commands after them. Their letters are ones no other
     // Edit item has: C is Change item's and P Find Previous', and a letter
@@ -126,11 +119,11 @@ void WindowCommands::createMenus(QWidget* window)
     a.Copy1 = item(m.Edit1, "Copy1", QStringLiteral("C&opy"));
     a.Paste1 = item(m.Edit1, "Paste1", QStringLiteral("Pa&ste"));
 
-    m.View1 = m.MainMenu1->addMenu(QStringLiteral("&View"));
+    m.View1 = m.MainMenu1->addMenu(tr("&View"));
     m.View1->setObjectName(QStringLiteral("View1"));
-    a.AlphaSort = item(m.View1, "AlphaSort", QStringLiteral("&Alpha sort"));
-    a.SortByUnChecked = item(m.View1, "SortByUnChecked", QStringLiteral("Sort by &unchecked"));
-    a.SortByChecked = item(m.View1, "SortByChecked", QStringLiteral("Sort by &checked"));
+    a.AlphaSort = item(m.View1, "AlphaSort", tr("&Alpha sort"));
+    a.SortByUnChecked = item(m.View1, "SortByUnChecked", tr("Sort by &unchecked"));
+    a.SortByChecked = item(m.View1, "SortByChecked", tr("Sort by &checked"));
     auto* sortGroup = new QActionGroup(window);
     sortGroup->setExclusive(true);
     for (QAction* mode : {a.AlphaSort, a.SortByUnChecked, a.SortByChecked}) {
@@ -139,16 +132,16 @@ void WindowCommands::createMenus(QWidget* window)
     }
     a.AlphaSort->setChecked(true);
     a.N3 = separator(m.View1, "N3");
-    a.Font1 = item(m.View1, "Font1", QStringLiteral("&Font"));
+    a.Font1 = item(m.View1, "Font1", tr("&Font"));
 
-    m.Tools1 = m.MainMenu1->addMenu(QStringLiteral("&Tools"));
+    m.Tools1 = m.MainMenu1->addMenu(tr("&Tools"));
     m.Tools1->setObjectName(QStringLiteral("Tools1"));
-    a.UncheckAll1 = item(m.Tools1, "UncheckAll1", QStringLiteral("&Uncheck All"));
+    a.UncheckAll1 = item(m.Tools1, "UncheckAll1", tr("&Uncheck All"));
 
-    m.Help1 = m.MainMenu1->addMenu(QStringLiteral("&Help"));
+    m.Help1 = m.MainMenu1->addMenu(tr("&Help"));
     m.Help1->setObjectName(QStringLiteral("Help1"));
-    a.Viewhelp1 = item(m.Help1, "Viewhelp1", QStringLiteral("&View help"), QKeySequence(Qt::Key_F1));
-    a.About1 = item(m.Help1, "About1", QStringLiteral("&About"));
+    a.Viewhelp1 = item(m.Help1, "Viewhelp1", tr("&View help"), QKeySequence(Qt::Key_F1));
+    a.About1 = item(m.Help1, "About1", tr("&About"));
 
     // The desktop's keys for its standard commands. Save as and Quit have
     // none on some desktops: there they get the keys most desktops use; F3
@@ -213,26 +206,21 @@ void WindowCommands::createToolbar(QWidget* window)
 
     QToolBar* bar = t.Toolbar971;
     auto separator = [bar](const char* name) { bar->addSeparator()->setObjectName(QString::fromLatin1(name)); };
-    t.btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("New checklist"), toolIcon(ToolIcon::New, bar),
-                         a.New1);
-    t.btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("Open checklist file"),
-                          toolIcon(ToolIcon::Open, bar), a.Open1);
-    t.btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("Save checklist file"),
-                          toolIcon(ToolIcon::Save, bar), a.Save1);
+    t.btnNew = addButton(QStringLiteral("btnNew"), tr("New checklist"), toolIcon(ToolIcon::New, bar), a.New1);
+    t.btnOpen = addButton(QStringLiteral("btnOpen"), tr("Open checklist file"), toolIcon(ToolIcon::Open, bar), a.Open1);
+    t.btnSave = addButton(QStringLiteral("btnSave"), tr("Save checklist file"), toolIcon(ToolIcon::Save, bar), a.Save1);
     separator("ToolbarSep971");
-    t.btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("Print"), toolIcon(ToolIcon::Print, bar),
-                           a.Print1);
+    t.btnPrint = addButton(QStringLiteral("btnPrint"), tr("Print"), toolIcon(ToolIcon::Print, bar), a.Print1);
     separator("ToolbarSep972");
-    t.btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), toolIcon(ToolIcon::Exit, bar), a.Exit2);
+    t.btnExit = addButton(QStringLiteral("btnExit"), tr("Exit"), toolIcon(ToolIcon::Exit, bar), a.Exit2);
     separator("ToolbarSep973");
     separator("ToolbarSep974");
-    t.btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Insert checklist item"),
-                            toolIcon(ToolIcon::Insert, bar), a.Insertitem1);
+    t.btnInsert = addButton(QStringLiteral("btnInsert"), tr("Insert checklist item"), toolIcon(ToolIcon::Insert, bar),
+                            a.Insertitem1);
     t.btnInsert->setFixedWidth(19);
-    t.btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Deleted currect item"),
-                            toolIcon(ToolIcon::Delete, bar), a.Deleteitem1);
-    t.btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("Edit current item"), toolIcon(ToolIcon::Edit, bar),
-                          a.Change1);
+    t.btnDelete = addButton(QStringLiteral("btnDelete"), tr("Deleted currect item"), toolIcon(ToolIcon::Delete, bar),
+                            a.Deleteitem1);
+    t.btnEdit = addButton(QStringLiteral("btnEdit"), tr("Edit current item"), toolIcon(ToolIcon::Edit, bar), a.Change1);
     separator("ToolbarSep976");
     separator("ToolbarSep975");
     t.btnSortByAlpha = addButton(QStringLiteral("btnSortByAlpha"), QString(), toolIcon(ToolIcon::SortAlpha, bar),
@@ -253,12 +241,14 @@ void WindowCommands::createToolbar(QWidget* window)
     blank->setObjectName(QStringLiteral("ToolbarSep977"));
     blank->setFixedWidth(16);
     bar->addWidget(blank);
-    t.chkStayOnTop = new CheckBox(QStringLiteral("Stay on top"), bar);
+    t.chkStayOnTop = new CheckBox(tr("Stay on top"), bar);
     t.chkStayOnTop->setObjectName(QStringLiteral("chkStayOnTop"));
     t.chkStayOnTop->setMinimumSize(97, 17);
     bar->addWidget(t.chkStayOnTop);
     // Where the window cannot stay on top the box stays, and is kept with the
     // other settings, but says that it does nothing.
-    if (!canStayOnTop(windowPlatform()))
-        t.chkStayOnTop->setToolTip(kNoStayOnTopHint);
+    if (!canStayOnTop(windowPlatform())) {
+        t.chkStayOnTop->setToolTip(
+            tr("Has no effect on this desktop: Wayland does not let a program keep its window above others"));
+    }
 }

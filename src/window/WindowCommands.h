@@ -7,6 +7,7 @@
 //
 // Built into the window given, as its own menus and widgets; the window
 // connects each command to its handler.
+#include <QCoreApplication>
 #include <QString>
 
 class QAction;
@@ -19,6 +20,8 @@ class QToolButton;
 class QWidget;
 
 class WindowCommands {
+    Q_DECLARE_TR_FUNCTIONS(WindowCommands)
+
 public:
     explicit WindowCommands(QWidget* window);
 

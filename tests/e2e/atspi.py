@@ -9,6 +9,9 @@ Needs Debian's pyatspi: run it with /usr/bin/python3.
   atspi.py describe PID  prints what a reader finds in the main window of
                          the program with that process id, as "key: value"
                          lines (see describe below).
+  atspi.py dialog PID    prints what a reader finds in the program's open
+                         dialog: "dialog-name:", "dialog-labels:" and
+                         "dialog-buttons:" lines, the names joined by "|".
 """
 import sys
 
@@ -78,7 +81,30 @@ def describe(pid):
     for item in descendants(window, "menu item"):
         if item.name in ("Save", "Delete item", "Change item"):
             print("menu %s: %s" % (item.name, "enabled" if "enabled" in states(item) else "disabled"))
+    for bar in descendants(window, "menu bar"):
+        print("menus: %s" % "|".join(menu.name for menu in bar if menu is not None))
+    # The tool bar's buttons, each with its left edge on the screen.
+    for role in ("push button", "toggle button"):
+        for button in descendants(window, role):
+            extents = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print("button %s: %d" % (button.name, extents.x))
     return 0
+
+
+def dialog(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != pid:
+            continue
+        for window in app:
+            if window is None or window.getRoleName() not in ("dialog", "file chooser"):
+                continue
+            if "showing" not in states(window):
+                continue
+            print("dialog-name: %s" % window.name)
+            print("dialog-labels: %s" % "|".join(l.name for l in descendants(window, "label") if l.name))
+            print("dialog-buttons: %s" % "|".join(b.name for b in descendants(window, "push button") if b.name))
+            return 0
+    return 1
 
 
 if __name__ == "__main__":
@@ -86,5 +112,7 @@ if __name__ == "__main__":
         listen(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "describe":
         sys.exit(describe(int(sys.argv[2])))
+    elif len(sys.argv) == 3 and sys.argv[1] == "dialog":
+        sys.exit(dialog(int(sys.argv[2])))
     else:
         sys.exit(__doc__)

@@ -76,6 +76,7 @@ expected_tree() {
         echo "l bin/tickora"
         echo "f lib/tickora/tickora"
         echo "f lib/tickora/Help/Help.pdf"
+        echo "f lib/tickora/Help/Help.de.pdf"
         echo "f share/applications/$APP_ID.desktop"
         echo "f share/mime/packages/$APP_ID.xml"
         echo "f share/metainfo/$APP_ID.metainfo.xml"

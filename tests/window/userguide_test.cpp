@@ -1,7 +1,10 @@
 // The user's guide as the build leaves it beside the program: a real PDF of
 // several pages that names every command.
 #include "TestFiles.h"
+#include "desktop/Translations.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -104,4 +107,52 @@ TEST(Help, NamesEveryCommandShortcutAndOption)
     };
     for (const char* name : names)
         EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
+}
+
+// The German guide names the commands as the German program shows them.
+TEST(Help, TheGermanGuideNamesTheCommandsAsTheGermanProgramDoes)
+{
+    const QString pdf = QFileInfo(kPdf).absolutePath() + QStringLiteral("/Help.de.pdf");
+    QString text = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text = text.simplified();
+    ASSERT_TRUE(text.contains(QStringLiteral("Benutzerhandbuch"))) << text.left(200).toStdString();
+    ASSERT_TRUE(useTranslation(QStringLiteral("de")));
+    const char* const commands[] = {"&New",
+                                    "&Open",
+                                    "&Save",
+                                    "Save &as",
+                                    "&Print",
+                                    "E&xit",
+                                    "Insert item",
+                                    "Delete item",
+                                    "&Change item",
+                                    "Find &Next",
+                                    "Find &Previous",
+                                    "&Undo",
+                                    "&Redo",
+                                    "&Alpha sort",
+                                    "Sort by &unchecked",
+                                    "Sort by &checked",
+                                    "&Font",
+                                    "&Uncheck All",
+                                    "&View help",
+                                    "&About",
+                                    "New checklist",
+                                    "Open checklist file",
+                                    "Save checklist file",
+                                    "Insert checklist item",
+                                    "Deleted currect item",
+                                    "Edit current item",
+                                    "Stay on top",
+                                    "&File",
+                                    "&Edit",
+                                    "&View",
+                                    "&Tools",
+                                    "&Help"};
+    for (const char* command : commands) {
+        const QString german = QCoreApplication::translate("WindowCommands", command).remove(QLatin1Char('&'));
+        EXPECT_NE(german, QString::fromLatin1(command).remove(QLatin1Char('&'))) << command << " is translated";
+        EXPECT_TRUE(text.contains(german)) << german.toStdString();
+    }
+    useTranslation({});
 }
