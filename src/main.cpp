@@ -65,9 +65,8 @@ void print(std::FILE* out, const QString& text)
 
 // A command for scripts: to the window that has the file open, else on the
 // file itself. No display is needed, only the session bus where there is one.
-int runScript(const CommandLine::Script& given, int argc, char** argv)
+int runScript(const CommandLine::Script& given)
 {
-    QCoreApplication app(argc, argv);
     ScriptCommand command;
     command.kind = scriptKindNamed(given.command).value_or(ScriptCommand::Kind::List);
     command.file = given.file;
@@ -93,18 +92,25 @@ int main(int argc, char** argv)
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
-    const CommandLine early = parseCommandLine(given);
-    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
+    using Action = CommandLine::Action;
+    const Action first = parseCommandLine(given).action;
+    if (first == Action::Help || first == Action::Version || first == Action::Merge || first == Action::Script) {
+        // In the desktop's language too: read again once it is loaded.
+        QCoreApplication core(argc, argv);
+        installTranslations();
+        const CommandLine early = parseCommandLine(given);
+        if (early.action == Action::Merge) {
+            const MergeDriverResult merged = runMergeDriver(early.mergeFiles[0], early.mergeFiles[1],
+                                                            early.mergeFiles[2]);
+            const QByteArray text = merged.message.toLocal8Bit();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+            std::fflush(stderr);
+            return merged.exitCode;
+        }
+        if (early.action == Action::Script)
+            return runScript(early.script);
         return answer(early);
-    if (early.action == CommandLine::Action::Merge) {
-        const MergeDriverResult merged = runMergeDriver(early.mergeFiles[0], early.mergeFiles[1], early.mergeFiles[2]);
-        const QByteArray text = merged.message.toLocal8Bit();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-        std::fflush(stderr);
-        return merged.exitCode;
     }
-    if (early.action == CommandLine::Action::Script)
-        return runScript(early.script, argc, argv);
 
     GuardedApplication app(argc, argv);
     // In the desktop's language, before any text is made.

@@ -83,16 +83,8 @@
         <translation>Zusammenführung &amp;rückgängig</translation>
     </message>
     <message>
-        <source>S&amp;how</source>
-        <translation>&amp;Zeigen</translation>
-    </message>
-    <message>
         <source>Keep &amp;ours</source>
         <translation>&amp;Unsere behalten</translation>
-    </message>
-    <message>
-        <source>Keep &amp;theirs</source>
-        <translation>&amp;Fremde behalten</translation>
     </message>
     <message>
         <source>Keep &amp;both</source>
@@ -113,6 +105,111 @@
     <message>
         <source>Save &amp;as…</source>
         <translation>Speichern u&amp;nter…</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w</source>
+        <translation>&amp;Zeigen</translation>
+    </message>
+    <message>
+        <source>Keep the&amp;irs</source>
+        <translation>&amp;Fremde behalten</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Try &apos;tickora --help&apos; for more information.
+</source>
+        <translation>Mehr dazu mit „tickora --help“.
+</translation>
+    </message>
+    <message>
+        <source>Tickora, a checklist editor.</source>
+        <translation>Tickora, ein Editor für Checklisten.</translation>
+    </message>
+    <message>
+        <source>Displays this help and exits.</source>
+        <translation>Zeigt diese Hilfe und endet.</translation>
+    </message>
+    <message>
+        <source>Displays the version and exits.</source>
+        <translation>Zeigt die Version und endet.</translation>
+    </message>
+    <message>
+        <source>Merges the checklists BASE, OURS and THEIRS item by item and writes the result to OURS, as a git merge driver does.</source>
+        <translation>Führt die Checklisten BASE, OURS und THEIRS Eintrag für Eintrag zusammen und schreibt das Ergebnis nach OURS, wie ein Merge-Treiber von git.</translation>
+    </message>
+    <message>
+        <source>Adds the unchecked item TEXT to the checklist FILE.</source>
+        <translation>Fügt der Checkliste FILE den nicht abgehakten Eintrag TEXT hinzu.</translation>
+    </message>
+    <message>
+        <source>Checks the item TEXT of FILE.</source>
+        <translation>Hakt den Eintrag TEXT in FILE ab.</translation>
+    </message>
+    <message>
+        <source>Clears the check mark of the item TEXT of FILE.</source>
+        <translation>Entfernt das Häkchen des Eintrags TEXT in FILE.</translation>
+    </message>
+    <message>
+        <source>Removes the item TEXT from FILE.</source>
+        <translation>Entfernt den Eintrag TEXT aus FILE.</translation>
+    </message>
+    <message>
+        <source>Lists FILE&apos;s items, one a line, after [x] or [ ].</source>
+        <translation>Listet die Einträge von FILE auf, einen je Zeile, nach [x] oder [ ].</translation>
+    </message>
+    <message>
+        <source>Writes the items of FILE to standard output as a Markdown checklist (md), as todo.txt (todo) or as plain text (txt).</source>
+        <translation>Schreibt die Einträge von FILE auf die Standardausgabe, als Markdown-Checkliste (md), als todo.txt (todo) oder als reinen Text (txt).</translation>
+    </message>
+    <message>
+        <source>The checklist (.tkr) to open. Put -- before a name that starts with &apos;-&apos;.</source>
+        <translation>Die zu öffnende Checkliste (.tkr). Vor einem Namen, der mit „-“ beginnt, steht --.</translation>
+    </message>
+    <message>
+        <source>Usage: tickora [options] [--] [checklist]
+       tickora --merge BASE OURS THEIRS
+       tickora --add|--tick|--untick|--remove TEXT FILE
+       tickora --list FILE
+       tickora --export md|todo|txt FILE</source>
+        <translation>Aufruf: tickora [Optionen] [--] [Checkliste]
+        tickora --merge BASE OURS THEIRS
+        tickora --add|--tick|--untick|--remove TEXT FILE
+        tickora --list FILE
+        tickora --export md|todo|txt FILE</translation>
+    </message>
+    <message>
+        <source>
+When a Tickora window has FILE open, a command for scripts goes to that
+window, which shows the change as an unsaved edit; otherwise FILE itself
+is changed. The exit status is 0 on success and 1 when the command failed
+(no such item, a duplicate, a file that cannot be read or written), with
+the reason on standard error.
+</source>
+        <translation>
+Hat ein Tickora-Fenster FILE geöffnet, geht ein Befehl für Skripte an dieses
+Fenster, das die Änderung als ungespeicherte Bearbeitung zeigt; sonst wird
+FILE selbst geändert. Der Rückgabewert ist 0 bei Erfolg und 1, wenn der
+Befehl fehlschlug (kein solcher Eintrag, ein Duplikat, eine Datei, die sich
+nicht lesen oder schreiben lässt), mit dem Grund auf der Standardfehlerausgabe.
+</translation>
+    </message>
+    <message>
+        <source>--merge takes three files: BASE OURS THEIRS</source>
+        <translation>--merge nimmt drei Dateien: BASE OURS THEIRS</translation>
+    </message>
+    <message>
+        <source>Give one of --%1, not more</source>
+        <translation>Geben Sie eines von --%1 an, nicht mehr</translation>
+    </message>
+    <message>
+        <source>--%1 takes one checklist FILE</source>
+        <translation>--%1 nimmt eine Checkliste FILE</translation>
+    </message>
+    <message>
+        <source>--export takes md, todo or txt, not &apos;%1&apos;</source>
+        <translation>--export nimmt md, todo oder txt, nicht „%1“</translation>
     </message>
 </context>
 <context>
@@ -154,6 +251,14 @@
     <message>
         <source>Invalid class typecast</source>
         <translation>Ungültige Typumwandlung</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1 (%2)</source>
+        <translation>Datei %1 kann nicht erstellt werden (%2)</translation>
+    </message>
+    <message>
+        <source>Stream write error (%1: %2)</source>
+        <translation>Fehler beim Schreiben in den Stream (%1: %2)</translation>
     </message>
 </context>
 <context>
@@ -285,6 +390,22 @@
         <source>Merge</source>
         <translation>Zusammenführen</translation>
     </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Drop</source>
+        <translation>Ablegen</translation>
+    </message>
+    <message>
+        <source>Add item</source>
+        <translation>Eintrag hinzufügen</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -350,6 +471,46 @@
     <message>
         <source>%1 checked of %2</source>
         <translation>%1 von %2 abgehakt</translation>
+    </message>
+    <message>
+        <source>Markdown checklist (*.md)|*.md|todo.txt (*.txt)|*.txt|Plain text (*.txt)|*.txt</source>
+        <translation>Markdown-Checkliste (*.md)|*.md|todo.txt (*.txt)|*.txt|Reiner Text (*.txt)|*.txt</translation>
+    </message>
+    <message>
+        <source>Task lists (*.md *.txt)|*.md;*.txt|All files (*.*)|*.*</source>
+        <translation>Aufgabenlisten (*.md *.txt)|*.md;*.txt|Alle Dateien (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>the window could not carry it out</source>
+        <translation>das Fenster konnte ihn nicht ausführen</translation>
+    </message>
+    <message>
+        <source>1 line already in the list was left out</source>
+        <translation>1 Zeile, die schon in der Liste steht, wurde ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 lines already in the list were left out</source>
+        <translation>%1 Zeilen, die schon in der Liste stehen, wurden ausgelassen</translation>
+    </message>
+    <message>
+        <source>an item called &quot;%1&quot; is already in %2</source>
+        <translation>ein Eintrag namens „%1“ ist schon in %2</translation>
+    </message>
+    <message>
+        <source>no item called &quot;%1&quot; in %2</source>
+        <translation>kein Eintrag namens „%1“ in %2</translation>
+    </message>
+    <message>
+        <source>1 line of a caption already read was left out</source>
+        <translation>1 Zeile mit einem schon gelesenen Namen wurde ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 lines of captions already read were left out</source>
+        <translation>%1 Zeilen mit schon gelesenen Namen wurden ausgelassen</translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Exportiert nach %1</translation>
     </message>
 </context>
 <context>
@@ -544,6 +705,90 @@
         <source>Tickora was not closed properly. Recover the unsaved changes to %1?</source>
         <translation>Tickora wurde nicht ordnungsgemäß beendet. Die ungespeicherten Änderungen an %1 wiederherstellen?</translation>
     </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 Einträge</translation>
+    </message>
+    <message>
+        <source>
+
+Changes of window %1 of %2, last kept %3: %4.</source>
+        <translation>
+
+Änderungen des Fensters %1 von %2, zuletzt aufbewahrt %3: %4.</translation>
+    </message>
+    <message>
+        <source>
+
+Their recovery file is %1; Yes recovers only those.</source>
+        <translation>
+
+Ihre Wiederherstellungsdatei ist %1; Ja stellt nur diese wieder her.</translation>
+    </message>
+    <message>
+        <source>damaged: %1 of %2 items readable</source>
+        <translation>beschädigt: %1 von %2 Einträgen lesbar</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <source>Failed to create key %1</source>
+        <translation>Schlüssel %1 konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Invalid data type for &apos;%1&apos;</source>
+        <translation>Ungültiger Datentyp für „%1“</translation>
+    </message>
+    <message>
+        <source>Failed to set data for &apos;%1&apos;</source>
+        <translation>Daten für „%1“ konnten nicht gesetzt werden</translation>
+    </message>
+</context>
+<context>
+    <name>Script</name>
+    <message>
+        <source>the window that has %1 open did not answer (%2)</source>
+        <translation>das Fenster, das %1 geöffnet hat, hat nicht geantwortet (%2)</translation>
+    </message>
+    <message>
+        <source>the window that has %1 open gave no answer</source>
+        <translation>das Fenster, das %1 geöffnet hat, gab keine Antwort</translation>
+    </message>
+    <message>
+        <source>tickora: no such command: %1
+</source>
+        <translation>tickora: kein solcher Befehl: %1
+</translation>
+    </message>
+    <message>
+        <source>an item needs a caption</source>
+        <translation>ein Eintrag braucht einen Namen</translation>
+    </message>
+    <message>
+        <source>a caption is one line; TEXT holds a line end</source>
+        <translation>ein Name ist eine Zeile; TEXT enthält ein Zeilenende</translation>
+    </message>
+    <message>
+        <source>an item called %1 is already in %2</source>
+        <translation>ein Eintrag namens %1 ist schon in %2</translation>
+    </message>
+    <message>
+        <source>no item called %1 in %2</source>
+        <translation>kein Eintrag namens %1 in %2</translation>
+    </message>
+    <message>
+        <source>%1 is busy: another command on it has not ended</source>
+        <translation>%1 ist belegt: ein anderer Befehl darauf ist noch nicht beendet</translation>
+    </message>
+    <message>
+        <source>cannot lock %1</source>
+        <translation>%1 kann nicht gesperrt werden</translation>
+    </message>
 </context>
 <context>
     <name>StatusBar</name>
@@ -731,6 +976,26 @@
     <message>
         <source>Has no effect on this desktop: Wayland does not let a program keep its window above others</source>
         <translation>Hat auf diesem Desktop keine Wirkung: Wayland lässt kein Programm sein Fenster über anderen halten</translation>
+    </message>
+    <message>
+        <source>Import &amp;tasks…</source>
+        <translation>&amp;Aufgaben importieren…</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>E&amp;xportieren…</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>C&amp;opy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Pa&amp;ste</source>
+        <translation>Einf&amp;ügen</translation>
     </message>
 </context>
 </TS>

@@ -39,8 +39,9 @@ class TickStep final : public Step {
 public:
     // Recorded after the tick: the first redo finds it made.
     TickStep(ItemHistory& history, ListItem* item)
-        : Step(history, item->Checked() ? QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Tick")) : QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Untick"))), m_item(item),
-          m_checked(item->Checked())
+        : Step(history, item->Checked() ? QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Tick"))
+                                        : QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Untick"))),
+          m_item(item), m_checked(item->Checked())
     {
     }
     void redo() override { set(m_checked); }
@@ -60,7 +61,8 @@ class RenameStep final : public Step {
 public:
     // Recorded before the rename, which its maker carries out itself.
     RenameStep(ItemHistory& history, ListItem* item, const QString& caption)
-        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Rename item"))), m_item(item), m_rename{item->Caption(), caption}
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Rename item"))),
+          m_item(item), m_rename{item->Caption(), caption}
     {
     }
     const ItemHistory::Rename* rename() const override { return &m_rename; }
@@ -154,7 +156,10 @@ private:
 
 class UncheckAllStep final : public Step {
 public:
-    explicit UncheckAllStep(ItemHistory& history) : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Uncheck All"))) {}
+    explicit UncheckAllStep(ItemHistory& history)
+        : Step(history, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Uncheck All")))
+    {
+    }
     void redo() override
     {
         // The first time the list finds the marks as it clears them.

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -29,6 +30,8 @@ QString documentName(const QString& s)
     return trimmed(s);
 }
 
+QString tryHelp() { return QCoreApplication::translate("CommandLine", "Try 'tickora --help' for more information.\n"); }
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -36,14 +39,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     // "-x.tkr" is one unknown option, not the letters x, ., t, k and r.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("Tickora, a checklist editor."));
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "Tickora, a checklist editor."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help and exits."));
+                                  QCoreApplication::translate("CommandLine", "Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Displays the version and exits."));
-    const QCommandLineOption merge(QStringLiteral("merge"),
-                                   QStringLiteral("Merges the checklists BASE, OURS and THEIRS item by item and writes "
-                                                  "the result to OURS, as a git merge driver does."));
+                                     QCoreApplication::translate("CommandLine", "Displays the version and exits."));
+    const QCommandLineOption
+        merge(QStringLiteral("merge"),
+              QCoreApplication::translate("CommandLine", "Merges the checklists BASE, OURS and THEIRS item by item "
+                                                         "and writes the result to OURS, as a "
+                                                         "git merge driver does."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(merge);
@@ -53,27 +58,31 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QCommandLineOption option;
     };
     const auto scriptOption = [](const char* name, const char* description, const char* value = nullptr) {
-        return ScriptOption{name, value
-                                      ? QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
-                                                           QString::fromLatin1(value))
-                                      : QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description))};
+        return ScriptOption{name, value ? QCommandLineOption(QString::fromLatin1(name),
+                                                             QCoreApplication::translate("CommandLine", description),
+                                                             QString::fromLatin1(value))
+                                        : QCommandLineOption(QString::fromLatin1(name),
+                                                             QCoreApplication::translate("CommandLine", description))};
     };
     const ScriptOption scripts[] = {
-        scriptOption("add", "Adds the unchecked item TEXT to the checklist FILE.", "TEXT"),
-        scriptOption("tick", "Checks the item TEXT of FILE.", "TEXT"),
-        scriptOption("untick", "Clears the check mark of the item TEXT of FILE.", "TEXT"),
-        scriptOption("remove", "Removes the item TEXT from FILE.", "TEXT"),
-        scriptOption("list", "Lists FILE's items, one a line, after [x] or [ ]."),
+        scriptOption("add", QT_TRANSLATE_NOOP("CommandLine", "Adds the unchecked item TEXT to the checklist FILE."),
+                     "TEXT"),
+        scriptOption("tick", QT_TRANSLATE_NOOP("CommandLine", "Checks the item TEXT of FILE."), "TEXT"),
+        scriptOption("untick", QT_TRANSLATE_NOOP("CommandLine", "Clears the check mark of the item TEXT of FILE."),
+                     "TEXT"),
+        scriptOption("remove", QT_TRANSLATE_NOOP("CommandLine", "Removes the item TEXT from FILE."), "TEXT"),
+        scriptOption("list", QT_TRANSLATE_NOOP("CommandLine", "Lists FILE's items, one a line, after [x] or [ ].")),
         scriptOption("export",
-                     "Writes the items of FILE to standard output as a Markdown checklist (md), as todo.txt "
-                     "(todo) or as plain text (txt).",
+                     QT_TRANSLATE_NOOP("CommandLine", "Writes the items of FILE to standard output as a Markdown "
+                                                      "checklist (md), as todo.txt (todo) or as plain text (txt)."),
                      "md|todo|txt"),
     };
     for (const ScriptOption& o : scripts)
         parser.addOption(o.option);
     parser.addPositionalArgument(QStringLiteral("checklist"),
-                                 QStringLiteral(
-                                     "The checklist (.tkr) to open. Put -- before a name that starts with '-'."),
+                                 QCoreApplication::translate("CommandLine",
+                                                             "The checklist (.tkr) to open. Put -- before a name "
+                                                             "that starts with '-'."),
                                  QStringLiteral("[--] [checklist]"));
 
     QStringList all = arguments;
@@ -81,7 +90,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     CommandLine result;
     if (!parser.parse(all)) {
         result.action = CommandLine::Action::Error;
-        result.text = parser.errorText() + QStringLiteral("\nTry 'tickora --help' for more information.\n");
+        result.text = parser.errorText() + u'\n' + tryHelp();
         return result;
     }
     if (parser.isSet(help)) {
@@ -89,17 +98,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // The parser names the program by the path it was started from, or
         // by a placeholder before the application object exists.
         const QString text = parser.helpText();
-        result.text = QStringLiteral("Usage: tickora [options] [--] [checklist]\n"
-                                     "       tickora --merge BASE OURS THEIRS\n"
-                                     "       tickora --add|--tick|--untick|--remove TEXT FILE\n"
-                                     "       tickora --list FILE\n"
-                                     "       tickora --export md|todo|txt FILE")
-                    + text.mid(text.indexOf(u'\n'))
-                    + QStringLiteral("\nWhen a Tickora window has FILE open, a command for scripts goes to that\n"
-                                     "window, which shows the change as an unsaved edit; otherwise FILE itself\n"
-                                     "is changed. The exit status is 0 on success and 1 when the command failed\n"
-                                     "(no such item, a duplicate, a file that cannot be read or written), with\n"
-                                     "the reason on standard error.\n");
+        result.text =
+            QCoreApplication::translate("CommandLine", "Usage: tickora [options] [--] [checklist]\n"
+                                                       "       tickora --merge BASE OURS THEIRS\n"
+                                                       "       tickora --add|--tick|--untick|--remove TEXT FILE\n"
+                                                       "       tickora --list FILE\n"
+                                                       "       tickora --export md|todo|txt FILE")
+            + text.mid(text.indexOf(u'\n'))
+            + QCoreApplication::translate("CommandLine",
+                                          "\nWhen a Tickora window has FILE open, a command for scripts goes to that\n"
+                                          "window, which shows the change as an unsaved edit; otherwise FILE itself\n"
+                                          "is changed. The exit status is 0 on success and 1 when the command failed\n"
+                                          "(no such item, a duplicate, a file that cannot be read or written), with\n"
+                                          "the reason on standard error.\n");
     } else if (parser.isSet(version)) {
         result.action = CommandLine::Action::Version;
         result.text = QStringLiteral("Tickora " TICKORA_FILE_VERSION "\n");
@@ -107,8 +118,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.mergeFiles = parser.positionalArguments();
         if (result.mergeFiles.size() != 3) {
             result.action = CommandLine::Action::Error;
-            result.text = QStringLiteral("--merge takes three files: BASE OURS THEIRS\n"
-                                         "Try 'tickora --help' for more information.\n");
+            result.text = QCoreApplication::translate("CommandLine", "--merge takes three files: BASE OURS THEIRS")
+                        + u'\n' + tryHelp();
             result.mergeFiles.clear();
             return result;
         }
@@ -125,13 +136,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
             const QString name = given.front();
             const auto refuse = [&result](const QString& why) {
                 result.action = CommandLine::Action::Error;
-                result.text = why + QStringLiteral("\nTry 'tickora --help' for more information.\n");
+                result.text = why + u'\n' + tryHelp();
                 return result;
             };
             if (given.size() > 1)
-                return refuse(QStringLiteral("Give one of --%1, not more").arg(given.join(QStringLiteral(", --"))));
+                return refuse(QCoreApplication::translate("CommandLine", "Give one of --%1, not more")
+                                  .arg(given.join(QStringLiteral(", --"))));
             if (files.size() != 1)
-                return refuse(QStringLiteral("--%1 takes one checklist FILE").arg(name));
+                return refuse(QCoreApplication::translate("CommandLine", "--%1 takes one checklist FILE").arg(name));
             QString value;
             for (const ScriptOption& o : scripts) {
                 if (o.name == name && !o.option.valueName().isEmpty())
@@ -139,7 +151,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             }
             if (name == QLatin1String("export") && value != QLatin1String("md") && value != QLatin1String("todo")
                 && value != QLatin1String("txt"))
-                return refuse(QStringLiteral("--export takes md, todo or txt, not '%1'").arg(value));
+                return refuse(
+                    QCoreApplication::translate("CommandLine", "--export takes md, todo or txt, not '%1'").arg(value));
             result.action = CommandLine::Action::Script;
             result.script = {name, value, files.front()};
             return result;

@@ -69,15 +69,16 @@ QString recoveryQuestion(const QString& file, const RecoveryOfferDetail& detail)
 {
     QString text = recoveryQuestion(file);
     if (detail.count > 1) {
-        const QString items = detail.items == 1 ? QStringLiteral("1 item")
-                                                : QStringLiteral("%1 items").arg(detail.items);
-        text += QStringLiteral("\n\nChanges of window %1 of %2, last kept %3: %4.")
+        const QString items = detail.items == 1 ? QCoreApplication::translate("Recovery", "1 item")
+                                                : QCoreApplication::translate("Recovery", "%1 items").arg(detail.items);
+        text += QCoreApplication::translate("Recovery", "\n\nChanges of window %1 of %2, last kept %3: %4.")
                     .arg(detail.number)
                     .arg(detail.count)
                     .arg(detail.written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), items);
     }
     if (!detail.damage.isEmpty())
-        text += QStringLiteral("\n\nTheir recovery file is %1; Yes recovers only those.").arg(detail.damage);
+        text += QCoreApplication::translate("Recovery", "\n\nTheir recovery file is %1; Yes recovers only those.")
+                    .arg(detail.damage);
     return text;
 }
 

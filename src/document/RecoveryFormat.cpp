@@ -5,6 +5,7 @@
 #include "storage/ReadableFile.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -280,7 +281,7 @@ RecoveryContents readRecoveryFile(const QString& path)
 
 QString recoveryDamage(const RecoveryContents& contents)
 {
-    return QStringLiteral("damaged: %1 of %2 items readable")
+    return QCoreApplication::translate("Recovery", "damaged: %1 of %2 items readable")
         .arg(qsizetype(contents.items.captions.size()))
         .arg(contents.total);
 }

@@ -211,7 +211,7 @@ bool RecoveryStore::writeLater(const QString& key, DocumentTexts snapshot)
     if (writing())
         return false;
     if (!prepare()) {
-        m_error = QStringLiteral("Cannot create file %1").arg(filePath(m_instance, kLock));
+        m_error = QCoreApplication::translate("Exception", "Cannot create file %1").arg(filePath(m_instance, kLock));
         return false;
     }
     switchTo(key);

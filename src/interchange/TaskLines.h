@@ -44,8 +44,8 @@ std::optional<TaskFormat> taskFormatNamed(QStringView name);
 // Markdown, 2 todo.txt, 3 plain text, as kExportFilter lists them), except
 // that a ".txt" file is never Markdown.
 // Shown translated (the window's context).
-inline constexpr char kExportFilter[] = QT_TRANSLATE_NOOP(
-    "MainWindow", "Markdown checklist (*.md)|*.md|todo.txt (*.txt)|*.txt|Plain text (*.txt)|*.txt");
+inline constexpr char kExportFilter[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Markdown checklist (*.md)|*.md|todo.txt (*.txt)|*.txt|Plain text (*.txt)|*.txt");
 TaskFormat exportFormatFor(const QString& path, int chosen);
 // The line that holds the item in `format`, without a line end.
 QString taskLine(TaskFormat format, QStringView caption, bool checked);

@@ -2,6 +2,7 @@
 
 #include "core/ProgramIdentity.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -83,12 +84,15 @@ std::optional<ScriptOutcome> sendScriptToWindow(const ScriptCommand& command)
         // The window went away between the look-up and the call: the file is the list again.
         if (!bus.interface()->isServiceRegistered(name).value())
             return std::nullopt;
-        return scriptFailure(command, QStringLiteral("the window that has %1 open did not answer (%2)")
-                                          .arg(command.file, reply.error().message()));
+        return scriptFailure(command,
+                             QCoreApplication::translate("Script", "the window that has %1 open did not answer (%2)")
+                                 .arg(command.file, reply.error().message()));
     }
     const QStringList answer = reply.value();
     if (answer.size() != 3)
-        return scriptFailure(command, QStringLiteral("the window that has %1 open gave no answer").arg(command.file));
+        return scriptFailure(command,
+                             QCoreApplication::translate("Script", "the window that has %1 open gave no answer")
+                                 .arg(command.file));
     return ScriptOutcome{answer[0].toInt(), answer[1], answer[2]};
 }
 
@@ -132,7 +136,8 @@ QStringList ScriptService::Run(const QString& kind, const QString& text, const Q
     const std::optional<ScriptCommand::Kind> known = scriptKindNamed(kind);
     ScriptOutcome outcome;
     if (!known) {
-        outcome = ScriptOutcome{1, {}, QStringLiteral("tickora: no such command: %1\n").arg(kind)};
+        outcome =
+            ScriptOutcome{1, {}, QCoreApplication::translate("Script", "tickora: no such command: %1\n").arg(kind)};
     } else {
         command.kind = *known;
         if (command.kind == ScriptCommand::Kind::Export)

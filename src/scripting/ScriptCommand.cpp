@@ -1,5 +1,7 @@
 #include "scripting/ScriptCommand.h"
 
+#include <QCoreApplication>
+
 QString ScriptCommand::optionName() const
 {
     switch (kind) {
@@ -42,9 +44,10 @@ std::optional<ScriptOutcome> refusedScript(const ScriptCommand& command)
     if (command.kind != ScriptCommand::Kind::Add)
         return std::nullopt;
     if (command.text.trimmed().isEmpty())
-        return scriptFailure(command, QStringLiteral("an item needs a caption"));
+        return scriptFailure(command, QCoreApplication::translate("Script", "an item needs a caption"));
     if (command.text.contains(u'\n') || command.text.contains(u'\r'))
-        return scriptFailure(command, QStringLiteral("a caption is one line; TEXT holds a line end"));
+        return scriptFailure(command,
+                             QCoreApplication::translate("Script", "a caption is one line; TEXT holds a line end"));
     return std::nullopt;
 }
 

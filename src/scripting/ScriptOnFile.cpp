@@ -4,6 +4,7 @@
 #include "document/DocumentFormat.h"
 #include "interchange/TaskFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -139,8 +140,9 @@ ScriptOutcome run(const ScriptCommand& command)
             const QAnyStringView caption = captionOf(items, i);
             if (caption.size() == command.text.size()
                 && QAnyStringView::compare(caption, command.text, Qt::CaseInsensitive) == 0)
-                return scriptFailure(command, QStringLiteral("an item called %1 is already in %2")
-                                                  .arg(quoted(caption.toString()), path));
+                return scriptFailure(command,
+                                     QCoreApplication::translate("Script", "an item called %1 is already in %2")
+                                         .arg(quoted(caption.toString()), path));
         }
         const std::optional<SortMode> mode = modeOf(items);
         Rewrite change;
@@ -156,7 +158,8 @@ ScriptOutcome run(const ScriptCommand& command)
     }
     const qsizetype found = findScriptItem(command.text, n, captionAt);
     if (found < 0)
-        return scriptFailure(command, QStringLiteral("no item called %1 in %2").arg(quoted(command.text), path));
+        return scriptFailure(command, QCoreApplication::translate("Script", "no item called %1 in %2")
+                                          .arg(quoted(command.text), path));
     Rewrite change;
     change.removed = found;
     if (command.kind != Kind::Remove) {
@@ -198,10 +201,12 @@ ScriptOutcome runScriptOnFile(const ScriptCommand& command)
         if (command.changes()) {
             lock = std::make_unique<QLockFile>(scriptLockPath(command.file));
             if (!lock->tryLock(kLockWaitMs)) {
-                return scriptFailure(command, lock->error() == QLockFile::LockFailedError
-                                                  ? QStringLiteral("%1 is busy: another command on it has not ended")
-                                                        .arg(command.file)
-                                                  : QStringLiteral("cannot lock %1").arg(command.file));
+                return scriptFailure(command,
+                                     lock->error() == QLockFile::LockFailedError
+                                         ? QCoreApplication::
+                                               translate("Script", "%1 is busy: another command on it has not ended")
+                                                   .arg(command.file)
+                                         : QCoreApplication::translate("Script", "cannot lock %1").arg(command.file));
             }
         }
         return run(command);

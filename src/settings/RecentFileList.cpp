@@ -4,6 +4,7 @@
 #include "widgets/Application.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMenu>
 
@@ -97,7 +98,8 @@ void RecentFileList::save()
         if (items.isEmpty())
             return;
         if (!reg.OpenKey(key, true))
-            throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key.mid(1)));
+            throw ERegistryException(
+                QCoreApplication::translate("Registry", "Failed to create key %1").arg(key.mid(1)));
         for (int i = 0; i < items.size(); ++i)
             reg.WriteStringValue(kValuePrefix + QString::number(i), items[i]);
         reg.CloseKey();

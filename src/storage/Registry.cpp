@@ -1,5 +1,7 @@
 #include "storage/Registry.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString kCurrentUser = QStringLiteral("HKEY_CURRENT_USER");
@@ -17,7 +19,10 @@ bool isStorableKeyName(const QString& name)
 
 QStringList underCurrentUser(const QStringList& path) { return QStringList{kCurrentUser} + path; }
 
-QString invalidDataType(const QString& name) { return QStringLiteral("Invalid data type for '%1'").arg(name); }
+QString invalidDataType(const QString& name)
+{
+    return QCoreApplication::translate("Registry", "Invalid data type for '%1'").arg(name);
+}
 
 } // namespace
 
@@ -139,8 +144,9 @@ void Registry::setValue(const QStringList& keyPath, const QString& name, quint32
     if (ok)
         return;
     if (keyRefused || !keyExisted)
-        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(sectionForError));
-    throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+        throw ERegistryException(
+            QCoreApplication::translate("Registry", "Failed to create key %1").arg(sectionForError));
+    throw ERegistryException(QCoreApplication::translate("Registry", "Failed to set data for '%1'").arg(name));
 }
 
 void Registry::Batch(const std::function<void()>& body, const std::shared_ptr<Hive>& hive)

@@ -224,7 +224,7 @@ void MainWindow::createComponents()
 
     m_scripts = new ScriptService(
         [this](const ScriptCommand& command) {
-            ScriptOutcome outcome = scriptFailure(command, QStringLiteral("the window could not carry it out"));
+            ScriptOutcome outcome = scriptFailure(command, tr("the window could not carry it out"));
             runGuarded(this, [&] { outcome = scriptCommand(command); });
             return outcome;
         },
@@ -686,7 +686,7 @@ void MainWindow::Cut1Click()
     if (!item)
         return;
     Copy1Click();
-    m_document->removeItem(item, QStringLiteral("Cut"));
+    m_document->removeItem(item, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Cut")));
     UpdateView(false);
 }
 
@@ -698,7 +698,8 @@ void MainWindow::Copy1Click()
 
 void MainWindow::Paste1Click()
 {
-    pasteTasks(taskTextOf(QGuiApplication::clipboard()->mimeData()), QStringLiteral("Paste"));
+    pasteTasks(taskTextOf(QGuiApplication::clipboard()->mimeData()),
+               QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Paste")));
 }
 
 void MainWindow::pasteTasks(const QString& text, const QString& step)
@@ -725,8 +726,8 @@ void MainWindow::pasteTasks(const QString& text, const QString& step)
         UpdateView(true);
     }
     if (leftOut > 0) {
-        const QString note = leftOut == 1 ? QStringLiteral("1 line already in the list was left out")
-                                          : QStringLiteral("%1 lines already in the list were left out").arg(leftOut);
+        const QString note = leftOut == 1 ? tr("1 line already in the list was left out")
+                                          : tr("%1 lines already in the list were left out").arg(leftOut);
         DebugLog1->Log(note);
         StatusBar1->showNote(note, 10000);
     }
@@ -774,7 +775,7 @@ void MainWindow::dropEvent(QDropEvent* e)
     // A question may follow: the drag's source must not wait for it.
     QTimer::singleShot(0, this, guarded(this, [this, drop, file, text] {
                            if (drop == Drop::Paste) {
-                               pasteTasks(text, QStringLiteral("Drop"));
+                               pasteTasks(text, QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Drop")));
                                return;
                            }
                            // As a document chosen from the recent files.
@@ -806,10 +807,11 @@ ScriptOutcome MainWindow::scriptCommand(const ScriptCommand& command)
     }
     case Kind::Add:
         if (const ListItem* other = lvMain->FindCaption(-1, command.text)) {
-            return scriptFailure(command, QStringLiteral("an item called \"%1\" is already in %2")
+            return scriptFailure(command, tr("an item called \"%1\" is already in %2")
                                               .arg(other->Caption(), m_document->file()));
         }
-        m_document->addItems(QStringLiteral("Add item"), {DocumentLine{command.text, false}});
+        m_document->addItems(QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Add item")),
+                             {DocumentLine{command.text, false}});
         UpdateView(false);
         return {};
     case Kind::Tick:
@@ -820,8 +822,7 @@ ScriptOutcome MainWindow::scriptCommand(const ScriptCommand& command)
     const qsizetype found = findScriptItem(command.text, items->Count(),
                                            [items](qsizetype i) { return items->Item(int(i))->Text(); });
     if (found < 0) {
-        return scriptFailure(command,
-                             QStringLiteral("no item called \"%1\" in %2").arg(command.text, m_document->file()));
+        return scriptFailure(command, tr("no item called \"%1\" in %2").arg(command.text, m_document->file()));
     }
     ListItem* item = items->Item(int(found));
     if (command.kind == Kind::Remove)
@@ -1014,9 +1015,8 @@ void MainWindow::Importtasks1Click()
     m_document->setModified(true);
     UpdateView(true);
     if (leftOut > 0) {
-        const QString note = leftOut == 1
-                               ? QStringLiteral("1 line of a caption already read was left out")
-                               : QStringLiteral("%1 lines of captions already read were left out").arg(leftOut);
+        const QString note = leftOut == 1 ? tr("1 line of a caption already read was left out")
+                                          : tr("%1 lines of captions already read were left out").arg(leftOut);
         DebugLog1->Log(note);
         StatusBar1->showNote(note, 10000);
     }
@@ -1041,7 +1041,7 @@ void MainWindow::Export1Click()
         const ListItem* item = items->Item(int(i));
         return TaskItem{item->Text(), item->Checked()};
     });
-    StatusBar1->showNote(QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(path)), 10000);
+    StatusBar1->showNote(tr("Exported to %1").arg(QDir::toNativeSeparators(path)), 10000);
 }
 
 // ------------------------------------------------------------------ printing

@@ -115,9 +115,9 @@ void WindowCommands::createMenus(QWidget* window)
     // Edit item has: C is Change item's and P Find Previous', and a letter
     // two items share chooses neither.
     a.N5 = separator(m.Edit1, "N5");
-    a.Cut1 = item(m.Edit1, "Cut1", QStringLiteral("Cu&t"));
-    a.Copy1 = item(m.Edit1, "Copy1", QStringLiteral("C&opy"));
-    a.Paste1 = item(m.Edit1, "Paste1", QStringLiteral("Pa&ste"));
+    a.Cut1 = item(m.Edit1, "Cut1", tr("Cu&t"));
+    a.Copy1 = item(m.Edit1, "Copy1", tr("C&opy"));
+    a.Paste1 = item(m.Edit1, "Paste1", tr("Pa&ste"));
 
     m.View1 = m.MainMenu1->addMenu(tr("&View"));
     m.View1->setObjectName(QStringLiteral("View1"));
