@@ -148,7 +148,12 @@ TEST(Help, TheGermanGuideNamesTheCommandsAsTheGermanProgramDoes)
                                     "&Edit",
                                     "&View",
                                     "&Tools",
-                                    "&Help"};
+                                    "&Help",
+                                    "Cu&t",
+                                    "C&opy",
+                                    "Pa&ste",
+                                    "Import &tasks…",
+                                    "&Export…"};
     for (const char* command : commands) {
         const QString german = QCoreApplication::translate("WindowCommands", command).remove(QLatin1Char('&'));
         EXPECT_NE(german, QString::fromLatin1(command).remove(QLatin1Char('&'))) << command << " is translated";
