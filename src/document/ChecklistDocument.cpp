@@ -85,11 +85,12 @@ void ChecklistDocument::load(const QString& path)
             item->setStoredCaption(document.captions[std::size_t(i)]);
             item->setChecked(document.checked[std::size_t(i)]);
         },
-        [&document, &read] {
-            read->captions.reserve(document.captions.size());
-            for (const CaptionStore::Text& text : document.captions)
-                read->captions.push_back(read->texts.add(text.view()));
-            read->checked = std::move(document.checked);
+        [this, &document, &read] {
+            // The captions read are the list's own now, and stay as they are.
+            read->shared = m_items.HoldTexts();
+            read->reserve(document.captions.size());
+            for (std::size_t i = 0; i < document.captions.size(); ++i)
+                read->add(document.captions[i], document.checked[i]);
             document = {}; // freed before the sort needs its memory
         },
         std::move(document.texts));
@@ -103,17 +104,18 @@ void ChecklistDocument::load(const QString& path)
 void ChecklistDocument::write()
 {
     const QString path = file();
-    // What is written is the next base, kept as it goes by.
+    // What is written is the next base, kept as it goes by; its captions
+    // are those of the list.
     auto written = std::make_shared<KeptItems>();
+    written->shared = m_items.HoldTexts();
     try {
         const int count = m_items.Count();
-        written->captions.reserve(std::size_t(count));
-        written->checked.reserve(std::size_t(count));
+        written->reserve(std::size_t(count));
         writeDocument(path, count, [this, count, &written](qsizetype i) {
             prefetchItemsAhead(std::size_t(i), std::size_t(count),
                                [this](std::size_t j) { return m_items.Item(int(j)); });
             const ListItem* item = m_items.Item(int(i));
-            written->add(item->Text(), item->Checked());
+            written->add(item->StoredText(), item->Checked());
             return DocumentItem{item->Text(), item->Checked()};
         });
     } catch (...) {
@@ -260,12 +262,19 @@ void ChecklistDocument::setBase(Kept base)
     m_merged.reset();
 }
 
+void ChecklistDocument::KeptItems::reserve(std::size_t count)
+{
+    items.reserve(count);
+    // Its pages are made ready on another thread while the first items come.
+    prefaultLarge(items.data(), items.capacity() * sizeof(Item));
+}
+
 std::vector<DocumentLine> ChecklistDocument::KeptItems::lines() const
 {
     std::vector<DocumentLine> out;
-    out.reserve(captions.size());
-    for (std::size_t i = 0; i < captions.size(); ++i)
-        out.push_back({captions[i].view().toString(), checked[i]});
+    out.reserve(items.size());
+    for (const Item& item : items)
+        out.push_back({item.caption().toString(), item.checked});
     return out;
 }
 
@@ -352,7 +361,7 @@ std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std
     };
     const std::vector<DocumentLine> wanted = sorted(copy);
     for (auto v = m_versions.rbegin(); v != m_versions.rend(); ++v) {
-        if (v->from && v->items->captions.size() == wanted.size() && sorted(v->items->lines()) == wanted) {
+        if (v->from && v->items->items.size() == wanted.size() && sorted(v->items->lines()) == wanted) {
             if (const Version* from = version(v->from))
                 return from->items->lines();
         }

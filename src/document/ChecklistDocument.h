@@ -166,18 +166,28 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
-    // A version of the items, its captions packed as the list packs them:
-    // a million items take little more than their characters, and keeping
-    // one costs a copy of each caption, no allocation of its own.
+    // A version of the items, its captions packed as the list packs them.
+    // One the list read or wrote shares the list's own captions (`shared`
+    // keeps them): keeping a million items then costs 16 bytes each, not a
+    // copy of their characters. Others own theirs (`texts`).
     struct KeptItems {
+        struct Item {
+            const void* data = nullptr; // of the caption, as CaptionStore::Text
+            quint32 size = 0;
+            bool wide = false;
+            bool checked = false;
+            QAnyStringView caption() const { return CaptionStore::Text{data, size, wide}.view(); }
+        };
         CaptionStore texts;
-        std::vector<CaptionStore::Text> captions;
-        std::vector<bool> checked;
-        void add(QAnyStringView caption, bool mark)
+        CaptionStore::Hold shared;
+        std::vector<Item, LargeAllocator<Item>> items;
+        // `caption` in the store of these items (`texts`) or one `shared` holds.
+        void add(const CaptionStore::Text& caption, bool checked)
         {
-            captions.push_back(texts.add(caption));
-            checked.push_back(mark);
+            items.push_back({caption.data, caption.size, caption.wide, checked});
         }
+        void add(QAnyStringView caption, bool checked) { add(texts.add(caption), checked); }
+        void reserve(std::size_t count);
         std::vector<DocumentLine> lines() const;
     };
     using Kept = std::shared_ptr<const KeptItems>;
