@@ -1,8 +1,10 @@
 #include "document/ChecklistDocument.h"
 
 #include "document/DocumentFormat.h"
+#include "document/Recovery.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <algorithm>
 #include <utility>
@@ -95,7 +97,24 @@ void ChecklistDocument::load(const QString& path)
         },
         std::move(document.texts));
     setBase(std::move(read));
-    keepVersion(false);
+    if (m_store) {
+        // The versions of another document are no versions of this one.
+        const QString key = recoveryDocumentKey(path, false);
+        if (key != m_versionsKey) {
+            m_versionsKey = key;
+            m_versions.clear();
+            for (const StoredVersion& stored : m_store->find(key))
+                m_versions.push_back(Version{stored, nullptr});
+        }
+    }
+    // A file as it was when read or written here is that version again:
+    // opened once more, it keeps what it came from.
+    if (!m_versions.empty() && before.exists && m_versions.back().stored.stamp == before) {
+        if (!m_versions.back().items)
+            m_versions.back().items = m_base;
+    } else {
+        keepVersion(false, before);
+    }
     sessionChange([&] { m_session.opened(path); });
     emit loaded(path, before);
     emit itemsReplaced();
@@ -125,7 +144,9 @@ void ChecklistDocument::write()
     m_history.setClean();
     m_history.markBase();
     setBase(std::move(written));
-    keepVersion(true);
+    if (m_store)
+        m_versionsKey = recoveryDocumentKey(path, false);
+    keepVersion(true, FileStamp::of(path));
     emit saved(path);
 }
 
@@ -262,30 +283,6 @@ void ChecklistDocument::setBase(Kept base)
     m_merged.reset();
 }
 
-void ChecklistDocument::KeptItems::reserve(std::size_t count)
-{
-    items.reserve(count);
-    // Its pages are made ready on another thread while the first items come.
-    prefaultLarge(items.data(), items.capacity() * sizeof(Item));
-}
-
-std::vector<DocumentLine> ChecklistDocument::KeptItems::lines() const
-{
-    std::vector<DocumentLine> out;
-    out.reserve(items.size());
-    for (const Item& item : items)
-        out.push_back({item.caption().toString(), item.checked});
-    return out;
-}
-
-ChecklistDocument::Kept ChecklistDocument::keep(const std::vector<DocumentLine>& items)
-{
-    auto kept = std::make_shared<KeptItems>();
-    for (const DocumentLine& line : items)
-        kept->add(line.caption, line.checked);
-    return kept;
-}
-
 ChecklistDocument::Kept ChecklistDocument::base() const
 {
     if (m_merged)
@@ -323,7 +320,7 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(con
     Kept before = base();
     auto state = merge(merged);
     m_history.markBase();
-    m_merged = Merged{state, std::move(before), keep(theirs)};
+    m_merged = Merged{state, std::move(before), KeptItems::of(theirs)};
     return state;
 }
 
@@ -332,23 +329,54 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(con
     return merge(merged);
 }
 
-void ChecklistDocument::keepVersion(bool written)
+void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp)
 {
+    Version v;
     // Written here, the items came from the version last read or written;
     // read, they came from wherever the file was made.
-    const quint64 from = written && !m_versions.empty() ? m_versions.back().id : 0;
-    m_versions.push_back(Version{++m_lastId, from, m_base});
+    v.stored.from = written && !m_versions.empty() ? m_versions.back().stored.id : 0;
+    // Versions outlive the run and other instances keep theirs: a number
+    // counted up here could name two versions.
+    do
+        v.stored.id = QRandomGenerator::system()->generate64();
+    while (v.stored.id == 0 || version(v.stored.id));
+    v.stored.stamp = stamp;
+    v.stored.count = qint64(m_base->items.size());
+    v.items = m_base;
+    m_versions.push_back(std::move(v));
     if (m_versions.size() > kVersionsKept)
         m_versions.erase(m_versions.begin());
+    storeVersions();
+}
+
+void ChecklistDocument::storeVersions()
+{
+    if (!m_store || m_versionsKey.isEmpty())
+        return;
+    // Only a version written from a known one can be the copy a merge needs
+    // the base of; until there is one, a list opened and left writes nothing.
+    if (std::none_of(m_versions.begin(), m_versions.end(), [](const Version& v) { return v.stored.from != 0; }))
+        return;
+    std::vector<VersionStore::Kept> kept;
+    for (const Version& v : m_versions)
+        kept.push_back({v.stored, v.items});
+    m_store->write(m_versionsKey, std::move(kept));
 }
 
 const ChecklistDocument::Version* ChecklistDocument::version(quint64 id) const
 {
     for (const Version& v : m_versions) {
-        if (v.id == id)
+        if (v.stored.id == id)
             return &v;
     }
     return nullptr;
+}
+
+ChecklistDocument::Kept ChecklistDocument::itemsOf(const Version& v) const
+{
+    if (!v.items && m_store)
+        v.items = m_store->read(m_versionsKey, v.stored);
+    return v.items;
 }
 
 std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std::vector<DocumentLine>& copy) const
@@ -360,16 +388,22 @@ std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std
         return items;
     };
     const std::vector<DocumentLine> wanted = sorted(copy);
+    const auto linesOf = [this](const Version* v) -> std::optional<std::vector<DocumentLine>> {
+        if (const Kept items = v ? itemsOf(*v) : nullptr)
+            return items->lines();
+        return std::nullopt;
+    };
     for (auto v = m_versions.rbegin(); v != m_versions.rend(); ++v) {
-        if (v->from && v->items->items.size() == wanted.size() && sorted(v->items->lines()) == wanted) {
-            if (const Version* from = version(v->from))
-                return from->items->lines();
+        if (!v->stored.from || v->stored.count != qint64(wanted.size()))
+            continue;
+        const Kept items = itemsOf(*v);
+        if (items && sorted(items->lines()) == wanted) {
+            if (auto from = linesOf(version(v->stored.from)))
+                return from;
         }
     }
-    if (!m_versions.empty() && m_versions.back().from) {
-        if (const Version* from = version(m_versions.back().from))
-            return from->items->lines();
-    }
+    if (!m_versions.empty() && m_versions.back().stored.from)
+        return linesOf(version(m_versions.back().stored.from));
     return std::nullopt;
 }
 

@@ -13,6 +13,8 @@
 #include "document/ChecklistMerge.h"
 #include "document/DocumentOnDisk.h"
 #include "document/DocumentSession.h"
+#include "document/KeptItems.h"
+#include "document/VersionStore.h"
 
 #include <QObject>
 #include <QString>
@@ -113,6 +115,12 @@ public:
     // known (the file was only read).
     std::optional<std::vector<DocumentLine>> baseOfCopy(const std::vector<DocumentLine>& copy) const;
 
+    // Keeps the versions read and written on disk as well, through `store`,
+    // and finds there those of a document as it is loaded; without one
+    // they are kept in memory only.
+    void setVersionStore(std::shared_ptr<VersionStore> store) { m_store = std::move(store); }
+    VersionStore* versionStore() const { return m_store.get(); }
+
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }
     void setSortMode(SortMode mode);
@@ -166,32 +174,7 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
-    // A version of the items, its captions packed as the list packs them.
-    // One the list read or wrote shares the list's own captions (`shared`
-    // keeps them): keeping a million items then costs 16 bytes each, not a
-    // copy of their characters. Others own theirs (`texts`).
-    struct KeptItems {
-        struct Item {
-            const void* data = nullptr; // of the caption, as CaptionStore::Text
-            quint32 size = 0;
-            bool wide = false;
-            bool checked = false;
-            QAnyStringView caption() const { return CaptionStore::Text{data, size, wide}.view(); }
-        };
-        CaptionStore texts;
-        CaptionStore::Hold shared;
-        std::vector<Item, LargeAllocator<Item>> items;
-        // `caption` in the store of these items (`texts`) or one `shared` holds.
-        void add(const CaptionStore::Text& caption, bool checked)
-        {
-            items.push_back({caption.data, caption.size, caption.wide, checked});
-        }
-        void add(QAnyStringView caption, bool checked) { add(texts.add(caption), checked); }
-        void reserve(std::size_t count);
-        std::vector<DocumentLine> lines() const;
-    };
     using Kept = std::shared_ptr<const KeptItems>;
-    static Kept keep(const std::vector<DocumentLine>& items);
     // The base; unset when not known (recovered changes).
     Kept base() const;
     Kept m_base = std::make_shared<KeptItems>();
@@ -205,16 +188,21 @@ private:
     void setBase(Kept base);
     std::shared_ptr<const ItemHistory::MergeState> merge(const std::vector<DocumentLine>& merged);
     // The versions read and written here, newest last, each with the one it
-    // came from (0: not known). A few are enough: a conflict copy is one of
-    // the last versions written here, and it came from the one before.
+    // came from. Four are kept: a conflict copy is one of the last versions
+    // written here and came from the one before, and between the two there
+    // may be the other side's version read in (a reload) and one more save
+    // before the machines meet. With a store they are kept on disk too; a
+    // version found there is read when it is first needed.
     struct Version {
-        quint64 id = 0;
-        quint64 from = 0;
-        Kept items;
+        StoredVersion stored;
+        mutable Kept items;
     };
     static constexpr std::size_t kVersionsKept = 4;
     std::vector<Version> m_versions;
-    quint64 m_lastId = 0;
-    void keepVersion(bool written);
+    QString m_versionsKey; // the document they are of, with a store
+    std::shared_ptr<VersionStore> m_store;
+    void keepVersion(bool written, const FileStamp& stamp);
+    void storeVersions();
     const Version* version(quint64 id) const;
+    Kept itemsOf(const Version& v) const;
 };
