@@ -238,7 +238,23 @@ void VersionStore::write(const QString& key, std::vector<Kept> versions)
     given.clear();
     for (const Kept& v : versions)
         given.push_back(v.version);
-    run([this, key, versions = std::move(versions)]() mutable { writeNow(key, std::move(versions)); });
+    // Saves in quick succession write the last of them only: a job not yet
+    // begun takes whatever was given last.
+    const std::lock_guard lock(m_pendingLock);
+    const bool queued = m_pending.count(key) != 0;
+    m_pending[key] = std::move(versions);
+    if (queued)
+        return;
+    run([this, key] {
+        std::vector<Kept> latest;
+        {
+            const std::lock_guard taken(m_pendingLock);
+            const auto it = m_pending.find(key);
+            latest = std::move(it->second);
+            m_pending.erase(it);
+        }
+        writeNow(key, std::move(latest));
+    });
 }
 
 void VersionStore::prune(const QStringList& keep, const QString& recoveryFolder)

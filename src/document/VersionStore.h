@@ -96,7 +96,9 @@ private:
 
     QString m_folder;
     std::map<QString, std::vector<StoredVersion>> m_given; // by write(), by key
-    std::shared_future<void> m_job;                        // the last job given
+    std::mutex m_pendingLock;
+    std::map<QString, std::vector<Kept>> m_pending; // given, not yet being written
+    std::shared_future<void> m_job;                 // the last job given
     std::mutex m_errorLock;
     QString m_error;
 };
