@@ -144,8 +144,16 @@ void ChecklistDocument::write()
     m_history.setClean();
     m_history.markBase();
     setBase(std::move(written));
-    if (m_store)
-        m_versionsKey = recoveryDocumentKey(path, false);
+    if (m_store) {
+        // Written to another file (Save as, recovered changes), the items
+        // came from no version of that file: a copy of it made elsewhere
+        // cannot have come from one of the other file's.
+        const QString key = recoveryDocumentKey(path, false);
+        if (key != m_versionsKey) {
+            m_versionsKey = key;
+            m_versions.clear();
+        }
+    }
     keepVersion(true, FileStamp::of(path));
     emit saved(path);
 }

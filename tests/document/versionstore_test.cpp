@@ -308,4 +308,32 @@ TEST_F(VersionStoreTest, ManySavesKeepAFewVersionFiles)
     EXPECT_EQ(newest->items.size(), 11u);
 }
 
+// Saved under another name, a list starts a history of that file's own:
+// none of the first file's versions is taken for one it came from.
+TEST_F(VersionStoreTest, SavedUnderAnotherNameItTakesNoVersionOfTheFirst)
+{
+    writeBytes(key(), "0a\r\n");
+    auto store = std::make_shared<VersionStore>(folder());
+    ChecklistDocument doc;
+    doc.setVersionStore(store);
+    doc.load(key());
+    doc.insertItem(QStringLiteral("b"));
+    ASSERT_TRUE(doc.save({}));
+    const QString other = dir.filePath(QStringLiteral("other.tkr"));
+    doc.setFile(other);
+    for (const char* caption : {"c", "d"}) {
+        doc.insertItem(QString::fromLatin1(caption));
+        ASSERT_TRUE(doc.save({}));
+    }
+    store->wait();
+    const std::vector<StoredVersion> first = VersionStore(folder()).find(key());
+    const std::vector<StoredVersion> second = VersionStore(folder()).find(other);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].from, 0u);
+    EXPECT_EQ(second[1].from, second[0].id);
+    for (const StoredVersion& v : first)
+        EXPECT_NE(v.id, second[0].id);
+}
+
 } // namespace
