@@ -7,9 +7,11 @@
 #include "checklist/SortOrder.h"
 #include "core/ProgramIdentity.h"
 #include "document/DocumentFormat.h"
+#include "document/VersionStore.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -159,6 +161,29 @@ void BM_SaveDocument(benchmark::State& state)
         w.form.document().save({}); // named: Save writes without a question
 }
 
+// Save alone, with the versions kept on disk written between the saves:
+// what the save holds the window's thread for, and (versionsMs) what the
+// worker then takes to write the new version and the index.
+void BM_SaveDocumentThenVersions(benchmark::State& state)
+{
+    const QString path = documentOf(int(state.range(0)));
+    BenchWindow w(g_dir->path());
+    ChecklistDocument& doc = w.form.document();
+    doc.load(path);
+    doc.setFile(g_dir->filePath(QStringLiteral("saved-versions.tkr")));
+    double versionsMs = 0;
+    for (auto _ : state) {
+        doc.save({});
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        doc.versionStore()->wait();
+        versionsMs += double(clock.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["versionsMs"] = benchmark::Counter(versionsMs, benchmark::Counter::kAvgIterations);
+}
+
 // The same work in plain C++: read, decode UTF-8, split at line ends, sort
 // stably by the caption comparison.
 void BM_PlainBaseline(benchmark::State& state)
@@ -238,6 +263,7 @@ BENCHMARK(BM_ReadAndSplitOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_ReadDocumentTexts)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_FirstGroupSwitchAfterLoad)->ArgsProduct({{1000000}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SaveDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SaveDocumentThenVersions)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_PlainBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_FairBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -91,6 +91,12 @@ void CaptionStore::take(CaptionStore&& other)
     other.m_bytes = 0;
 }
 
+CaptionStore::Hold CaptionStore::hold() const
+{
+    // A block is a few megabytes: a hold shares a handful of them.
+    return std::make_shared<const std::vector<std::shared_ptr<char[]>>>(m_blocks);
+}
+
 void CaptionStore::clear()
 {
     m_blocks.clear();

@@ -28,6 +28,10 @@ public:
         }
         qsizetype bytes() const { return qsizetype(size) << int(wide); }
     };
+    // Keeps the texts of a store valid while it is held, also once the store
+    // has been cleared or dropped: a copy of a list's texts then costs a
+    // Text for each, not its characters.
+    using Hold = std::shared_ptr<const void>;
 
     CaptionStore() = default;
     CaptionStore(CaptionStore&& other) noexcept { *this = std::move(other); }
@@ -50,15 +54,17 @@ public:
     void expect(qsizetype bytes) { m_expected = bytes; }
     // Takes over the blocks of `other`: its texts stay valid, as texts of this store.
     void take(CaptionStore&& other);
-    // Drops every text.
+    // Drops every text (those held stay valid for their holders).
     void clear();
+    // Holds every text added so far.
+    Hold hold() const;
     // Bytes of the texts added since the last clear.
     qsizetype bytes() const { return m_bytes; }
 
 private:
     char* room(qsizetype bytes, qsizetype align);
     static constexpr qsizetype kBlock = qsizetype(kLargeBlockBytes);
-    std::vector<LargeArray<char>> m_blocks;
+    std::vector<std::shared_ptr<char[]>> m_blocks;
     LargeArray<char> m_ahead; // the next block, made ready while an expected load goes on
     qsizetype m_expected = 0;
     char* m_next = nullptr;

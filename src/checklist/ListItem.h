@@ -28,6 +28,8 @@ public:
     // The caption as it is kept, without a copy: Latin-1 or UTF-16. Valid
     // until a caption of the list is set again or an item deleted.
     QAnyStringView Text() const { return text().view(); }
+    // The same as it lies in the list's store (see ListItems::HoldTexts).
+    CaptionStore::Text StoredText() const { return text(); }
     void setCaption(QAnyStringView caption);
     // A caption already in the list's store (see ListItems::TakeTexts).
     void setStoredCaption(const CaptionStore::Text& text);

@@ -107,6 +107,9 @@ public:
     std::function<Key(QAnyStringView, int word)> CaptionKey;
     // Adds the texts of `texts` to the list's own, for setStoredCaption.
     void TakeTexts(CaptionStore&& texts) { m_texts.take(std::move(texts)); }
+    // Keeps the captions the items have now (their Text()) valid for as
+    // long as it is held, whatever the list does with them meanwhile.
+    CaptionStore::Hold HoldTexts() const { return m_texts.hold(); }
     std::function<void(ListItem*, TItemChange)> OnChange;
     // After a caption was set (before OnChange).
     std::function<void(const ListItem*)> OnCaptionSet;

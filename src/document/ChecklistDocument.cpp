@@ -1,8 +1,10 @@
 #include "document/ChecklistDocument.h"
 
 #include "document/DocumentFormat.h"
+#include "document/Recovery.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <algorithm>
 #include <utility>
@@ -85,16 +87,34 @@ void ChecklistDocument::load(const QString& path)
             item->setStoredCaption(document.captions[std::size_t(i)]);
             item->setChecked(document.checked[std::size_t(i)]);
         },
-        [&document, &read] {
-            read->captions.reserve(document.captions.size());
-            for (const CaptionStore::Text& text : document.captions)
-                read->captions.push_back(read->texts.add(text.view()));
-            read->checked = std::move(document.checked);
+        [this, &document, &read] {
+            // The captions read are the list's own now, and stay as they are.
+            read->shared = m_items.HoldTexts();
+            read->reserve(document.captions.size());
+            for (std::size_t i = 0; i < document.captions.size(); ++i)
+                read->add(document.captions[i], document.checked[i]);
             document = {}; // freed before the sort needs its memory
         },
         std::move(document.texts));
     setBase(std::move(read));
-    keepVersion(false);
+    if (m_store) {
+        // The versions of another document are no versions of this one.
+        const QString key = recoveryDocumentKey(path, false);
+        if (key != m_versionsKey) {
+            m_versionsKey = key;
+            m_versions.clear();
+            for (const StoredVersion& stored : m_store->find(key))
+                m_versions.push_back(Version{stored, nullptr});
+        }
+    }
+    // A file as it was when read or written here is that version again:
+    // opened once more, it keeps what it came from.
+    if (!m_versions.empty() && before.exists && m_versions.back().stored.stamp == before) {
+        if (!m_versions.back().items)
+            m_versions.back().items = m_base;
+    } else {
+        keepVersion(false, before);
+    }
     sessionChange([&] { m_session.opened(path); });
     emit loaded(path, before);
     emit itemsReplaced();
@@ -103,17 +123,18 @@ void ChecklistDocument::load(const QString& path)
 void ChecklistDocument::write()
 {
     const QString path = file();
-    // What is written is the next base, kept as it goes by.
+    // What is written is the next base, kept as it goes by; its captions
+    // are those of the list.
     auto written = std::make_shared<KeptItems>();
+    written->shared = m_items.HoldTexts();
     try {
         const int count = m_items.Count();
-        written->captions.reserve(std::size_t(count));
-        written->checked.reserve(std::size_t(count));
+        written->reserve(std::size_t(count));
         writeDocument(path, count, [this, count, &written](qsizetype i) {
             prefetchItemsAhead(std::size_t(i), std::size_t(count),
                                [this](std::size_t j) { return m_items.Item(int(j)); });
             const ListItem* item = m_items.Item(int(i));
-            written->add(item->Text(), item->Checked());
+            written->add(item->StoredText(), item->Checked());
             return DocumentItem{item->Text(), item->Checked()};
         });
     } catch (...) {
@@ -123,7 +144,17 @@ void ChecklistDocument::write()
     m_history.setClean();
     m_history.markBase();
     setBase(std::move(written));
-    keepVersion(true);
+    if (m_store) {
+        // Written to another file (Save as, recovered changes), the items
+        // came from no version of that file: a copy of it made elsewhere
+        // cannot have come from one of the other file's.
+        const QString key = recoveryDocumentKey(path, false);
+        if (key != m_versionsKey) {
+            m_versionsKey = key;
+            m_versions.clear();
+        }
+    }
+    keepVersion(true, FileStamp::of(path));
     emit saved(path);
 }
 
@@ -272,23 +303,6 @@ void ChecklistDocument::setBase(Kept base)
     m_merged.reset();
 }
 
-std::vector<DocumentLine> ChecklistDocument::KeptItems::lines() const
-{
-    std::vector<DocumentLine> out;
-    out.reserve(captions.size());
-    for (std::size_t i = 0; i < captions.size(); ++i)
-        out.push_back({captions[i].view().toString(), checked[i]});
-    return out;
-}
-
-ChecklistDocument::Kept ChecklistDocument::keep(const std::vector<DocumentLine>& items)
-{
-    auto kept = std::make_shared<KeptItems>();
-    for (const DocumentLine& line : items)
-        kept->add(line.caption, line.checked);
-    return kept;
-}
-
 ChecklistDocument::Kept ChecklistDocument::base() const
 {
     if (m_merged)
@@ -329,7 +343,7 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(con
     Kept before = base();
     auto state = merge(merged);
     m_history.markBase();
-    m_merged = Merged{state, std::move(before), keep(theirs)};
+    m_merged = Merged{state, std::move(before), KeptItems::of(theirs)};
     return state;
 }
 
@@ -338,20 +352,44 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(con
     return merge(merged);
 }
 
-void ChecklistDocument::keepVersion(bool written)
+void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp)
 {
+    Version v;
     // Written here, the items came from the version last read or written;
     // read, they came from wherever the file was made.
-    const quint64 from = written && !m_versions.empty() ? m_versions.back().id : 0;
-    m_versions.push_back(Version{++m_lastId, from, m_base});
+    v.stored.from = written && !m_versions.empty() ? m_versions.back().stored.id : 0;
+    // Versions outlive the run and other instances keep theirs: a number
+    // counted up here could name two versions.
+    do
+        v.stored.id = QRandomGenerator::system()->generate64();
+    while (v.stored.id == 0 || version(v.stored.id));
+    v.stored.stamp = stamp;
+    v.stored.count = qint64(m_base->items.size());
+    v.items = m_base;
+    m_versions.push_back(std::move(v));
     if (m_versions.size() > kVersionsKept)
         m_versions.erase(m_versions.begin());
+    storeVersions();
+}
+
+void ChecklistDocument::storeVersions()
+{
+    if (!m_store || m_versionsKey.isEmpty())
+        return;
+    // Only a version written from a known one can be the copy a merge needs
+    // the base of; until there is one, a list opened and left writes nothing.
+    if (std::none_of(m_versions.begin(), m_versions.end(), [](const Version& v) { return v.stored.from != 0; }))
+        return;
+    std::vector<VersionStore::Kept> kept;
+    for (const Version& v : m_versions)
+        kept.push_back({v.stored, v.items});
+    m_store->write(m_versionsKey, std::move(kept));
 }
 
 const ChecklistDocument::Version* ChecklistDocument::version(quint64 id) const
 {
     for (const Version& v : m_versions) {
-        if (v.id == id)
+        if (v.stored.id == id)
             return &v;
     }
     return nullptr;
@@ -370,19 +408,32 @@ std::vector<DocumentLine> sortedLines(std::vector<DocumentLine> items)
 
 } // namespace
 
+ChecklistDocument::Kept ChecklistDocument::itemsOf(const Version& v) const
+{
+    if (!v.items && m_store)
+        v.items = m_store->read(m_versionsKey, v.stored);
+    return v.items;
+}
+
 std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std::vector<DocumentLine>& copy) const
 {
     const std::vector<DocumentLine> wanted = sortedLines(copy);
+    const auto linesOf = [this](const Version* v) -> std::optional<std::vector<DocumentLine>> {
+        if (const Kept items = v ? itemsOf(*v) : nullptr)
+            return items->lines();
+        return std::nullopt;
+    };
     for (auto v = m_versions.rbegin(); v != m_versions.rend(); ++v) {
-        if (v->from && v->items->captions.size() == wanted.size() && sortedLines(v->items->lines()) == wanted) {
-            if (const Version* from = version(v->from))
-                return from->items->lines();
+        if (!v->stored.from || v->stored.count != qint64(wanted.size()))
+            continue;
+        const Kept items = itemsOf(*v);
+        if (items && sortedLines(items->lines()) == wanted) {
+            if (auto from = linesOf(version(v->stored.from)))
+                return from;
         }
     }
-    if (!m_versions.empty() && m_versions.back().from) {
-        if (const Version* from = version(m_versions.back().from))
-            return from->items->lines();
-    }
+    if (!m_versions.empty() && m_versions.back().stored.from)
+        return linesOf(version(m_versions.back().stored.from));
     return std::nullopt;
 }
 
@@ -392,11 +443,14 @@ std::optional<std::vector<DocumentLine>> ChecklistDocument::baseSetAside(const s
     if (m_merged || m_versions.empty() || m_versions.back().items != m_base)
         return std::nullopt;
     const Version& written = m_versions.back();
-    if (!written.from || written.items->captions.size() != copy.size()
-        || sortedLines(written.items->lines()) != sortedLines(copy))
+    if (!written.stored.from || written.stored.count != qint64(copy.size()))
         return std::nullopt;
-    if (const Version* from = version(written.from))
-        return from->items->lines();
+    const Kept items = itemsOf(written);
+    if (!items || sortedLines(items->lines()) != sortedLines(copy))
+        return std::nullopt;
+    const Version* from = version(written.stored.from);
+    if (const Kept base = from ? itemsOf(*from) : nullptr)
+        return base->lines();
     return std::nullopt;
 }
 

@@ -14,6 +14,8 @@
 #include "document/DocumentFormat.h"
 #include "document/DocumentOnDisk.h"
 #include "document/DocumentSession.h"
+#include "document/KeptItems.h"
+#include "document/VersionStore.h"
 
 #include <QObject>
 #include <QString>
@@ -128,6 +130,12 @@ public:
     // version kept here is that write, and no merge took a file in since.
     std::optional<std::vector<DocumentLine>> baseSetAside(const std::vector<DocumentLine>& copy) const;
 
+    // Keeps the versions read and written on disk as well, through `store`,
+    // and finds there those of a document as it is loaded; without one
+    // they are kept in memory only.
+    void setVersionStore(std::shared_ptr<VersionStore> store) { m_store = std::move(store); }
+    VersionStore* versionStore() const { return m_store.get(); }
+
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }
     void setSortMode(SortMode mode);
@@ -181,22 +189,7 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
-    // A version of the items, its captions packed as the list packs them:
-    // a million items take little more than their characters, and keeping
-    // one costs a copy of each caption, no allocation of its own.
-    struct KeptItems {
-        CaptionStore texts;
-        std::vector<CaptionStore::Text> captions;
-        std::vector<bool> checked;
-        void add(QAnyStringView caption, bool mark)
-        {
-            captions.push_back(texts.add(caption));
-            checked.push_back(mark);
-        }
-        std::vector<DocumentLine> lines() const;
-    };
     using Kept = std::shared_ptr<const KeptItems>;
-    static Kept keep(const std::vector<DocumentLine>& items);
     // The base; unset when not known (recovered changes).
     Kept base() const;
     Kept m_base = std::make_shared<KeptItems>();
@@ -210,16 +203,21 @@ private:
     void setBase(Kept base);
     std::shared_ptr<const ItemHistory::MergeState> merge(const std::vector<DocumentLine>& merged);
     // The versions read and written here, newest last, each with the one it
-    // came from (0: not known). A few are enough: a conflict copy is one of
-    // the last versions written here, and it came from the one before.
+    // came from. Four are kept: a conflict copy is one of the last versions
+    // written here and came from the one before, and between the two there
+    // may be the other side's version read in (a reload) and one more save
+    // before the machines meet. With a store they are kept on disk too; a
+    // version found there is read when it is first needed.
     struct Version {
-        quint64 id = 0;
-        quint64 from = 0;
-        Kept items;
+        StoredVersion stored;
+        mutable Kept items;
     };
     static constexpr std::size_t kVersionsKept = 4;
     std::vector<Version> m_versions;
-    quint64 m_lastId = 0;
-    void keepVersion(bool written);
+    QString m_versionsKey; // the document they are of, with a store
+    std::shared_ptr<VersionStore> m_store;
+    void keepVersion(bool written, const FileStamp& stamp);
+    void storeVersions();
     const Version* version(quint64 id) const;
+    Kept itemsOf(const Version& v) const;
 };

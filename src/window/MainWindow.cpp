@@ -14,6 +14,7 @@
 #include "diagnostics/DebugLog.h"
 #include "document/ChecklistDocument.h"
 #include "document/ImportCleanup.h"
+#include "document/VersionStore.h"
 #include "interchange/TaskFile.h"
 #include "interchange/TaskLines.h"
 #include "interchange/TaskMime.h"
@@ -94,6 +95,10 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     createComponents();
     FormCreate();
     createRecovery();
+    // The versions of the list read and written here outlive the run, so
+    // that a conflict copy that comes while the program is closed still
+    // finds the version it came from.
+    m_document->setVersionStore(std::make_shared<VersionStore>());
     followDocument();
 }
 
@@ -321,8 +326,10 @@ void MainWindow::followDocument()
     follow(&ChecklistDocument::itemsReplaced, [this] { UpdateView(false); });
     // The recent files follow the document's life on disk, after the file
     // watch and the keeper of recovery files, which follow it by themselves.
-    follow(&ChecklistDocument::loaded,
-           [this](const QString& path, const FileStamp&) { dfsMRUFileList1->AddItem(path); });
+    follow(&ChecklistDocument::loaded, [this](const QString& path, const FileStamp&) {
+        dfsMRUFileList1->AddItem(path);
+        keepRecentVersions();
+    });
     follow(&ChecklistDocument::loadFailed, [this](const QString& path) {
         // A failed load keeps the document as it was; the path still goes
         // to the top of the recent files, where the user looked for it.
@@ -330,6 +337,7 @@ void MainWindow::followDocument()
     });
     follow(&ChecklistDocument::saved, [this](const QString& path) {
         dfsMRUFileList1->AddItem(path);
+        keepRecentVersions();
         UpdateView(true);
     });
     follow(&ChecklistDocument::saveFailed, [this](const QString& path) {
@@ -342,6 +350,19 @@ void MainWindow::followDocument()
     // opened has closed, with or without a name. This runs after the list's
     // own handling of the close, which reports the name.
     connect(lvMain->itemDelegate(), &QAbstractItemDelegate::closeEditor, doc, &ChecklistDocument::endNaming);
+}
+
+void MainWindow::keepRecentVersions()
+{
+    // A document that left the recent files has no use for its versions,
+    // unless its unsaved changes wait in a recovery file.
+    VersionStore* store = m_document->versionStore();
+    if (!store)
+        return;
+    store->prune(dfsMRUFileList1->Items(), m_recovery->store().folder());
+    // The versions only help a later merge: a write that failed is noted, not shown.
+    if (const QString why = store->takeError(); !why.isEmpty())
+        DebugLog1->Log(QStringLiteral("The versions of the list were not kept: ") + why);
 }
 
 // -------------------------------------------------------------- window events

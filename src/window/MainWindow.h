@@ -164,6 +164,8 @@ private:
     void Redo1Click();
     void showStep(ListItem* item);
     void showHistory();
+    // Drops the versions kept of documents no longer among the recent files.
+    void keepRecentVersions();
 
     // ---- sort modes: each has a View menu item and a tool bar button,
     // both showing the document's mode

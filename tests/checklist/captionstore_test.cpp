@@ -99,3 +99,29 @@ TEST(ListCaptions, SurviveBeingReplacedUntilTheStoreIsRenewed)
         items.Delete(items.Count() - 1);
     EXPECT_EQ(items.Item(9)->Caption(), wide + QString(200, QLatin1Char('a' + 39 % 26)) + QStringLiteral("9"));
 }
+
+// A kept version of the list shares its captions instead of copying them:
+// what it holds must read the same after the list renewed its store, was
+// cleared and filled again with other texts (which reuses freed blocks).
+TEST(ListCaptions, HeldTextsOutliveTheListsStore)
+{
+    ListItems items;
+    constexpr int kItems = 1000;
+    auto captionOf = [](int i) { return (i % 4 == 0 ? u"Ω "_qs : QString()) + QStringLiteral("kept %1").arg(i); };
+    for (int i = 0; i < kItems; ++i)
+        items.Add()->setCaption(captionOf(i));
+    CaptionStore::Hold hold = items.HoldTexts();
+    std::vector<CaptionStore::Text> kept;
+    for (int i = 0; i < kItems; ++i)
+        kept.push_back(items.Item(i)->StoredText());
+    // Enough replaced captions to make the list move to a fresh store.
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < kItems; ++i)
+            items.Item(i)->setCaption(QString(300, QLatin1Char(char('a' + round % 26))) + QString::number(i));
+    }
+    items.Clear();
+    for (int i = 0; i < 20 * kItems; ++i)
+        items.Add()->setCaption(QString(300, QLatin1Char('z')));
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_EQ(kept[std::size_t(i)].view().toString(), captionOf(i)) << i;
+}

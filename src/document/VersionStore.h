@@ -1,0 +1,104 @@
+#pragma once
+// The versions of each document this machine read or wrote, kept on disk
+// beside the recovery files: a copy of the document made elsewhere (a sync
+// tool's conflict copy) that turns up after a restart still finds the
+// version it came from, and merges three-way.
+//
+// Per document the folder holds an index, "<prefix>index", and one file per
+// version, "<prefix><id>.tkr", in the document's own format; <prefix> is
+// the one of the document's recovery files (a hash of its path), and the
+// index holds the path itself. The index lists the versions kept, oldest
+// first, each with the one it came from, its number of items, the size and
+// SHA-1 of its file, and the stamp the document's file had as it was read
+// or written. A version whose file does not match is no version, and an
+// index that cannot be read is none: the merge is then two-way.
+//
+// Writes go through the checked writer on a worker thread, one after the
+// other, so a million items never hold the window's thread; the folder is
+// made with mode 700, and a symbolic link in it is neither followed nor
+// removed.
+#include "document/DocumentOnDisk.h"
+#include "document/KeptItems.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// $XDG_STATE_HOME/Tickora/versions (default ~/.local/state/Tickora/versions).
+QString versionsFolder();
+
+struct StoredVersion {
+    quint64 id = 0;
+    quint64 from = 0; // the version it came from; 0: not known (read from a file)
+    FileStamp stamp;  // the document's file as this version was read or written
+    qint64 count = 0; // items
+    qint64 bytes = 0; // of its file
+    QByteArray hash;  // SHA-1 of its file; empty until it is written
+
+    friend bool operator==(const StoredVersion&, const StoredVersion&) = default;
+};
+
+// The bytes of a version's file, and back; nothing when they are not what
+// encodeVersion gives.
+QByteArray encodeVersion(const KeptItems& items);
+std::shared_ptr<const KeptItems> decodeVersion(const QByteArray& bytes);
+// The index of the document `key`, and back; nothing when the bytes are
+// damaged or of another document.
+QByteArray encodeVersionIndex(const QString& key, const std::vector<StoredVersion>& versions);
+std::optional<std::vector<StoredVersion>> decodeVersionIndex(const QByteArray& bytes, const QString& key);
+
+class VersionStore {
+public:
+    explicit VersionStore(const QString& folder = versionsFolder());
+    // Waits for the writes in flight.
+    ~VersionStore();
+    VersionStore(const VersionStore&) = delete;
+    VersionStore& operator=(const VersionStore&) = delete;
+
+    QString folder() const { return m_folder; }
+
+    // The versions kept of the document `key` (recoveryDocumentKey), oldest
+    // first: as last given to write() here, else as its index holds them.
+    std::vector<StoredVersion> find(const QString& key) const;
+    // The items of a version find() gave; unset when its file is missing,
+    // not a regular file or does not match the index.
+    std::shared_ptr<const KeptItems> read(const QString& key, const StoredVersion& version) const;
+
+    // The versions of `key` from now on, oldest first: each with items is
+    // written unless its file is there already, then the index lists them
+    // all, and the document's other version files go.
+    struct Kept {
+        StoredVersion version;
+        std::shared_ptr<const KeptItems> items; // unset: on disk already
+    };
+    void write(const QString& key, std::vector<Kept> versions);
+    // Drops the versions of every document but those of `keep` (paths) and
+    // those with a file in the recovery folder `recoveryFolder`.
+    void prune(const QStringList& keep, const QString& recoveryFolder);
+
+    // Waits for every write given so far.
+    void wait();
+    // Why the last failed write failed, once; empty when none did.
+    QString takeError();
+
+private:
+    void run(std::function<void()> job);
+    void writeNow(const QString& key, std::vector<Kept> versions);
+    void pruneNow(const QStringList& keep, const QString& recoveryFolder);
+    QString indexPath(const QString& key) const;
+    QString versionPath(const QString& key, quint64 id) const;
+    std::vector<StoredVersion> readIndex(const QString& key) const;
+
+    QString m_folder;
+    std::map<QString, std::vector<StoredVersion>> m_given; // by write(), by key
+    std::mutex m_pendingLock;
+    std::map<QString, std::vector<Kept>> m_pending; // given, not yet being written
+    std::shared_future<void> m_job;                 // the last job given
+    std::mutex m_errorLock;
+    QString m_error;
+};

@@ -1,0 +1,339 @@
+// The versions of a document kept on disk: their files read back as they
+// were written, a damaged or foreign file is no version, links in the folder
+// are left alone, and a conflict copy that comes while the program is closed
+// still finds the version it came from.
+#include "TestFiles.h"
+#include "document/ChecklistDocument.h"
+#include "document/Recovery.h"
+#include "document/VersionStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::vector<DocumentLine> linesOf(const QStringList& entries)
+{
+    std::vector<DocumentLine> out;
+    for (const QString& e : entries)
+        out.push_back({e.startsWith(QLatin1String("[x] ")) ? e.mid(4) : e, e.startsWith(QLatin1String("[x] "))});
+    return out;
+}
+
+StoredVersion sampleVersion(quint64 id, quint64 from)
+{
+    StoredVersion v;
+    v.id = id;
+    v.from = from;
+    v.stamp = FileStamp{true, 42, 1700000000123456789, 77, 2049};
+    v.count = 3;
+    v.bytes = 20;
+    v.hash = QByteArray(20, char(id));
+    return v;
+}
+
+TEST(VersionFile, ItemsComeBackAsTheyWentIn)
+{
+    const std::vector<DocumentLine> lines = linesOf({
+        "",
+        "[x] milk",
+        "Café crème ÿ",
+        "[x] Ωmega",
+        "😀 wide",
+        "[x] ",
+        "1 starts with a flag",
+        "tab\there",
+    });
+    const QByteArray bytes = encodeVersion(*KeptItems::of(lines));
+    // The document's own format: a list read from it is the same list.
+    EXPECT_TRUE(bytes.startsWith("0\r\n1milk\r\n0Caf\xC3\xA9"));
+    const auto back = decodeVersion(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->lines(), lines);
+    EXPECT_TRUE(decodeVersion(QByteArray()) && decodeVersion(QByteArray())->items.empty());
+}
+
+TEST(VersionFile, BytesNotWrittenAsAVersionAreNone)
+{
+    for (const char* bytes : {"0a\n", "2a\r\n", "0a\r\n0b", "\r\n", "0a\r\r\n"})
+        EXPECT_FALSE(decodeVersion(QByteArray(bytes))) << bytes;
+}
+
+// Each row spoils an index as a crash, a full disk or another program
+// might: none of them may give versions.
+struct Damage {
+    const char* name;
+    std::function<QByteArray(QByteArray)> spoil;
+};
+
+class VersionIndexDamage : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(VersionIndexDamage, GivesNoVersions)
+{
+    const QString key = QStringLiteral("/home/u/Listen/Einkäufe.tkr");
+    const std::vector<StoredVersion> versions = {sampleVersion(0x1f, 0), sampleVersion(0xabcdef0123456789, 0x1f)};
+    const QByteArray good = encodeVersionIndex(key, versions);
+    ASSERT_EQ(decodeVersionIndex(good, key), versions);
+    EXPECT_FALSE(decodeVersionIndex(GetParam().spoil(good), key));
+}
+
+QByteArray replaced(QByteArray b, const char* from, const char* to) { return b.replace(from, to); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Index, VersionIndexDamage,
+    ::testing::Values(
+        Damage{"Truncated", [](QByteArray b) { return b.left(b.size() / 2); }},
+        Damage{"WithoutItsEnd", [](QByteArray b) { return b.chopped(4); }},
+        Damage{"EndWithoutLineEnd", [](QByteArray b) { return b.chopped(1); }},
+        Damage{"MoreAfterTheEnd", [](QByteArray b) { return b + "v 1 0 0 0 x\n"; }},
+        Damage{"OtherHeader", [](QByteArray b) { return replaced(b, "versions 1", "versions 2"); }},
+        Damage{"OfAnotherDocument", [](QByteArray b) { return replaced(b, "key 2f", "key 2e"); }},
+        Damage{"KeyNotHex", [](QByteArray b) { return replaced(b, "key 2f", "key zz"); }},
+        Damage{"NoVersionZero", [](QByteArray b) { return replaced(b, "v 1f ", "v 0 "); }},
+        Damage{"IdNotHex", [](QByteArray b) { return replaced(b, "v 1f ", "v 1g "); }},
+        Damage{"ShortHash", [](QByteArray b) { return replaced(b, "1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f", "1f"); }},
+        Damage{"FieldMissing", [](QByteArray b) { return replaced(b, " 2049\n", "\n"); }},
+        Damage{"NegativeCount", [](QByteArray b) { return replaced(b, " 3 20 ", " -3 20 "); }},
+        Damage{"Empty", [](QByteArray) { return QByteArray(); }}),
+    [](const ::testing::TestParamInfo<Damage>& row) { return std::string(row.param.name); });
+
+class VersionStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.filePath(QStringLiteral("state/Tickora/versions")); }
+    QString recovery() const { return dir.filePath(QStringLiteral("state/Tickora/recovery")); }
+    QString key() const { return dir.filePath(QStringLiteral("list.tkr")); }
+    QStringList filesIn(const QString& path) const
+    {
+        return QDir(path).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    }
+    // Two versions of key(), the second from the first, written and waited for.
+    std::vector<StoredVersion> writeTwo(VersionStore& store)
+    {
+        StoredVersion a, b;
+        a.id = 7;
+        a.count = 2;
+        b.id = 9;
+        b.from = 7;
+        b.count = 2;
+        store.write(key(), {{a, KeptItems::of(linesOf({"Bread", "Milk"}))},
+                            {b, KeptItems::of(linesOf({"[x] Bread", "Milk"}))}});
+        store.wait();
+        EXPECT_EQ(store.takeError(), QString());
+        return VersionStore(folder()).find(key());
+    }
+};
+
+TEST_F(VersionStoreTest, WrittenVersionsAreFoundAndReadAfterARestart)
+{
+    VersionStore store(folder());
+    const std::vector<StoredVersion> found = writeTwo(store);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].id, 7u);
+    EXPECT_EQ(found[1].from, 7u);
+    // A store made afresh knows only the disk.
+    const VersionStore restarted(folder());
+    const auto items = restarted.read(key(), found[1]);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->lines(), linesOf({"[x] Bread", "Milk"}));
+    EXPECT_EQ(filesIn(folder()).size(), 3u) << filesIn(folder()).join(u' ').toStdString();
+    // The folder is the user's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(VersionStoreTest, AVersionFileThatDoesNotMatchItsIndexIsNone)
+{
+    VersionStore store(folder());
+    const std::vector<StoredVersion> found = writeTwo(store);
+    ASSERT_EQ(found.size(), 2u);
+    const QStringList names = filesIn(folder()).filter(QStringLiteral(".tkr"));
+    ASSERT_EQ(names.size(), 2);
+    for (const QString& name : names) {
+        const QString path = QDir(folder()).filePath(name);
+        QByteArray bytes = readBytes(path);
+        bytes[1] = bytes[1] == 'B' ? 'b' : 'B'; // same size, other bytes
+        writeBytes(path, bytes);
+    }
+    EXPECT_FALSE(store.read(key(), found[0]));
+    QFile::resize(QDir(folder()).filePath(names[0]), 3);
+    QFile::resize(QDir(folder()).filePath(names[1]), 3);
+    EXPECT_FALSE(store.read(key(), found[1]));
+}
+
+TEST_F(VersionStoreTest, LinksInTheFolderAreNeitherFollowedNorRemoved)
+{
+    VersionStore store(folder());
+    const std::vector<StoredVersion> found = writeTwo(store);
+    ASSERT_EQ(found.size(), 2u);
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    writeBytes(other, "the user's own file");
+    // Each of the store's files replaced by a link to that file.
+    const QStringList names = filesIn(folder());
+    for (const QString& name : names) {
+        const QString path = QDir(folder()).filePath(name);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(other, path));
+    }
+    EXPECT_FALSE(store.read(key(), found[0]));
+    EXPECT_TRUE(VersionStore(folder()).find(key()).empty());
+    store.write(key(), {{found[1], KeptItems::of(linesOf({"x"}))}});
+    store.prune({}, recovery());
+    store.wait();
+    EXPECT_FALSE(store.takeError().isEmpty());
+    EXPECT_EQ(readBytes(other), QByteArray("the user's own file"));
+    EXPECT_EQ(filesIn(folder()), names);
+}
+
+// Which documents keep their versions when the recent files change.
+struct PruneCase {
+    const char* name;
+    bool recent;
+    bool recovery;
+    bool kept;
+};
+
+class VersionPrune : public VersionStoreTest, public ::testing::WithParamInterface<PruneCase> {};
+
+TEST_P(VersionPrune, KeepsTheRecentAndTheRecoverable)
+{
+    VersionStore store(folder());
+    ASSERT_EQ(writeTwo(store).size(), 2u);
+    if (GetParam().recovery) {
+        writeBytes(QDir(recovery()).filePath(recoveryBaseName(key(), QStringLiteral("1-ab")) + ".path"),
+                   key().toUtf8());
+        writeBytes(QDir(recovery()).filePath(recoveryBaseName(key(), QStringLiteral("1-ab")) + ".tkr"), "0x\r\n");
+    }
+    const QString other = dir.filePath(QStringLiteral("other.tkr"));
+    store.prune(GetParam().recent ? QStringList{other, key()} : QStringList{other}, recovery());
+    store.wait();
+    EXPECT_EQ(VersionStore(folder()).find(key()).size(), GetParam().kept ? 2u : 0u);
+    EXPECT_EQ(filesIn(folder()).size(), GetParam().kept ? 3u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recent, VersionPrune,
+                         ::testing::Values(PruneCase{"Recent", true, false, true},
+                                           PruneCase{"RecoveryFileOnly", false, true, true},
+                                           PruneCase{"Both", true, true, true},
+                                           PruneCase{"Neither", false, false, false}),
+                         [](const ::testing::TestParamInfo<PruneCase>& row) { return std::string(row.param.name); });
+
+// The laptop ticks Bread and saves, and Tickora is closed. Meanwhile the
+// desktop adds Eggs to the list both came from; the sync tool keeps the
+// desktop's file and makes the laptop's version the conflict copy. Opened
+// again, the laptop's Tickora finds the list both came from as the copy's
+// base, unless the kept versions were damaged: then it knows none.
+struct Restart {
+    const char* name;
+    std::function<void(const QString& folder)> damage;
+    bool baseKnown;
+};
+
+class ConflictCopyAfterRestart : public VersionStoreTest, public ::testing::WithParamInterface<Restart> {};
+
+TEST_P(ConflictCopyAfterRestart, FindsTheVersionBothCameFrom)
+{
+    writeBytes(key(), "0Bread\r\n0Milk\r\n");
+    {
+        ChecklistDocument laptop;
+        laptop.setVersionStore(std::make_shared<VersionStore>(folder()));
+        laptop.load(key());
+        laptop.items()->Item(0)->setChecked(true);
+        ASSERT_TRUE(laptop.save({}));
+    }
+    writeBytes(key(), "0Bread\r\n0Eggs\r\n0Milk\r\n");
+    GetParam().damage(folder());
+
+    ChecklistDocument reopened;
+    reopened.setVersionStore(std::make_shared<VersionStore>(folder()));
+    reopened.load(key());
+    const std::optional<std::vector<DocumentLine>> base = reopened.baseOfCopy(linesOf({"[x] Bread", "Milk"}));
+    ASSERT_EQ(base.has_value(), GetParam().baseKnown);
+    if (base) {
+        EXPECT_EQ(*base, linesOf({"Bread", "Milk"}));
+        const MergeResult merged = mergeChecklists(*base, {linesOf({"Bread", "Eggs", "Milk"}), {}},
+                                                   {linesOf({"[x] Bread", "Milk"}), {}}, SortMode::Alphabetical);
+        EXPECT_EQ(merged.items, linesOf({"[x] Bread", "Eggs", "Milk"}));
+    }
+}
+
+void spoilFiles(const QString& folder, const QString& ending, const QByteArray& bytes)
+{
+    for (const QString& name : QDir(folder).entryList({u'*' + ending}, QDir::Files))
+        writeBytes(QDir(folder).filePath(name), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ConflictCopyAfterRestart,
+    ::testing::Values(
+        Restart{"Kept", [](const QString&) {}, true},
+        Restart{"IndexDamaged", [](const QString& f) { spoilFiles(f, "index", "Tickora versions 1\n"); }, false},
+        Restart{"VersionFilesDamaged", [](const QString& f) { spoilFiles(f, ".tkr", "0Bread\r\n"); }, false},
+        Restart{"FolderGone", [](const QString& f) { QDir(f).removeRecursively(); }, false},
+        Restart{"FolderUnreadable",
+                [](const QString& f) {
+                    QDir(f).removeRecursively();
+                    writeBytes(f, "a file in place of the folder");
+                },
+                false}),
+    [](const ::testing::TestParamInfo<Restart>& row) { return std::string(row.param.name); });
+
+// Saved again and again, a document keeps a few versions, and the files of
+// those it no longer keeps go.
+TEST_F(VersionStoreTest, ManySavesKeepAFewVersionFiles)
+{
+    writeBytes(key(), "0a\r\n");
+    auto store = std::make_shared<VersionStore>(folder());
+    ChecklistDocument doc;
+    doc.setVersionStore(store);
+    doc.load(key());
+    for (int i = 0; i < 10; ++i) {
+        doc.insertItem(QStringLiteral("item %1").arg(i));
+        ASSERT_TRUE(doc.save({}));
+    }
+    store->wait();
+    const std::vector<StoredVersion> found = VersionStore(folder()).find(key());
+    ASSERT_EQ(found.size(), 4u);
+    for (std::size_t i = 1; i < found.size(); ++i)
+        EXPECT_EQ(found[i].from, found[i - 1].id) << i;
+    EXPECT_EQ(filesIn(folder()).size(), 5u) << filesIn(folder()).join(u' ').toStdString();
+    const auto newest = VersionStore(folder()).read(key(), found.back());
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->items.size(), 11u);
+}
+
+// Saved under another name, a list starts a history of that file's own:
+// none of the first file's versions is taken for one it came from.
+TEST_F(VersionStoreTest, SavedUnderAnotherNameItTakesNoVersionOfTheFirst)
+{
+    writeBytes(key(), "0a\r\n");
+    auto store = std::make_shared<VersionStore>(folder());
+    ChecklistDocument doc;
+    doc.setVersionStore(store);
+    doc.load(key());
+    doc.insertItem(QStringLiteral("b"));
+    ASSERT_TRUE(doc.save({}));
+    const QString other = dir.filePath(QStringLiteral("other.tkr"));
+    doc.setFile(other);
+    for (const char* caption : {"c", "d"}) {
+        doc.insertItem(QString::fromLatin1(caption));
+        ASSERT_TRUE(doc.save({}));
+    }
+    store->wait();
+    const std::vector<StoredVersion> first = VersionStore(folder()).find(key());
+    const std::vector<StoredVersion> second = VersionStore(folder()).find(other);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].from, 0u);
+    EXPECT_EQ(second[1].from, second[0].id);
+    for (const StoredVersion& v : first)
+        EXPECT_NE(v.id, second[0].id);
+}
+
+} // namespace
