@@ -55,11 +55,18 @@ public:
     // Bytes of the texts added since the last clear.
     qsizetype bytes() const { return m_bytes; }
 
+    // Keeps the memory of every text added so far for as long as it is
+    // held, whatever becomes of the store (cleared, compacted, dropped): a
+    // reader on another thread holds the texts it reads while the list they
+    // came from goes on changing. Texts are never written once added.
+    using Hold = std::vector<std::shared_ptr<const char[]>>;
+    Hold hold() const { return Hold(m_blocks.begin(), m_blocks.end()); }
+
 private:
     char* room(qsizetype bytes, qsizetype align);
     static constexpr qsizetype kBlock = qsizetype(kLargeBlockBytes);
-    std::vector<LargeArray<char>> m_blocks;
-    LargeArray<char> m_ahead; // the next block, made ready while an expected load goes on
+    std::vector<std::shared_ptr<char[]>> m_blocks; // shared with those who hold them
+    LargeArray<char> m_ahead;                      // the next block, made ready while an expected load goes on
     qsizetype m_expected = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;

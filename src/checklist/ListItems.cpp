@@ -91,6 +91,7 @@ void ListItems::Reattach(ListItem* item, int row) { insertAt(item, row < 0 || ro
 
 ListItem* ListItems::insertAt(ListItem* item, int row)
 {
+    ++m_changeGeneration;
     if (Updating()) {
         m_order.insert(item, row);
         m_dirty = true;
@@ -123,6 +124,7 @@ ListItem* ListItems::Detach(int index)
     m_order.erased(item);
     textDropped(item->text());
     ++m_captionGeneration;
+    ++m_changeGeneration;
     // Out of the list its caption would not follow a compaction of the store.
     item->~ListItem();
     return new (item) ListItem;
@@ -141,6 +143,7 @@ void ListItems::Clear()
     }
     releaseAll();
     ++m_captionGeneration;
+    ++m_changeGeneration;
     if (tell) {
         m_published = 0;
         endResetModel();
@@ -248,6 +251,7 @@ std::vector<ListItem*> ListItems::UncheckAll()
     if (m_order.checkedCount() == 0)
         return {};
     std::vector<ListItem*> cleared = m_order.uncheckAll();
+    ++m_changeGeneration;
     if (Updating())
         m_touched = true;
     else if (Count() > 0)

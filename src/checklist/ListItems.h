@@ -90,6 +90,12 @@ public:
     // Changes whenever a caption is set, added or removed, so measurements of
     // the captions can be kept until then.
     quint64 CaptionGeneration() const { return m_captionGeneration; }
+    // Changes whenever an item is added or removed or its caption or mark
+    // is set: what was read of the items at one generation still holds
+    // while it lasts. A change of order alone keeps it.
+    quint64 ChangeGeneration() const { return m_changeGeneration; }
+    // The memory of the captions as they are now, kept while held (see CaptionStore::hold).
+    CaptionStore::Hold HoldTexts() const { return m_texts.hold(); }
 
     Compare OnCompare;
     KeyOf OnSortKey;
@@ -163,6 +169,7 @@ private:
     bool m_touched = false; // an item's text or state changed while updating
     bool m_rowsKept = true; // no row added or removed while updating
     quint64 m_captionGeneration = 0;
+    quint64 m_changeGeneration = 0;
 };
 
 // A bulk update open for the scope: end() closes it (a sort that fails there

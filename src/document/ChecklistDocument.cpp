@@ -296,31 +296,155 @@ std::vector<DocumentLine> ChecklistDocument::lines() const
     return out;
 }
 
-MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs) const
+std::vector<DocumentLine> ChecklistDocument::MergeSnapshot::lines() const
 {
-    MergeSide ours{lines(), {}};
+    std::vector<DocumentLine> out;
+    out.reserve(captions.size());
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        out.push_back({captions[i].toString(), checked[i] != 0});
+    return out;
+}
+
+std::shared_ptr<const ChecklistDocument::MergeSnapshot> ChecklistDocument::mergeSnapshot() const
+{
+    // Only what each item holds is copied, not its caption: a million items
+    // take a few milliseconds.
+    auto snapshot = std::make_shared<MergeSnapshot>();
+    const int n = m_items.Count();
+    snapshot->items.reserve(std::size_t(n));
+    snapshot->captions.reserve(std::size_t(n));
+    snapshot->checked.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        prefetchItemsAhead(std::size_t(i), std::size_t(n), [this](std::size_t j) { return m_items.Item(int(j)); });
+        ListItem* item = m_items.Item(i);
+        snapshot->items.push_back(item);
+        snapshot->captions.push_back(item->Text());
+        snapshot->checked.push_back(item->Checked());
+    }
+    snapshot->texts = m_items.HoldTexts();
     for (const ItemHistory::Rename& r : m_history.renamesSinceBase())
-        ours.renames.push_back({r.from, r.to});
+        snapshot->renames.push_back({r.from, r.to});
+    snapshot->base = base();
+    snapshot->mode = m_sortMode;
+    snapshot->generation = m_items.ChangeGeneration();
+    return snapshot;
+}
+
+bool ChecklistDocument::isAt(const MergeSnapshot& snapshot) const
+{
+    return snapshot.generation == m_items.ChangeGeneration() && snapshot.base == base() && snapshot.mode == m_sortMode;
+}
+
+MergeResult ChecklistDocument::mergeInto(const MergeSnapshot& ours, const std::vector<DocumentLine>& theirs)
+{
+    const MergeSide side{ours.lines(), ours.renames};
     // A file shows no renames: theirs read as removals and additions.
     const MergeSide other{theirs, {}};
-    if (const Kept from = base())
-        return mergeChecklists(from->lines(), ours, other, m_sortMode);
-    return mergeWithoutBase(ours, other, m_sortMode);
+    if (ours.base)
+        return mergeChecklists(ours.base->lines(), side, other, ours.mode);
+    return mergeWithoutBase(side, other, ours.mode);
+}
+
+MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs) const
+{
+    return mergeInto(*mergeSnapshot(), theirs);
+}
+
+ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& ours,
+                                                          const std::vector<DocumentLine>& merged)
+{
+    // Both stand in the mode's order (the list as after any command): a walk
+    // side by side pairs the items that stay, and only the rest are matched
+    // by caption. Were the list out of order, the walk would pair fewer and
+    // the matching do more; every item is still matched exactly.
+    const SortMode mode = ours.mode;
+    const auto compare = [mode](QAnyStringView a, bool aChecked, QAnyStringView b, bool bChecked) {
+        const int c = compareItems(mode, false, a, aChecked, b, bChecked);
+        return c != 0 ? c : compareItems(mode, true, a, aChecked, b, bChecked);
+    };
+    std::vector<std::size_t> ourRest;
+    std::vector<const DocumentLine*> mergedRest;
+    {
+        const std::size_t n = ours.items.size();
+        std::size_t i = 0, j = 0;
+        while (i < n && j < merged.size()) {
+            const QAnyStringView caption = ours.captions[i];
+            const bool checked = ours.checked[i] != 0;
+            const DocumentLine& line = merged[j];
+            if (checked == line.checked && QAnyStringView::equal(caption, line.caption)) {
+                ++i;
+                ++j;
+                continue;
+            }
+            const int c = compare(caption, checked, line.caption, line.checked);
+            if (c <= 0) {
+                ourRest.push_back(i);
+                ++i;
+            }
+            if (c >= 0) {
+                mergedRest.push_back(&line);
+                ++j;
+            }
+        }
+        for (; i < n; ++i)
+            ourRest.push_back(i);
+        for (; j < merged.size(); ++j)
+            mergedRest.push_back(&merged[j]);
+    }
+
+    using Key = std::pair<QString, bool>;
+    QHash<Key, int> wanted;
+    for (const DocumentLine* line : mergedRest)
+        ++wanted[Key{line->caption, line->checked}];
+    QHash<QString, std::vector<ListItem*>> unmatched;
+    for (const std::size_t i : ourRest) {
+        const QString caption = ours.captions[i].toString();
+        const auto it = wanted.find(Key{caption, ours.checked[i] != 0});
+        if (it != wanted.end() && *it > 0)
+            --*it;
+        else
+            unmatched[caption].push_back(ours.items[i]);
+    }
+    MergePlan plan;
+    for (const DocumentLine* line : mergedRest) {
+        const auto it = wanted.find(Key{line->caption, line->checked});
+        if (*it == 0)
+            continue;
+        --*it;
+        auto same = unmatched.find(line->caption);
+        if (same != unmatched.end() && !same->empty()) {
+            plan.flipped.push_back(same->back());
+            same->pop_back();
+        } else {
+            plan.added.push_back({line->caption, line->checked});
+        }
+    }
+    for (const std::vector<ListItem*>& left : std::as_const(unmatched))
+        plan.removed.insert(plan.removed.end(), left.begin(), left.end());
+    return plan;
+}
+
+std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const MergePlan& plan, Kept theirs)
+{
+    Kept before = base();
+    auto state = m_history.merge(plan.removed, plan.flipped, plan.added);
+    setModified(true);
+    if (theirs) {
+        m_history.markBase();
+        m_merged = Merged{state, std::move(before), std::move(theirs)};
+    }
+    return state;
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged,
                                                                              const std::vector<DocumentLine>& theirs)
 {
-    Kept before = base();
-    auto state = merge(merged);
-    m_history.markBase();
-    m_merged = Merged{state, std::move(before), keep(theirs)};
-    return state;
+    return applyMerge(planMerge(*mergeSnapshot(), merged), keep(theirs));
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged)
 {
-    return merge(merged);
+    return applyMerge(planMerge(*mergeSnapshot(), merged), nullptr);
 }
 
 void ChecklistDocument::keepVersion(bool written)
@@ -362,85 +486,6 @@ std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std
             return from->items->lines();
     }
     return std::nullopt;
-}
-
-std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::merge(const std::vector<DocumentLine>& merged)
-{
-    // The items that stay as they are keep their addresses, so the steps
-    // before the merge still find them; of the rest, an item of a caption
-    // the merged list holds with the other mark is flipped, the others go,
-    // and what is still missing comes in new.
-    // Both stand in the mode's order (the list as after any command): a walk
-    // side by side pairs the items that stay, and only the rest are matched
-    // by caption. Were the list out of order, the walk would pair fewer and
-    // the matching do more; every item is still matched exactly.
-    const auto compare = [this](QAnyStringView a, bool aChecked, QAnyStringView b, bool bChecked) {
-        const int c = compareItems(m_sortMode, false, a, aChecked, b, bChecked);
-        return c != 0 ? c : compareItems(m_sortMode, true, a, aChecked, b, bChecked);
-    };
-    std::vector<ListItem*> ourRest;
-    std::vector<const DocumentLine*> mergedRest;
-    {
-        const int n = m_items.Count();
-        int i = 0;
-        std::size_t j = 0;
-        while (i < n && j < merged.size()) {
-            ListItem* item = m_items.Item(i);
-            const DocumentLine& line = merged[j];
-            if (item->Checked() == line.checked && QAnyStringView::equal(item->Text(), line.caption)) {
-                ++i;
-                ++j;
-                continue;
-            }
-            const int c = compare(item->Text(), item->Checked(), line.caption, line.checked);
-            if (c <= 0) {
-                ourRest.push_back(item);
-                ++i;
-            }
-            if (c >= 0) {
-                mergedRest.push_back(&line);
-                ++j;
-            }
-        }
-        for (; i < n; ++i)
-            ourRest.push_back(m_items.Item(i));
-        for (; j < merged.size(); ++j)
-            mergedRest.push_back(&merged[j]);
-    }
-
-    using Key = std::pair<QString, bool>;
-    QHash<Key, int> wanted;
-    for (const DocumentLine* line : mergedRest)
-        ++wanted[Key{line->caption, line->checked}];
-    QHash<QString, std::vector<ListItem*>> unmatched;
-    for (ListItem* item : ourRest) {
-        const auto it = wanted.find(Key{item->Caption(), item->Checked()});
-        if (it != wanted.end() && *it > 0)
-            --*it;
-        else
-            unmatched[item->Caption()].push_back(item);
-    }
-    std::vector<ListItem*> flipped, removed;
-    std::vector<ItemHistory::Added> added;
-    for (const DocumentLine* line : mergedRest) {
-        const auto it = wanted.find(Key{line->caption, line->checked});
-        if (*it == 0)
-            continue;
-        --*it;
-        auto same = unmatched.find(line->caption);
-        if (same != unmatched.end() && !same->empty()) {
-            flipped.push_back(same->back());
-            same->pop_back();
-        } else {
-            added.push_back({line->caption, line->checked});
-        }
-    }
-    for (const std::vector<ListItem*>& left : std::as_const(unmatched))
-        removed.insert(removed.end(), left.begin(), left.end());
-
-    auto state = m_history.merge(removed, flipped, added);
-    setModified(true);
-    return state;
 }
 
 // --------------------------------------------------------------------- order

@@ -113,6 +113,59 @@ public:
     // known (the file was only read).
     std::optional<std::vector<DocumentLine>> baseOfCopy(const std::vector<DocumentLine>& copy) const;
 
+    // A version of the items, its captions packed as the list packs them:
+    // a million items take little more than their characters, and keeping
+    // one costs a copy of each caption, no allocation of its own.
+    struct KeptItems {
+        CaptionStore texts;
+        std::vector<CaptionStore::Text> captions;
+        std::vector<bool> checked;
+        void add(QAnyStringView caption, bool mark)
+        {
+            captions.push_back(texts.add(caption));
+            checked.push_back(mark);
+        }
+        std::vector<DocumentLine> lines() const;
+    };
+    using Kept = std::shared_ptr<const KeptItems>;
+    static Kept keep(const std::vector<DocumentLine>& items);
+
+    // ---- a merge computed away from the UI thread
+    // What a merge needs of the document, taken in one short step and read
+    // on any thread: the items as they stand, in the list's order, their
+    // captions held where the list keeps them rather than copied; our
+    // renames since the base; the base; the sort mode.
+    struct MergeSnapshot {
+        std::vector<ListItem*> items; // only to name the items back here, never read elsewhere
+        std::vector<QAnyStringView> captions;
+        std::vector<char> checked;
+        CaptionStore::Hold texts; // keeps `captions` valid
+        std::vector<CaptionRename> renames;
+        Kept base; // unset when not known
+        SortMode mode = SortMode::Alphabetical;
+        quint64 generation = 0;
+        std::vector<DocumentLine> lines() const;
+    };
+    std::shared_ptr<const MergeSnapshot> mergeSnapshot() const;
+    // Whether the items, the base and the sort mode are still as `snapshot` took them.
+    bool isAt(const MergeSnapshot& snapshot) const;
+    // On any thread: `theirs` merged into the snapshot as mergeWith merges it.
+    static MergeResult mergeInto(const MergeSnapshot& ours, const std::vector<DocumentLine>& theirs);
+    // On any thread: what makes the snapshot's items `merged`. Items that
+    // stay as they are keep their addresses, so the steps before the merge
+    // still find them; of the rest, an item of a caption the merged list
+    // holds with the other mark is flipped, the others go, and what is
+    // still missing comes in new.
+    struct MergePlan {
+        std::vector<ListItem*> removed, flipped;
+        std::vector<ItemHistory::Added> added;
+    };
+    static MergePlan planMerge(const MergeSnapshot& ours, const std::vector<DocumentLine>& merged);
+    // The plan carried out as one step to undo, as applyMerge does, while
+    // the document is at the plan's snapshot (isAt); `theirs` is the base
+    // while the step is in effect, or unset for a version that is not the file's.
+    std::shared_ptr<const ItemHistory::MergeState> applyMerge(const MergePlan& plan, Kept theirs);
+
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }
     void setSortMode(SortMode mode);
@@ -166,22 +219,6 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
-    // A version of the items, its captions packed as the list packs them:
-    // a million items take little more than their characters, and keeping
-    // one costs a copy of each caption, no allocation of its own.
-    struct KeptItems {
-        CaptionStore texts;
-        std::vector<CaptionStore::Text> captions;
-        std::vector<bool> checked;
-        void add(QAnyStringView caption, bool mark)
-        {
-            captions.push_back(texts.add(caption));
-            checked.push_back(mark);
-        }
-        std::vector<DocumentLine> lines() const;
-    };
-    using Kept = std::shared_ptr<const KeptItems>;
-    static Kept keep(const std::vector<DocumentLine>& items);
     // The base; unset when not known (recovered changes).
     Kept base() const;
     Kept m_base = std::make_shared<KeptItems>();
@@ -193,7 +230,6 @@ private:
     };
     std::optional<Merged> m_merged;
     void setBase(Kept base);
-    std::shared_ptr<const ItemHistory::MergeState> merge(const std::vector<DocumentLine>& merged);
     // The versions read and written here, newest last, each with the one it
     // came from (0: not known). A few are enough: a conflict copy is one of
     // the last versions written here, and it came from the one before.

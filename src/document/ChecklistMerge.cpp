@@ -905,6 +905,24 @@ MergeResult mergeWithoutBase(const MergeSide& ours, const MergeSide& theirs, std
     return Merger(noItems(), ours.items, {}, theirs.items, {}, true).run(order);
 }
 
+std::vector<DocumentLine> settleConflicts(const MergeResult& result, RenameConflict::Choice choice, SortMode mode)
+{
+    std::vector<DocumentLine> items = result.items;
+    // Each conflict's two items give way to those the choice keeps.
+    const auto takeOne = [&items](const DocumentLine& line) {
+        if (const auto it = std::find(items.begin(), items.end(), line); it != items.end())
+            items.erase(it);
+    };
+    for (const RenameConflict& conflict : result.account.conflicts) {
+        takeOne(conflict.ours);
+        takeOne(conflict.theirs);
+        const std::vector<DocumentLine> kept = conflict.keep(choice);
+        items.insert(items.end(), kept.begin(), kept.end());
+    }
+    sortChecklist(items, mode);
+    return items;
+}
+
 void sortChecklist(std::vector<DocumentLine>& items, SortMode mode)
 {
     std::stable_sort(items.begin(), items.end(),

@@ -1,0 +1,161 @@
+#include "document/BackgroundMerge.h"
+
+#include "core/Exceptions.h"
+
+#include <QThreadPool>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// A file written again while it was read is read again, but not for ever:
+// after this many reads the merge goes ahead with the last, and the file
+// watch tells of the newer file.
+constexpr int kMaxReads = 3;
+
+} // namespace
+
+// The work in flight, as the worker thread sees its owner: gone once dropped.
+struct BackgroundMerge::Job {
+    std::mutex mutex;
+    BackgroundMerge* owner = nullptr; // under `mutex`
+    std::atomic<bool> dropped{false};
+};
+
+struct BackgroundMerge::Outcome {
+    Work work;
+    std::shared_ptr<Ready> ready; // unset when the file could not be read
+    QString error;
+};
+
+BackgroundMerge::BackgroundMerge(ChecklistDocument& document, QObject* parent) : QObject(parent), m_document(document)
+{
+}
+
+BackgroundMerge::~BackgroundMerge() { cancel(); }
+
+void BackgroundMerge::start(const QString& path)
+{
+    Work work;
+    work.path = path;
+    run(std::move(work));
+}
+
+void BackgroundMerge::settle(const std::shared_ptr<const Ready>& merge, RenameConflict::Choice choice)
+{
+    Work work;
+    work.path = merge->path;
+    work.theirs = merge->theirs;
+    work.before = merge->before;
+    work.choice = choice;
+    work.settling = merge;
+    run(std::move(work));
+}
+
+void BackgroundMerge::cancel()
+{
+    if (!m_job)
+        return;
+    {
+        const std::lock_guard lock(m_job->mutex);
+        m_job->owner = nullptr;
+    }
+    m_job->dropped = true;
+    m_job.reset();
+}
+
+std::shared_ptr<const ItemHistory::MergeState> BackgroundMerge::apply(const Ready& merge)
+{
+    Q_ASSERT(merge.plan && m_document.isAt(*merge.snapshot));
+    return m_document.applyMerge(*merge.plan, merge.theirsKept);
+}
+
+void BackgroundMerge::run(Work work)
+{
+    cancel();
+    if (!work.theirs) {
+        work.before = FileStamp::of(work.path); // a write during the read is a change still to merge
+        ++work.reads;
+    }
+    // The one part done here: what each item holds, no caption copied.
+    work.snapshot = m_document.mergeSnapshot();
+    auto job = std::make_shared<Job>();
+    job->owner = this;
+    m_job = job;
+    QThreadPool::globalInstance()->start([job, work = std::move(work), hook = OnWorker] {
+        if (hook)
+            hook();
+        std::shared_ptr<Outcome> outcome = job->dropped ? nullptr : compute(work);
+        const std::lock_guard lock(job->mutex);
+        if (BackgroundMerge* owner = job->owner; owner && outcome) {
+            QMetaObject::invokeMethod(
+                owner, [owner, job, outcome] { owner->finished(job, outcome); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& work)
+{
+    auto outcome = std::make_shared<Outcome>();
+    outcome->work = work;
+    const ChecklistDocument::MergeSnapshot& ours = *work.snapshot;
+    auto ready = std::make_shared<Ready>();
+    ready->path = work.path;
+    ready->before = work.before;
+    ready->snapshot = work.snapshot;
+    ready->theirs = work.theirs;
+    if (!ready->theirs) {
+        try {
+            ready->theirs = std::make_shared<const std::vector<DocumentLine>>(readDocument(work.path));
+        } catch (const Exception& e) {
+            outcome->error = e.Message();
+            return outcome;
+        } catch (const std::exception& e) {
+            outcome->error = QString::fromUtf8(e.what());
+            return outcome;
+        }
+        outcome->work.theirs = ready->theirs;
+    }
+    const std::vector<DocumentLine>& theirs = *ready->theirs;
+    if (work.settling) {
+        ready->result.account = work.settling->result.account;
+        ready->result.items = settleConflicts(work.settling->result, *work.choice, ours.mode);
+    } else {
+        ready->result = ChecklistDocument::mergeInto(ours, theirs);
+    }
+    if (work.settling || ready->result.account.conflicts.empty()) {
+        ready->plan = ChecklistDocument::planMerge(ours, ready->result.items);
+        ready->theirsKept = ChecklistDocument::keep(theirs);
+    }
+    outcome->ready = std::move(ready);
+    return outcome;
+}
+
+void BackgroundMerge::finished(const std::shared_ptr<Job>& job, const std::shared_ptr<Outcome>& outcome)
+{
+    if (job != m_job)
+        return; // dropped meanwhile
+    m_job.reset();
+    if (!outcome->ready) {
+        emit failed(outcome->work.path, outcome->error);
+        return;
+    }
+    Work work = outcome->work;
+    if (work.reads < kMaxReads && FileStamp::of(work.path) != work.before) {
+        // Written again meanwhile: the newer file is the one to merge.
+        work.theirs.reset();
+        work.choice.reset();
+        work.settling.reset();
+        run(std::move(work));
+        return;
+    }
+    if (!m_document.isAt(*work.snapshot)) {
+        // The items changed meanwhile: merged again as they are now, and a
+        // choice made for the list as it was is asked again where it still applies.
+        work.choice.reset();
+        work.settling.reset();
+        run(std::move(work));
+        return;
+    }
+    emit ready(outcome->ready);
+}
