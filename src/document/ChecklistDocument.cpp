@@ -28,6 +28,12 @@ ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_histo
             setModified(true);
             m_history.ticked(item);
         }
+        // A merge changes thousands of items in one step: told once, after it.
+        if (m_quiet) {
+            m_quietItem = item;
+            m_quietText = m_quietText || change == ctText;
+            return;
+        }
         emit itemChanged(item, change);
     };
     m_history.PlaceOf = [this](QAnyStringView caption, bool checked) { return placeOf(caption, checked); };
@@ -238,16 +244,34 @@ void ChecklistDocument::renaming(ListItem* item, const QString& caption)
     setModified(true);
 }
 
+template <class Change>
+auto ChecklistDocument::quietly(Change change)
+{
+    m_quietItem = nullptr;
+    m_quietText = false;
+    ++m_quiet;
+    const auto tell = qScopeGuard([this] {
+        if (--m_quiet == 0 && m_quietItem)
+            emit itemChanged(std::exchange(m_quietItem, nullptr), m_quietText ? ctText : ctState);
+    });
+    return change();
+}
+
+bool ChecklistDocument::mergeStepNext(bool undo) const
+{
+    return (undo ? m_history.undoText() : m_history.redoText()) == QLatin1String("Merge");
+}
+
 ListItem* ChecklistDocument::undo()
 {
-    ListItem* item = m_history.undo();
+    ListItem* item = mergeStepNext(true) ? quietly([this] { return m_history.undo(); }) : m_history.undo();
     setModified(!m_history.isClean());
     return item;
 }
 
 ListItem* ChecklistDocument::redo()
 {
-    ListItem* item = m_history.redo();
+    ListItem* item = mergeStepNext(false) ? quietly([this] { return m_history.redo(); }) : m_history.redo();
     setModified(!m_history.isClean());
     return item;
 }
@@ -427,7 +451,7 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const MergePlan& plan, Kept theirs)
 {
     Kept before = base();
-    auto state = m_history.merge(plan.removed, plan.flipped, plan.added);
+    auto state = quietly([&] { return m_history.merge(plan.removed, plan.flipped, plan.added); });
     setModified(true);
     if (theirs) {
         m_history.markBase();

@@ -219,6 +219,14 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
+    // While a merge step is carried out, undone or redone: the changes of
+    // its items are told as one, the last item changed, once it is over.
+    int m_quiet = 0;
+    ListItem* m_quietItem = nullptr;
+    bool m_quietText = false;
+    template <class Change>
+    auto quietly(Change change);
+    bool mergeStepNext(bool undo) const;
     // The base; unset when not known (recovered changes).
     Kept base() const;
     Kept m_base = std::make_shared<KeptItems>();
