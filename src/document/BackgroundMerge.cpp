@@ -4,6 +4,7 @@
 
 #include <QThreadPool>
 #include <atomic>
+#include <future>
 #include <mutex>
 
 namespace {
@@ -104,13 +105,27 @@ std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& w
     ready->before = work.before;
     ready->snapshot = work.snapshot;
     ready->theirs = work.theirs;
+    // The file is read while ours and the base become lines beside it.
+    std::future<std::vector<DocumentLine>> oursLines, baseLines;
+    if (!work.settling) {
+        oursLines = std::async(std::launch::async, [&ours] { return ours.lines(); });
+        if (ours.base)
+            baseLines = std::async(std::launch::async, [&ours] { return ours.base->lines(); });
+    }
+    const auto wait = [&] {
+        for (std::future<std::vector<DocumentLine>>* f : {&oursLines, &baseLines})
+            if (f->valid())
+                f->wait();
+    };
     if (!ready->theirs) {
         try {
             ready->theirs = std::make_shared<const std::vector<DocumentLine>>(readDocument(work.path));
         } catch (const Exception& e) {
+            wait();
             outcome->error = e.Message();
             return outcome;
         } catch (const std::exception& e) {
+            wait();
             outcome->error = QString::fromUtf8(e.what());
             return outcome;
         }
@@ -121,11 +136,17 @@ std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& w
         ready->result.account = work.settling->result.account;
         ready->result.items = settleConflicts(work.settling->result, *work.choice, ours.mode);
     } else {
-        ready->result = ChecklistDocument::mergeInto(ours, theirs);
+        std::vector<DocumentLine> base;
+        if (baseLines.valid())
+            base = baseLines.get();
+        ready->result = ChecklistDocument::mergeInto(ours, oursLines.get(), ours.base ? &base : nullptr, theirs);
     }
     if (work.settling || ready->result.account.conflicts.empty()) {
+        // The base that follows is kept while the changes are worked out.
+        std::future<ChecklistDocument::Kept> kept = std::async(std::launch::async,
+                                                               [&theirs] { return ChecklistDocument::keep(theirs); });
         ready->plan = ChecklistDocument::planMerge(ours, ready->result.items);
-        ready->theirsKept = ChecklistDocument::keep(theirs);
+        ready->theirsKept = kept.get();
     }
     outcome->ready = std::move(ready);
     return outcome;

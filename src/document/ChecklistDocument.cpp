@@ -361,11 +361,22 @@ bool ChecklistDocument::isAt(const MergeSnapshot& snapshot) const
 
 MergeResult ChecklistDocument::mergeInto(const MergeSnapshot& ours, const std::vector<DocumentLine>& theirs)
 {
-    const MergeSide side{ours.lines(), ours.renames};
+    if (ours.base) {
+        const std::vector<DocumentLine> base = ours.base->lines();
+        return mergeInto(ours, ours.lines(), &base, theirs);
+    }
+    return mergeInto(ours, ours.lines(), nullptr, theirs);
+}
+
+MergeResult ChecklistDocument::mergeInto(const MergeSnapshot& ours, std::vector<DocumentLine> oursLines,
+                                         const std::vector<DocumentLine>* baseLines,
+                                         const std::vector<DocumentLine>& theirs)
+{
+    const MergeSide side{std::move(oursLines), ours.renames};
     // A file shows no renames: theirs read as removals and additions.
     const MergeSide other{theirs, {}};
-    if (ours.base)
-        return mergeChecklists(ours.base->lines(), side, other, ours.mode);
+    if (baseLines)
+        return mergeChecklists(*baseLines, side, other, ours.mode);
     return mergeWithoutBase(side, other, ours.mode);
 }
 

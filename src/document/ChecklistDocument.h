@@ -151,6 +151,9 @@ public:
     bool isAt(const MergeSnapshot& snapshot) const;
     // On any thread: `theirs` merged into the snapshot as mergeWith merges it.
     static MergeResult mergeInto(const MergeSnapshot& ours, const std::vector<DocumentLine>& theirs);
+    // The same with the snapshot's items and its base (where known) as lines already.
+    static MergeResult mergeInto(const MergeSnapshot& ours, std::vector<DocumentLine> oursLines,
+                                 const std::vector<DocumentLine>* baseLines, const std::vector<DocumentLine>& theirs);
     // On any thread: what makes the snapshot's items `merged`. Items that
     // stay as they are keep their addresses, so the steps before the merge
     // still find them; of the rest, an item of a caption the merged list
