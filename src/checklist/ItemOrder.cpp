@@ -877,6 +877,20 @@ void ItemOrder::erase(int row)
     m_items.erase(m_items.begin() + row);
 }
 
+void ItemOrder::arrange(Items order, SortMode mode, int stamp)
+{
+    m_items = std::move(order);
+    m_mergeAt = -1;
+    m_displaced.clear();
+    dropCaptionOrder();
+    m_byCaptionSorted = false;
+    // Equal captions among the items that came in are not looked for.
+    m_tiesMarked = false;
+    m_shownRows.valid = false;
+    setOrderMode(mode);
+    m_sortedStamp = stamp;
+}
+
 void ItemOrder::clear()
 {
     m_items.clear();

@@ -132,6 +132,36 @@ ListItem* ListItems::Detach(int index)
 
 void ListItems::FreeDetached(ListItem* item) { release(item); }
 
+std::vector<ListItem*> ListItems::Rearrange(const std::vector<ListItem*>& removed, ItemOrder::Items order,
+                                            SortMode mode, const std::function<void(std::size_t, ListItem*)>& fill)
+{
+    Q_ASSERT(Updating());
+    for (ListItem* item : removed) {
+        emit itemAboutToBeDeleted(item);
+        m_order.erased(item);
+        textDropped(item->text());
+        // As Detach leaves it: out of the list, where it lies, without caption or mark.
+        item->~ListItem();
+        new (item) ListItem;
+    }
+    // The new ones are made and filled outside the order, which is set whole below.
+    std::vector<ListItem*> added;
+    for (ListItem*& slot : order) {
+        if (slot)
+            continue;
+        slot = allocate();
+        fill(added.size(), slot);
+        added.push_back(slot);
+    }
+    Q_ASSERT(order.size() + removed.size() == m_order.size() + added.size());
+    m_order.arrange(std::move(order), mode, OnCompare && OnSortStamp ? OnSortStamp() : -1);
+    ++m_captionGeneration;
+    ++m_changeGeneration;
+    m_dirty = true;
+    m_rowsKept = false;
+    return added;
+}
+
 void ListItems::Clear()
 {
     emit itemAboutToBeDeleted(nullptr);

@@ -46,6 +46,15 @@ public:
     // without caption or mark.
     void Reattach(ListItem* item, int row = -1);
     void FreeDetached(ListItem* item);
+    // Many changes of a merge in one pass, inside a bulk update: `removed`
+    // leave the list, each as Detach leaves it, and the list becomes
+    // `order`, in the order `mode` shows (see Reorder), which is known from
+    // then on: each item that stays, and a null for each new one, which
+    // `fill` is given in turn, before it is in the list (the k-th new
+    // item). No gap closes item by item, and nothing is sorted. Returns the
+    // new items.
+    std::vector<ListItem*> Rearrange(const std::vector<ListItem*>& removed, ItemOrder::Items order, SortMode mode,
+                                     const std::function<void(std::size_t k, ListItem* item)>& fill);
     void Clear();
 
     // Bulk update: while open the view is not told of changes and nothing

@@ -2,10 +2,12 @@
 
 #include "core/Exceptions.h"
 
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -90,7 +92,8 @@ void BackgroundMerge::run(Work work)
         const std::lock_guard lock(job->mutex);
         if (BackgroundMerge* owner = job->owner; owner && outcome) {
             QMetaObject::invokeMethod(
-                owner, [owner, job, outcome] { owner->finished(job, outcome); }, Qt::QueuedConnection);
+                owner, [owner, job, outcome]() mutable { owner->finished(job, std::move(outcome)); },
+                Qt::QueuedConnection);
         }
     });
 }
@@ -152,8 +155,13 @@ std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& w
     return outcome;
 }
 
-void BackgroundMerge::finished(const std::shared_ptr<Job>& job, const std::shared_ptr<Outcome>& outcome)
+void BackgroundMerge::finished(const std::shared_ptr<Job>& job, std::shared_ptr<Outcome> outcome)
 {
+    // What the merge read and made is let go on another thread: a million
+    // captions take longer to free than a frame lasts.
+    const auto letGo = qScopeGuard([&outcome] {
+        QThreadPool::globalInstance()->start([outcome = std::move(outcome)]() mutable { outcome.reset(); });
+    });
     if (job != m_job)
         return; // dropped meanwhile
     m_job.reset();
@@ -178,5 +186,5 @@ void BackgroundMerge::finished(const std::shared_ptr<Job>& job, const std::share
         run(std::move(work));
         return;
     }
-    emit ready(outcome->ready);
+    emit ready(std::as_const(outcome->ready));
 }

@@ -77,7 +77,7 @@ private:
     };
     struct Outcome;
     void run(Work work);
-    void finished(const std::shared_ptr<Job>& job, const std::shared_ptr<Outcome>& outcome);
+    void finished(const std::shared_ptr<Job>& job, std::shared_ptr<Outcome> outcome);
     static std::shared_ptr<Outcome> compute(const Work& work);
 
     ChecklistDocument& m_document;

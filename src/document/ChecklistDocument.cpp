@@ -399,6 +399,7 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
     };
     std::vector<std::size_t> ourRest;
     std::vector<const DocumentLine*> mergedRest;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs; // (ours, merged) that stay as they are
     {
         const std::size_t n = ours.items.size();
         std::size_t i = 0, j = 0;
@@ -407,6 +408,7 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
             const bool checked = ours.checked[i] != 0;
             const DocumentLine& line = merged[j];
             if (checked == line.checked && QAnyStringView::equal(caption, line.caption)) {
+                pairs.emplace_back(i, j);
                 ++i;
                 ++j;
                 continue;
@@ -427,42 +429,72 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
             mergedRest.push_back(&merged[j]);
     }
 
+    // Of the rest, a merged item finds an item of ours of its caption and
+    // mark where there is one (the first, in ours' order), else one of its
+    // caption to flip (the last), else comes in new; ours left over go.
     using Key = std::pair<QString, bool>;
-    QHash<Key, int> wanted;
-    for (const DocumentLine* line : mergedRest)
-        ++wanted[Key{line->caption, line->checked}];
-    QHash<QString, std::vector<ListItem*>> unmatched;
-    for (const std::size_t i : ourRest) {
-        const QString caption = ours.captions[i].toString();
-        const auto it = wanted.find(Key{caption, ours.checked[i] != 0});
-        if (it != wanted.end() && *it > 0)
-            --*it;
-        else
-            unmatched[caption].push_back(ours.items[i]);
-    }
-    MergePlan plan;
-    for (const DocumentLine* line : mergedRest) {
-        const auto it = wanted.find(Key{line->caption, line->checked});
-        if (*it == 0)
+    QHash<Key, std::vector<std::size_t>> restOf; // in ours' order
+    for (const std::size_t i : ourRest)
+        restOf[Key{ours.captions[i].toString(), ours.checked[i] != 0}].push_back(i);
+    QHash<Key, std::size_t> taken;
+    constexpr std::ptrdiff_t kNone = -1;
+    std::vector<std::ptrdiff_t> mine(mergedRest.size(), kNone); // the item of ours each merged one is
+    std::vector<char> kept(ours.items.size(), 0);
+    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
+        const Key key{mergedRest[k]->caption, mergedRest[k]->checked};
+        const auto it = restOf.find(key);
+        if (it == restOf.end())
             continue;
-        --*it;
+        std::size_t& next = taken[key];
+        if (next < it->size()) {
+            mine[k] = std::ptrdiff_t((*it)[next++]);
+            kept[std::size_t(mine[k])] = 1;
+        }
+    }
+    QHash<QString, std::vector<std::size_t>> unmatched;
+    for (const std::size_t i : ourRest)
+        if (!kept[i])
+            unmatched[ours.captions[i].toString()].push_back(i);
+    MergePlan plan;
+    std::vector<char> added(mergedRest.size(), 0);
+    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
+        if (mine[k] != kNone)
+            continue;
+        const DocumentLine* line = mergedRest[k];
         auto same = unmatched.find(line->caption);
         if (same != unmatched.end() && !same->empty()) {
-            plan.flipped.push_back(same->back());
+            mine[k] = std::ptrdiff_t(same->back());
+            plan.flipped.push_back(ours.items[same->back()]);
             same->pop_back();
         } else {
+            added[k] = 1;
             plan.added.push_back({line->caption, line->checked});
         }
     }
-    for (const std::vector<ListItem*>& left : std::as_const(unmatched))
-        plan.removed.insert(plan.removed.end(), left.begin(), left.end());
+    for (const std::vector<std::size_t>& left : std::as_const(unmatched))
+        for (const std::size_t i : left)
+            plan.removed.push_back(ours.items[i]);
+
+    // The order the list takes, where the merged list is in the mode's order.
+    bool inOrder = true;
+    for (std::size_t j = 1; j < merged.size() && inOrder; ++j)
+        inOrder = compare(merged[j - 1].caption, merged[j - 1].checked, merged[j].caption, merged[j].checked) <= 0;
+    if (inOrder) {
+        ItemHistory::Order order{ItemOrder::Items(merged.size(), nullptr), mode};
+        for (const auto& [i, j] : pairs)
+            order.items[j] = ours.items[i];
+        for (std::size_t k = 0; k < mergedRest.size(); ++k)
+            if (!added[k])
+                order.items[std::size_t(mergedRest[k] - merged.data())] = ours.items[std::size_t(mine[k])];
+        plan.order = std::move(order);
+    }
     return plan;
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const MergePlan& plan, Kept theirs)
 {
     Kept before = base();
-    auto state = quietly([&] { return m_history.merge(plan.removed, plan.flipped, plan.added); });
+    auto state = quietly([&] { return m_history.merge(plan.removed, plan.flipped, plan.added, plan.order); });
     setModified(true);
     if (theirs) {
         m_history.markBase();

@@ -162,6 +162,9 @@ public:
     struct MergePlan {
         std::vector<ListItem*> removed, flipped;
         std::vector<ItemHistory::Added> added;
+        // The merged list as items: those that stay, and a null for each
+        // added one; unset when the merged list is not in the mode's order.
+        ItemHistory::MergedOrder order;
     };
     static MergePlan planMerge(const MergeSnapshot& ours, const std::vector<DocumentLine>& merged);
     // The plan carried out as one step to undo, as applyMerge does, while

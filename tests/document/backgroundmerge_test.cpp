@@ -113,6 +113,60 @@ TEST_F(BackgroundMergeTest, AFileThatCannotBeReadFails)
     EXPECT_EQ(shown(doc), (QStringList{"Bread", "Eggs", "Jam", "Milk"}));
 }
 
+// The merged list takes its place in the list in one pass, in the order
+// the mode shows, which the list then knows: nothing moves when it is put
+// in order, and Undo and Redo find every item.
+class BackgroundMergeInMode : public BackgroundMergeTest, public ::testing::WithParamInterface<SortMode> {};
+
+TEST_P(BackgroundMergeInMode, TheMergedListStandsInTheModesOrder)
+{
+    doc.setSortMode(GetParam());
+    doc.putInOrder();
+    const QStringList ours = shown(doc);
+    // Theirs removes Jam, ticks Milk, adds Apples and a second Bread, checked.
+    writeFromOutside("0Apples\r\n0Bread\r\n1Bread\r\n1Milk\r\n");
+    merge.start(file);
+    ASSERT_TRUE(waitForReady());
+    ASSERT_TRUE(got[0]->plan && got[0]->plan->order);
+    merge.apply(*got[0]);
+    const QStringList merged = shown(doc);
+    doc.putInOrder();
+    EXPECT_EQ(shown(doc), merged) << "nothing to move";
+    doc.items()->checkInvariant();
+    std::vector<DocumentLine> expected{{"Apples", false},
+                                       {"Bread", false},
+                                       {"Bread", true},
+                                       {"Eggs", false},
+                                       {"Milk", true}};
+    sortChecklist(expected, GetParam());
+    QStringList expectedShown;
+    for (const DocumentLine& line : expected)
+        expectedShown << (line.checked ? QStringLiteral("[x] ") : QString()) + line.caption;
+    EXPECT_EQ(merged, expectedShown);
+    doc.undo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), ours);
+    doc.redo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), expectedShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BackgroundMergeInMode,
+                         ::testing::Values(SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst),
+                         [](const auto& row) {
+                             switch (row.param) {
+                             case SortMode::Alphabetical:
+                                 return std::string("Alphabetical");
+                             case SortMode::CheckedFirst:
+                                 return std::string("CheckedFirst");
+                             case SortMode::UncheckedFirst:
+                                 break;
+                             }
+                             return std::string("UncheckedFirst");
+                         });
+
 TEST(BackgroundMergeDropped, WithItsDocumentNothingComesBack)
 {
     // The merge is held on its thread until both it and the document are
