@@ -269,7 +269,7 @@ private:
             m_removedLines.push_back({item->Caption(), item->Checked()});
         for (ListItem* item : m_flipped)
             item->setChecked(!item->Checked());
-        m_addedItems = m_items->Rearrange(m_removed, std::move(m_order->items), m_order->mode,
+        m_addedItems = m_items->Rearrange(m_removed, *m_order->items, m_added.size(), m_order->mode,
                                           [this](std::size_t k, ListItem* item) {
                                               item->setChecked(m_added[k].checked);
                                               item->setCaption(m_added[k].caption);

@@ -68,7 +68,7 @@ public:
     // Where known, the order the list takes, in `mode`'s order: each item
     // that stays, and a null for each added one, in the order of `added`.
     struct Order {
-        ItemOrder::Items items;
+        std::shared_ptr<const ItemOrder::Items> items;
         SortMode mode = SortMode::Alphabetical;
     };
     using MergedOrder = std::optional<Order>;

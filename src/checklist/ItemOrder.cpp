@@ -877,9 +877,14 @@ void ItemOrder::erase(int row)
     m_items.erase(m_items.begin() + row);
 }
 
-void ItemOrder::arrange(Items order, SortMode mode, int stamp)
+void ItemOrder::arrange(const Items& order, const std::vector<ListItem*>& fresh, SortMode mode, int stamp)
 {
-    m_items = std::move(order);
+    // Into the memory the order has, where it is enough.
+    m_items.resize(order.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        m_items[i] = order[i] ? order[i] : fresh[next++];
+    Q_ASSERT(next == fresh.size());
     m_mergeAt = -1;
     m_displaced.clear();
     dropCaptionOrder();

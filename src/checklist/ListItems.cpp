@@ -132,10 +132,12 @@ ListItem* ListItems::Detach(int index)
 
 void ListItems::FreeDetached(ListItem* item) { release(item); }
 
-std::vector<ListItem*> ListItems::Rearrange(const std::vector<ListItem*>& removed, ItemOrder::Items order,
-                                            SortMode mode, const std::function<void(std::size_t, ListItem*)>& fill)
+std::vector<ListItem*> ListItems::Rearrange(const std::vector<ListItem*>& removed, const ItemOrder::Items& order,
+                                            std::size_t added, SortMode mode,
+                                            const std::function<void(std::size_t, ListItem*)>& fill)
 {
     Q_ASSERT(Updating());
+    Q_ASSERT(order.size() + removed.size() == m_order.size() + added);
     for (ListItem* item : removed) {
         emit itemAboutToBeDeleted(item);
         m_order.erased(item);
@@ -145,21 +147,18 @@ std::vector<ListItem*> ListItems::Rearrange(const std::vector<ListItem*>& remove
         new (item) ListItem;
     }
     // The new ones are made and filled outside the order, which is set whole below.
-    std::vector<ListItem*> added;
-    for (ListItem*& slot : order) {
-        if (slot)
-            continue;
-        slot = allocate();
-        fill(added.size(), slot);
-        added.push_back(slot);
+    std::vector<ListItem*> fresh;
+    fresh.reserve(added);
+    for (std::size_t k = 0; k < added; ++k) {
+        fresh.push_back(allocate());
+        fill(k, fresh.back());
     }
-    Q_ASSERT(order.size() + removed.size() == m_order.size() + added.size());
-    m_order.arrange(std::move(order), mode, OnCompare && OnSortStamp ? OnSortStamp() : -1);
+    m_order.arrange(order, fresh, mode, OnCompare && OnSortStamp ? OnSortStamp() : -1);
     ++m_captionGeneration;
     ++m_changeGeneration;
     m_dirty = true;
     m_rowsKept = false;
-    return added;
+    return fresh;
 }
 
 void ListItems::Clear()

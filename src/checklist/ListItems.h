@@ -49,11 +49,12 @@ public:
     // Many changes of a merge in one pass, inside a bulk update: `removed`
     // leave the list, each as Detach leaves it, and the list becomes
     // `order`, in the order `mode` shows (see Reorder), which is known from
-    // then on: each item that stays, and a null for each new one, which
-    // `fill` is given in turn, before it is in the list (the k-th new
-    // item). No gap closes item by item, and nothing is sorted. Returns the
-    // new items.
-    std::vector<ListItem*> Rearrange(const std::vector<ListItem*>& removed, ItemOrder::Items order, SortMode mode,
+    // then on: each item that stays, and a null for each of the `added`
+    // new ones, which `fill` is given in turn, before it is in the list (the
+    // k-th new item). No gap closes item by item, and nothing is sorted.
+    // Returns the new items.
+    std::vector<ListItem*> Rearrange(const std::vector<ListItem*>& removed, const ItemOrder::Items& order,
+                                     std::size_t added, SortMode mode,
                                      const std::function<void(std::size_t k, ListItem* item)>& fill);
     void Clear();
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
+#include <future>
 #include <utility>
 
 ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_history(&m_items)
@@ -397,6 +398,13 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
         const int c = compareItems(mode, false, a, aChecked, b, bChecked);
         return c != 0 ? c : compareItems(mode, true, a, aChecked, b, bChecked);
     };
+    // Whether the merged list is in the mode's order, found meanwhile.
+    std::future<bool> inOrder = std::async(std::launch::async, [&merged, &compare] {
+        for (std::size_t j = 1; j < merged.size(); ++j)
+            if (compare(merged[j - 1].caption, merged[j - 1].checked, merged[j].caption, merged[j].checked) > 0)
+                return false;
+        return true;
+    });
     std::vector<std::size_t> ourRest;
     std::vector<const DocumentLine*> mergedRest;
     std::vector<std::pair<std::size_t, std::size_t>> pairs; // (ours, merged) that stay as they are
@@ -476,17 +484,14 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
             plan.removed.push_back(ours.items[i]);
 
     // The order the list takes, where the merged list is in the mode's order.
-    bool inOrder = true;
-    for (std::size_t j = 1; j < merged.size() && inOrder; ++j)
-        inOrder = compare(merged[j - 1].caption, merged[j - 1].checked, merged[j].caption, merged[j].checked) <= 0;
-    if (inOrder) {
-        ItemHistory::Order order{ItemOrder::Items(merged.size(), nullptr), mode};
+    if (inOrder.get()) {
+        auto order = std::make_shared<ItemOrder::Items>(merged.size(), nullptr);
         for (const auto& [i, j] : pairs)
-            order.items[j] = ours.items[i];
+            (*order)[j] = ours.items[i];
         for (std::size_t k = 0; k < mergedRest.size(); ++k)
             if (!added[k])
-                order.items[std::size_t(mergedRest[k] - merged.data())] = ours.items[std::size_t(mine[k])];
-        plan.order = std::move(order);
+                (*order)[std::size_t(mergedRest[k] - merged.data())] = ours.items[std::size_t(mine[k])];
+        plan.order = ItemHistory::Order{std::move(order), mode};
     }
     return plan;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 // How it stays linear on a million items: versions of one list are written
 // in the same order, so base, ours and theirs are first walked side by side
@@ -449,8 +450,10 @@ private:
 void Merger::findOutOfStep()
 {
     const std::size_t nb = m_base.size();
-    for (int s : {kOurs, kTheirs})
-        m_align[s] = align(m_base, side(s));
+    // The two walks read only the three lists: side by side on two threads.
+    std::future<Alignment> theirs = std::async(std::launch::async, [this] { return align(m_base, side(kTheirs)); });
+    m_align[kOurs] = align(m_base, side(kOurs));
+    m_align[kTheirs] = theirs.get();
     CaptionSet out(1024);
     for (std::size_t i = 0; i < nb; ++i) {
         const int o = m_align[kOurs].sideOf[i], t = m_align[kTheirs].sideOf[i];
