@@ -1,7 +1,8 @@
 // Merging two versions of a million-item checklist, each with a thousand
 // changes since their base, beside a warm open of that list in the window:
-// the merge may cost no more than the open. Also the whole work of git's
-// merge driver: three files read, merged, written.
+// the merge may cost no more than the open. The merge as the window makes
+// it, on another thread, with the longest it holds the window's thread. Also
+// the whole work of git's merge driver: three files read, merged, written.
 #include "BenchSupport.h"
 #include "document/BackgroundMerge.h"
 #include "document/ChecklistDocument.h"
