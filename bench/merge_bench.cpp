@@ -1,8 +1,10 @@
 // Merging two versions of a million-item checklist, each with a thousand
 // changes since their base, beside a warm open of that list in the window:
-// the merge may cost no more than the open. Also the whole work of git's
-// merge driver: three files read, merged, written.
+// the merge may cost no more than the open. The merge as the window makes
+// it, on another thread, with the longest it holds the window's thread. Also
+// the whole work of git's merge driver: three files read, merged, written.
 #include "BenchSupport.h"
+#include "document/BackgroundMerge.h"
 #include "document/ChecklistDocument.h"
 #include "document/ChecklistMerge.h"
 #include "document/DocumentFormat.h"
@@ -10,8 +12,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <random>
 
@@ -160,6 +165,60 @@ void BM_MergeInDocument(benchmark::State& state)
     }
 }
 
+// The merge as the window makes it when the file changes outside: the file
+// read and the merge worked out on another thread, the result carried out
+// and put in order here. Ours holds its thousand changes unsaved. Besides
+// the time until the merged list is in order, it reports the longest the
+// window's thread was held at a time: the widest gap between two turns of
+// its event loop (a timer of no delay runs at every turn), the start of the
+// merge and the carrying out of its result included.
+void BM_MergeInBackground(benchmark::State& state)
+{
+    const Versions& v = versions();
+    BenchWindow w(g_dir->path());
+    ChecklistDocument& doc = w.form.document();
+    doc.setSortMode(SortMode::CheckedFirst);
+    double worstHold = 0, startHold = 0, applyHold = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.load(v.basePath);
+        doc.applyMerge(v.ours.items);
+        doc.putInOrder();
+        QApplication::processEvents();
+        BackgroundMerge merge(doc);
+        bool done = false;
+        QElapsedTimer clock;
+        QObject::connect(&merge, &BackgroundMerge::ready, [&](const std::shared_ptr<const BackgroundMerge::Ready>& r) {
+            clock.restart();
+            merge.apply(*r);
+            doc.putInOrder();
+            applyHold = std::max(applyHold, double(clock.nsecsElapsed()) / 1e6);
+            done = true;
+        });
+        QElapsedTimer sinceTurn;
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            worstHold = std::max(worstHold, double(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.restart();
+        });
+        state.ResumeTiming();
+        sinceTurn.start();
+        turn.start();
+        QTimer::singleShot(0, [&] {
+            clock.start();
+            merge.start(v.theirsPath);
+            startHold = std::max(startHold, double(clock.nsecsElapsed()) / 1e6);
+        });
+        while (!done)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        turn.stop();
+    }
+    state.counters["worst_hold_ms"] = worstHold;
+    state.counters["start_ms"] = startHold;
+    state.counters["apply_ms"] = applyHold;
+}
+
 // A warm open of the base list: from the file to the sorted list on screen.
 void BM_OpenDocument(benchmark::State& state)
 {
@@ -180,6 +239,7 @@ BENCHMARK(BM_MergeInAnotherOrder)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeWithoutBase)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeDriver)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInBackground)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir); }

@@ -16,9 +16,9 @@ char* CaptionStore::room(qsizetype bytes, qsizetype align)
     // block being filled stays in use.
     const qsizetype size = std::max(kBlock, bytes);
     if (size == kBlock && m_ahead)
-        m_blocks.push_back(std::move(m_ahead));
+        m_blocks.emplace_back(std::move(m_ahead));
     else
-        m_blocks.push_back(makeLargeArray<char>(std::size_t(size)));
+        m_blocks.emplace_back(makeLargeArray<char>(std::size_t(size)));
     char* block = m_blocks.back().get();
     if (size == kBlock) {
         m_next = block + bytes;

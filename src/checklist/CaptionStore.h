@@ -56,7 +56,10 @@ public:
     void take(CaptionStore&& other);
     // Drops every text (those held stay valid for their holders).
     void clear();
-    // Holds every text added so far.
+    // Holds every text added so far, whatever becomes of the store
+    // (cleared, compacted, dropped): a reader on another thread holds the
+    // texts it reads while the list they came from goes on changing. Texts
+    // are never written once added.
     Hold hold() const;
     // Bytes of the texts added since the last clear.
     qsizetype bytes() const { return m_bytes; }
@@ -64,8 +67,8 @@ public:
 private:
     char* room(qsizetype bytes, qsizetype align);
     static constexpr qsizetype kBlock = qsizetype(kLargeBlockBytes);
-    std::vector<std::shared_ptr<char[]>> m_blocks;
-    LargeArray<char> m_ahead; // the next block, made ready while an expected load goes on
+    std::vector<std::shared_ptr<char[]>> m_blocks; // shared with those who hold them
+    LargeArray<char> m_ahead;                      // the next block, made ready while an expected load goes on
     qsizetype m_expected = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;

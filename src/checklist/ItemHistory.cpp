@@ -196,8 +196,9 @@ private:
 class MergeStep final : public Step {
 public:
     MergeStep(ItemHistory& history, const QString& text, const std::vector<ListItem*>& removed,
-              const std::vector<ListItem*>& flipped, const std::vector<ItemHistory::Added>& added)
-        : Step(history, text), m_removed(removed), m_flipped(flipped), m_added(added),
+              const std::vector<ListItem*>& flipped, const std::vector<ItemHistory::Added>& added,
+              ItemHistory::MergedOrder order)
+        : Step(history, text), m_removed(removed), m_flipped(flipped), m_added(added), m_order(std::move(order)),
           m_state(std::make_shared<ItemHistory::MergeState>())
     {
     }
@@ -218,6 +219,11 @@ public:
     {
         BulkUpdate update(m_items);
         m_removedLines.clear();
+        if (m_addedItems.empty() && m_order) {
+            arrange();
+            update.end();
+            return;
+        }
         for (ListItem* item : m_removed) {
             m_removedLines.push_back({item->Caption(), item->Checked()});
             m_items->Detach(item->Index());
@@ -261,8 +267,31 @@ public:
     }
 
 private:
+    // The first time, with the order the list takes known: every change
+    // made, then the whole order set in one pass, with no item moved or
+    // placed one by one. A million items take a few milliseconds.
+    void arrange()
+    {
+        for (ListItem* item : m_removed)
+            m_removedLines.push_back({item->Caption(), item->Checked()});
+        for (ListItem* item : m_flipped)
+            item->setChecked(!item->Checked());
+        m_addedItems = m_items->Rearrange(m_removed, *m_order->items, m_added.size(), m_order->mode,
+                                          [this](std::size_t k, ListItem* item) {
+                                              item->setChecked(m_added[k].checked);
+                                              item->setCaption(m_added[k].caption);
+                                          });
+        Q_ASSERT(m_addedItems.size() == m_added.size());
+        m_order.reset(); // a redo after an undo puts each item back in its place
+        m_state->applied = true;
+        m_state->changed = m_addedItems;
+        m_state->changed.insert(m_state->changed.end(), m_flipped.begin(), m_flipped.end());
+        shown = m_state->changed.empty() ? nullptr : m_state->changed.front();
+    }
+
     std::vector<ListItem*> m_removed, m_flipped, m_addedItems;
     std::vector<ItemHistory::Added> m_added;
+    ItemHistory::MergedOrder m_order;
     std::vector<ItemHistory::Added> m_removedLines; // while detached: what they held
     std::shared_ptr<ItemHistory::MergeState> m_state;
 };
@@ -337,17 +366,17 @@ void ItemHistory::renaming(ListItem* item, const QString& caption)
 
 std::shared_ptr<const ItemHistory::MergeState> ItemHistory::merge(const std::vector<ListItem*>& removed,
                                                                   const std::vector<ListItem*>& flipped,
-                                                                  const std::vector<Added>& added)
+                                                                  const std::vector<Added>& added, MergedOrder order)
 {
-    return change(QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Merge")), removed, flipped, added);
+    return change(QStringLiteral(QT_TRANSLATE_NOOP("ItemHistory", "Merge")), removed, flipped, added, std::move(order));
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ItemHistory::change(const QString& text,
                                                                    const std::vector<ListItem*>& removed,
                                                                    const std::vector<ListItem*>& flipped,
-                                                                   const std::vector<Added>& added)
+                                                                   const std::vector<Added>& added, MergedOrder order)
 {
-    auto* step = new MergeStep(*this, text, removed, flipped, added);
+    auto* step = new MergeStep(*this, text, removed, flipped, added, std::move(order));
     std::shared_ptr<const MergeState> state = step->state();
     push(step);
     return state;

@@ -8,11 +8,15 @@
 // the delete is undone, without rewriting them. Each step keeps only what
 // it changed: a tick its item, a rename the two captions, Uncheck All the
 // items it cleared.
+#include "checklist/ItemOrder.h"
+#include "checklist/SortOrder.h"
+
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ListItem;
@@ -62,11 +66,20 @@ public:
         bool applied = false;
         std::vector<ListItem*> changed; // the added items, then the flipped ones
     };
+    // Where known, the order the list takes, in `mode`'s order: each item
+    // that stays, and a null for each added one, in the order of `added`.
+    struct Order {
+        std::shared_ptr<const ItemOrder::Items> items;
+        SortMode mode = SortMode::Alphabetical;
+    };
+    using MergedOrder = std::optional<Order>;
     std::shared_ptr<const MergeState> merge(const std::vector<ListItem*>& removed,
-                                            const std::vector<ListItem*>& flipped, const std::vector<Added>& added);
+                                            const std::vector<ListItem*>& flipped, const std::vector<Added>& added,
+                                            MergedOrder order = std::nullopt);
     // The same change as one step called `text` (a paste, a command from a script).
     std::shared_ptr<const MergeState> change(const QString& text, const std::vector<ListItem*>& removed,
-                                             const std::vector<ListItem*>& flipped, const std::vector<Added>& added);
+                                             const std::vector<ListItem*>& flipped, const std::vector<Added>& added,
+                                             MergedOrder order = std::nullopt);
 
     // ---- the renames since the version a merge starts from
     // The list now stands as that version: the renames start afresh.

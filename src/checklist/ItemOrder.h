@@ -76,6 +76,12 @@ public:
         shifted(1);
     }
     void clear();
+    // The shown order becomes `order`, its nulls taken by the items of
+    // `fresh` in turn: the list's items, each once, in `mode`'s order (a
+    // merge worked out elsewhere). It is known from then on, stamped
+    // `stamp`, with nothing displaced and no caption order or ties known
+    // beside it.
+    void arrange(const Items& order, const std::vector<ListItem*>& fresh, SortMode mode, int stamp);
     void captionSet(ListItem* item)
     {
         displace(item);

@@ -27,6 +27,7 @@ void ListItem::captionSet()
     m_hasCaption = true;
     ListItems* owner = Owner();
     ++owner->m_captionGeneration;
+    ++owner->m_changeGeneration;
     if (owner->CaptionKey) {
         const ListSortKey key0 = owner->CaptionKey(Text(), 0), key1 = owner->CaptionKey(Text(), 1);
         m_captionKey[0] = key0.bits;
@@ -46,6 +47,7 @@ void ListItem::setChecked(bool checked)
         return;
     m_checked = checked;
     ListItems* owner = Owner();
+    ++owner->m_changeGeneration;
     owner->m_order.markSet(this);
     owner->itemChanged(this, ctState);
 }

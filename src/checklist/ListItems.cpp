@@ -91,6 +91,7 @@ void ListItems::Reattach(ListItem* item, int row) { insertAt(item, row < 0 || ro
 
 ListItem* ListItems::insertAt(ListItem* item, int row)
 {
+    ++m_changeGeneration;
     if (Updating()) {
         m_order.insert(item, row);
         m_dirty = true;
@@ -123,12 +124,42 @@ ListItem* ListItems::Detach(int index)
     m_order.erased(item);
     textDropped(item->text());
     ++m_captionGeneration;
+    ++m_changeGeneration;
     // Out of the list its caption would not follow a compaction of the store.
     item->~ListItem();
     return new (item) ListItem;
 }
 
 void ListItems::FreeDetached(ListItem* item) { release(item); }
+
+std::vector<ListItem*> ListItems::Rearrange(const std::vector<ListItem*>& removed, const ItemOrder::Items& order,
+                                            std::size_t added, SortMode mode,
+                                            const std::function<void(std::size_t, ListItem*)>& fill)
+{
+    Q_ASSERT(Updating());
+    Q_ASSERT(order.size() + removed.size() == m_order.size() + added);
+    for (ListItem* item : removed) {
+        emit itemAboutToBeDeleted(item);
+        m_order.erased(item);
+        textDropped(item->text());
+        // As Detach leaves it: out of the list, where it lies, without caption or mark.
+        item->~ListItem();
+        new (item) ListItem;
+    }
+    // The new ones are made and filled outside the order, which is set whole below.
+    std::vector<ListItem*> fresh;
+    fresh.reserve(added);
+    for (std::size_t k = 0; k < added; ++k) {
+        fresh.push_back(allocate());
+        fill(k, fresh.back());
+    }
+    m_order.arrange(order, fresh, mode, OnCompare && OnSortStamp ? OnSortStamp() : -1);
+    ++m_captionGeneration;
+    ++m_changeGeneration;
+    m_dirty = true;
+    m_rowsKept = false;
+    return fresh;
+}
 
 void ListItems::Clear()
 {
@@ -141,6 +172,7 @@ void ListItems::Clear()
     }
     releaseAll();
     ++m_captionGeneration;
+    ++m_changeGeneration;
     if (tell) {
         m_published = 0;
         endResetModel();
@@ -248,6 +280,7 @@ std::vector<ListItem*> ListItems::UncheckAll()
     if (m_order.checkedCount() == 0)
         return {};
     std::vector<ListItem*> cleared = m_order.uncheckAll();
+    ++m_changeGeneration;
     if (Updating())
         m_touched = true;
     else if (Count() > 0)

@@ -46,6 +46,16 @@ public:
     // without caption or mark.
     void Reattach(ListItem* item, int row = -1);
     void FreeDetached(ListItem* item);
+    // Many changes of a merge in one pass, inside a bulk update: `removed`
+    // leave the list, each as Detach leaves it, and the list becomes
+    // `order`, in the order `mode` shows (see Reorder), which is known from
+    // then on: each item that stays, and a null for each of the `added`
+    // new ones, which `fill` is given in turn, before it is in the list (the
+    // k-th new item). No gap closes item by item, and nothing is sorted.
+    // Returns the new items.
+    std::vector<ListItem*> Rearrange(const std::vector<ListItem*>& removed, const ItemOrder::Items& order,
+                                     std::size_t added, SortMode mode,
+                                     const std::function<void(std::size_t k, ListItem* item)>& fill);
     void Clear();
 
     // Bulk update: while open the view is not told of changes and nothing
@@ -90,6 +100,10 @@ public:
     // Changes whenever a caption is set, added or removed, so measurements of
     // the captions can be kept until then.
     quint64 CaptionGeneration() const { return m_captionGeneration; }
+    // Changes whenever an item is added or removed or its caption or mark
+    // is set: what was read of the items at one generation still holds
+    // while it lasts. A change of order alone keeps it.
+    quint64 ChangeGeneration() const { return m_changeGeneration; }
 
     Compare OnCompare;
     KeyOf OnSortKey;
@@ -166,6 +180,7 @@ private:
     bool m_touched = false; // an item's text or state changed while updating
     bool m_rowsKept = true; // no row added or removed while updating
     quint64 m_captionGeneration = 0;
+    quint64 m_changeGeneration = 0;
 };
 
 // A bulk update open for the scope: end() closes it (a sort that fails there

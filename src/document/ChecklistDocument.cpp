@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <algorithm>
+#include <future>
 #include <utility>
 
 ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_history(&m_items)
@@ -29,6 +30,12 @@ ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_histo
         if (change == ctState) {
             setModified(true);
             m_history.ticked(item);
+        }
+        // A merge changes thousands of items in one step: told once, after it.
+        if (m_quiet) {
+            m_quietItem = item;
+            m_quietText = m_quietText || change == ctText;
+            return;
         }
         emit itemChanged(item, change);
     };
@@ -281,16 +288,34 @@ void ChecklistDocument::renaming(ListItem* item, const QString& caption)
     setModified(true);
 }
 
+template <class Change>
+auto ChecklistDocument::quietly(Change change)
+{
+    m_quietItem = nullptr;
+    m_quietText = false;
+    ++m_quiet;
+    const auto tell = qScopeGuard([this] {
+        if (--m_quiet == 0 && m_quietItem)
+            emit itemChanged(std::exchange(m_quietItem, nullptr), m_quietText ? ctText : ctState);
+    });
+    return change();
+}
+
+bool ChecklistDocument::mergeStepNext(bool undo) const
+{
+    return (undo ? m_history.undoText() : m_history.redoText()) == QLatin1String("Merge");
+}
+
 ListItem* ChecklistDocument::undo()
 {
-    ListItem* item = m_history.undo();
+    ListItem* item = mergeStepNext(true) ? quietly([this] { return m_history.undo(); }) : m_history.undo();
     setModified(!m_history.isClean());
     return item;
 }
 
 ListItem* ChecklistDocument::redo()
 {
-    ListItem* item = m_history.redo();
+    ListItem* item = mergeStepNext(false) ? quietly([this] { return m_history.redo(); }) : m_history.redo();
     setModified(!m_history.isClean());
     return item;
 }
@@ -322,34 +347,206 @@ std::vector<DocumentLine> ChecklistDocument::lines() const
     return out;
 }
 
+std::vector<DocumentLine> ChecklistDocument::MergeSnapshot::lines() const
+{
+    std::vector<DocumentLine> out;
+    out.reserve(captions.size());
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        out.push_back({captions[i].toString(), checked[i] != 0});
+    return out;
+}
+
+std::shared_ptr<const ChecklistDocument::MergeSnapshot> ChecklistDocument::mergeSnapshot() const
+{
+    // Only what each item holds is copied, not its caption: a million items
+    // take a few milliseconds.
+    auto snapshot = std::make_shared<MergeSnapshot>();
+    const int n = m_items.Count();
+    snapshot->items.reserve(std::size_t(n));
+    snapshot->captions.reserve(std::size_t(n));
+    snapshot->checked.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        prefetchItemsAhead(std::size_t(i), std::size_t(n), [this](std::size_t j) { return m_items.Item(int(j)); });
+        ListItem* item = m_items.Item(i);
+        snapshot->items.push_back(item);
+        snapshot->captions.push_back(item->Text());
+        snapshot->checked.push_back(item->Checked());
+    }
+    snapshot->texts = m_items.HoldTexts();
+    for (const ItemHistory::Rename& r : m_history.renamesSinceBase())
+        snapshot->renames.push_back({r.from, r.to});
+    snapshot->base = base();
+    snapshot->mode = m_sortMode;
+    snapshot->generation = m_items.ChangeGeneration();
+    return snapshot;
+}
+
+bool ChecklistDocument::isAt(const MergeSnapshot& snapshot) const
+{
+    return snapshot.generation == m_items.ChangeGeneration() && snapshot.base == base() && snapshot.mode == m_sortMode;
+}
+
+MergeResult ChecklistDocument::mergeInto(const MergeSnapshot& ours, const std::vector<DocumentLine>& theirs)
+{
+    if (ours.base) {
+        const std::vector<DocumentLine> base = ours.base->lines();
+        return mergeInto(ours, ours.lines(), &base, theirs);
+    }
+    return mergeInto(ours, ours.lines(), nullptr, theirs);
+}
+
+MergeResult ChecklistDocument::mergeInto(const MergeSnapshot& ours, std::vector<DocumentLine> oursLines,
+                                         const std::vector<DocumentLine>* baseLines,
+                                         const std::vector<DocumentLine>& theirs)
+{
+    const MergeSide side{std::move(oursLines), ours.renames};
+    // A file shows no renames: theirs read as removals and additions.
+    const MergeSide other{theirs, {}};
+    if (baseLines)
+        return mergeChecklists(*baseLines, side, other, ours.mode);
+    return mergeWithoutBase(side, other, ours.mode);
+}
+
 MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs,
                                          const std::vector<DocumentLine>* from) const
 {
-    MergeSide ours{lines(), {}};
-    for (const ItemHistory::Rename& r : m_history.renamesSinceBase())
-        ours.renames.push_back({r.from, r.to});
-    // A file shows no renames: theirs read as removals and additions.
-    const MergeSide other{theirs, {}};
+    const std::shared_ptr<const MergeSnapshot> ours = mergeSnapshot();
     if (from)
-        return mergeChecklists(*from, ours, other, m_sortMode);
-    if (const Kept kept = base())
-        return mergeChecklists(kept->lines(), ours, other, m_sortMode);
-    return mergeWithoutBase(ours, other, m_sortMode);
+        return mergeInto(*ours, ours->lines(), from, theirs);
+    return mergeInto(*ours, theirs);
+}
+
+ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& ours,
+                                                          const std::vector<DocumentLine>& merged)
+{
+    // Both stand in the mode's order (the list as after any command): a walk
+    // side by side pairs the items that stay, and only the rest are matched
+    // by caption. Were the list out of order, the walk would pair fewer and
+    // the matching do more; every item is still matched exactly.
+    const SortMode mode = ours.mode;
+    const auto compare = [mode](QAnyStringView a, bool aChecked, QAnyStringView b, bool bChecked) {
+        const int c = compareItems(mode, false, a, aChecked, b, bChecked);
+        return c != 0 ? c : compareItems(mode, true, a, aChecked, b, bChecked);
+    };
+    // Whether the merged list is in the mode's order, found meanwhile.
+    std::future<bool> inOrder = std::async(std::launch::async, [&merged, &compare] {
+        for (std::size_t j = 1; j < merged.size(); ++j)
+            if (compare(merged[j - 1].caption, merged[j - 1].checked, merged[j].caption, merged[j].checked) > 0)
+                return false;
+        return true;
+    });
+    std::vector<std::size_t> ourRest;
+    std::vector<const DocumentLine*> mergedRest;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs; // (ours, merged) that stay as they are
+    {
+        const std::size_t n = ours.items.size();
+        std::size_t i = 0, j = 0;
+        while (i < n && j < merged.size()) {
+            const QAnyStringView caption = ours.captions[i];
+            const bool checked = ours.checked[i] != 0;
+            const DocumentLine& line = merged[j];
+            if (checked == line.checked && QAnyStringView::equal(caption, line.caption)) {
+                pairs.emplace_back(i, j);
+                ++i;
+                ++j;
+                continue;
+            }
+            const int c = compare(caption, checked, line.caption, line.checked);
+            if (c <= 0) {
+                ourRest.push_back(i);
+                ++i;
+            }
+            if (c >= 0) {
+                mergedRest.push_back(&line);
+                ++j;
+            }
+        }
+        for (; i < n; ++i)
+            ourRest.push_back(i);
+        for (; j < merged.size(); ++j)
+            mergedRest.push_back(&merged[j]);
+    }
+
+    // Of the rest, a merged item finds an item of ours of its caption and
+    // mark where there is one (the first, in ours' order), else one of its
+    // caption to flip (the last), else comes in new; ours left over go.
+    using Key = std::pair<QString, bool>;
+    QHash<Key, std::vector<std::size_t>> restOf; // in ours' order
+    for (const std::size_t i : ourRest)
+        restOf[Key{ours.captions[i].toString(), ours.checked[i] != 0}].push_back(i);
+    QHash<Key, std::size_t> taken;
+    constexpr std::ptrdiff_t kNone = -1;
+    std::vector<std::ptrdiff_t> mine(mergedRest.size(), kNone); // the item of ours each merged one is
+    std::vector<char> kept(ours.items.size(), 0);
+    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
+        const Key key{mergedRest[k]->caption, mergedRest[k]->checked};
+        const auto it = restOf.find(key);
+        if (it == restOf.end())
+            continue;
+        std::size_t& next = taken[key];
+        if (next < it->size()) {
+            mine[k] = std::ptrdiff_t((*it)[next++]);
+            kept[std::size_t(mine[k])] = 1;
+        }
+    }
+    QHash<QString, std::vector<std::size_t>> unmatched;
+    for (const std::size_t i : ourRest)
+        if (!kept[i])
+            unmatched[ours.captions[i].toString()].push_back(i);
+    MergePlan plan;
+    std::vector<char> added(mergedRest.size(), 0);
+    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
+        if (mine[k] != kNone)
+            continue;
+        const DocumentLine* line = mergedRest[k];
+        auto same = unmatched.find(line->caption);
+        if (same != unmatched.end() && !same->empty()) {
+            mine[k] = std::ptrdiff_t(same->back());
+            plan.flipped.push_back(ours.items[same->back()]);
+            same->pop_back();
+        } else {
+            added[k] = 1;
+            plan.added.push_back({line->caption, line->checked});
+        }
+    }
+    for (const std::vector<std::size_t>& left : std::as_const(unmatched))
+        for (const std::size_t i : left)
+            plan.removed.push_back(ours.items[i]);
+
+    // The order the list takes, where the merged list is in the mode's order.
+    if (inOrder.get()) {
+        auto order = std::make_shared<ItemOrder::Items>(merged.size(), nullptr);
+        for (const auto& [i, j] : pairs)
+            (*order)[j] = ours.items[i];
+        for (std::size_t k = 0; k < mergedRest.size(); ++k)
+            if (!added[k])
+                (*order)[std::size_t(mergedRest[k] - merged.data())] = ours.items[std::size_t(mine[k])];
+        plan.order = ItemHistory::Order{std::move(order), mode};
+    }
+    return plan;
+}
+
+std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const MergePlan& plan, Kept theirs)
+{
+    Kept before = base();
+    auto state = quietly([&] { return m_history.merge(plan.removed, plan.flipped, plan.added, plan.order); });
+    setModified(true);
+    if (theirs) {
+        m_history.markBase();
+        m_merged = Merged{state, std::move(before), std::move(theirs)};
+    }
+    return state;
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged,
                                                                              const std::vector<DocumentLine>& theirs)
 {
-    Kept before = base();
-    auto state = merge(merged);
-    m_history.markBase();
-    m_merged = Merged{state, std::move(before), KeptItems::of(theirs)};
-    return state;
+    return applyMerge(planMerge(*mergeSnapshot(), merged), KeptItems::of(theirs));
 }
 
 std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(const std::vector<DocumentLine>& merged)
 {
-    return merge(merged);
+    return applyMerge(planMerge(*mergeSnapshot(), merged), nullptr);
 }
 
 void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp)
@@ -452,85 +649,6 @@ std::optional<std::vector<DocumentLine>> ChecklistDocument::baseSetAside(const s
     if (const Kept base = from ? itemsOf(*from) : nullptr)
         return base->lines();
     return std::nullopt;
-}
-
-std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::merge(const std::vector<DocumentLine>& merged)
-{
-    // The items that stay as they are keep their addresses, so the steps
-    // before the merge still find them; of the rest, an item of a caption
-    // the merged list holds with the other mark is flipped, the others go,
-    // and what is still missing comes in new.
-    // Both stand in the mode's order (the list as after any command): a walk
-    // side by side pairs the items that stay, and only the rest are matched
-    // by caption. Were the list out of order, the walk would pair fewer and
-    // the matching do more; every item is still matched exactly.
-    const auto compare = [this](QAnyStringView a, bool aChecked, QAnyStringView b, bool bChecked) {
-        const int c = compareItems(m_sortMode, false, a, aChecked, b, bChecked);
-        return c != 0 ? c : compareItems(m_sortMode, true, a, aChecked, b, bChecked);
-    };
-    std::vector<ListItem*> ourRest;
-    std::vector<const DocumentLine*> mergedRest;
-    {
-        const int n = m_items.Count();
-        int i = 0;
-        std::size_t j = 0;
-        while (i < n && j < merged.size()) {
-            ListItem* item = m_items.Item(i);
-            const DocumentLine& line = merged[j];
-            if (item->Checked() == line.checked && QAnyStringView::equal(item->Text(), line.caption)) {
-                ++i;
-                ++j;
-                continue;
-            }
-            const int c = compare(item->Text(), item->Checked(), line.caption, line.checked);
-            if (c <= 0) {
-                ourRest.push_back(item);
-                ++i;
-            }
-            if (c >= 0) {
-                mergedRest.push_back(&line);
-                ++j;
-            }
-        }
-        for (; i < n; ++i)
-            ourRest.push_back(m_items.Item(i));
-        for (; j < merged.size(); ++j)
-            mergedRest.push_back(&merged[j]);
-    }
-
-    using Key = std::pair<QString, bool>;
-    QHash<Key, int> wanted;
-    for (const DocumentLine* line : mergedRest)
-        ++wanted[Key{line->caption, line->checked}];
-    QHash<QString, std::vector<ListItem*>> unmatched;
-    for (ListItem* item : ourRest) {
-        const auto it = wanted.find(Key{item->Caption(), item->Checked()});
-        if (it != wanted.end() && *it > 0)
-            --*it;
-        else
-            unmatched[item->Caption()].push_back(item);
-    }
-    std::vector<ListItem*> flipped, removed;
-    std::vector<ItemHistory::Added> added;
-    for (const DocumentLine* line : mergedRest) {
-        const auto it = wanted.find(Key{line->caption, line->checked});
-        if (*it == 0)
-            continue;
-        --*it;
-        auto same = unmatched.find(line->caption);
-        if (same != unmatched.end() && !same->empty()) {
-            flipped.push_back(same->back());
-            same->pop_back();
-        } else {
-            added.push_back({line->caption, line->checked});
-        }
-    }
-    for (const std::vector<ListItem*>& left : std::as_const(unmatched))
-        removed.insert(removed.end(), left.begin(), left.end());
-
-    auto state = m_history.merge(removed, flipped, added);
-    setModified(true);
-    return state;
 }
 
 // --------------------------------------------------------------------- order

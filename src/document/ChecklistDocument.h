@@ -136,6 +136,51 @@ public:
     void setVersionStore(std::shared_ptr<VersionStore> store) { m_store = std::move(store); }
     VersionStore* versionStore() const { return m_store.get(); }
 
+    // A version of the items (see KeptItems).
+    using Kept = std::shared_ptr<const KeptItems>;
+
+    // ---- a merge computed away from the UI thread
+    // What a merge needs of the document, taken in one short step and read
+    // on any thread: the items as they stand, in the list's order, their
+    // captions held where the list keeps them rather than copied; our
+    // renames since the base; the base; the sort mode.
+    struct MergeSnapshot {
+        std::vector<ListItem*> items; // only to name the items back here, never read elsewhere
+        std::vector<QAnyStringView> captions;
+        std::vector<char> checked;
+        CaptionStore::Hold texts; // keeps `captions` valid
+        std::vector<CaptionRename> renames;
+        Kept base; // unset when not known
+        SortMode mode = SortMode::Alphabetical;
+        quint64 generation = 0;
+        std::vector<DocumentLine> lines() const;
+    };
+    std::shared_ptr<const MergeSnapshot> mergeSnapshot() const;
+    // Whether the items, the base and the sort mode are still as `snapshot` took them.
+    bool isAt(const MergeSnapshot& snapshot) const;
+    // On any thread: `theirs` merged into the snapshot as mergeWith merges it.
+    static MergeResult mergeInto(const MergeSnapshot& ours, const std::vector<DocumentLine>& theirs);
+    // The same with the snapshot's items and its base (where known) as lines already.
+    static MergeResult mergeInto(const MergeSnapshot& ours, std::vector<DocumentLine> oursLines,
+                                 const std::vector<DocumentLine>* baseLines, const std::vector<DocumentLine>& theirs);
+    // On any thread: what makes the snapshot's items `merged`. Items that
+    // stay as they are keep their addresses, so the steps before the merge
+    // still find them; of the rest, an item of a caption the merged list
+    // holds with the other mark is flipped, the others go, and what is
+    // still missing comes in new.
+    struct MergePlan {
+        std::vector<ListItem*> removed, flipped;
+        std::vector<ItemHistory::Added> added;
+        // The merged list as items: those that stay, and a null for each
+        // added one; unset when the merged list is not in the mode's order.
+        ItemHistory::MergedOrder order;
+    };
+    static MergePlan planMerge(const MergeSnapshot& ours, const std::vector<DocumentLine>& merged);
+    // The plan carried out as one step to undo, as applyMerge does, while
+    // the document is at the plan's snapshot (isAt); `theirs` is the base
+    // while the step is in effect, or unset for a version that is not the file's.
+    std::shared_ptr<const ItemHistory::MergeState> applyMerge(const MergePlan& plan, Kept theirs);
+
     // ---- the order
     SortMode sortMode() const { return m_sortMode; }
     void setSortMode(SortMode mode);
@@ -189,7 +234,14 @@ private:
     // The first of the two passes of a full sort: by caption alone.
     bool m_presorting = false;
     bool m_loading = false;
-    using Kept = std::shared_ptr<const KeptItems>;
+    // While a merge step is carried out, undone or redone: the changes of
+    // its items are told as one, the last item changed, once it is over.
+    int m_quiet = 0;
+    ListItem* m_quietItem = nullptr;
+    bool m_quietText = false;
+    template <class Change>
+    auto quietly(Change change);
+    bool mergeStepNext(bool undo) const;
     // The base; unset when not known (recovered changes).
     Kept base() const;
     Kept m_base = std::make_shared<KeptItems>();
@@ -201,7 +253,6 @@ private:
     };
     std::optional<Merged> m_merged;
     void setBase(Kept base);
-    std::shared_ptr<const ItemHistory::MergeState> merge(const std::vector<DocumentLine>& merged);
     // The versions read and written here, newest last, each with the one it
     // came from. Four are kept: a conflict copy is one of the last versions
     // written here and came from the one before, and between the two there

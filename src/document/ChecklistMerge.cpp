@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 // How it stays linear on a million items: versions of one list are written
 // in the same order, so base, ours and theirs are first walked side by side
@@ -449,8 +450,10 @@ private:
 void Merger::findOutOfStep()
 {
     const std::size_t nb = m_base.size();
-    for (int s : {kOurs, kTheirs})
-        m_align[s] = align(m_base, side(s));
+    // The two walks read only the three lists: side by side on two threads.
+    std::future<Alignment> theirs = std::async(std::launch::async, [this] { return align(m_base, side(kTheirs)); });
+    m_align[kOurs] = align(m_base, side(kOurs));
+    m_align[kTheirs] = theirs.get();
     CaptionSet out(1024);
     for (std::size_t i = 0; i < nb; ++i) {
         const int o = m_align[kOurs].sideOf[i], t = m_align[kTheirs].sideOf[i];
@@ -903,6 +906,24 @@ MergeResult mergeWithoutBase(const MergeSide& ours, const MergeSide& theirs, std
 {
     // Renames need a base to start from; without one there are none.
     return Merger(noItems(), ours.items, {}, theirs.items, {}, true).run(order);
+}
+
+std::vector<DocumentLine> settleConflicts(const MergeResult& result, RenameConflict::Choice choice, SortMode mode)
+{
+    std::vector<DocumentLine> items = result.items;
+    // Each conflict's two items give way to those the choice keeps.
+    const auto takeOne = [&items](const DocumentLine& line) {
+        if (const auto it = std::find(items.begin(), items.end(), line); it != items.end())
+            items.erase(it);
+    };
+    for (const RenameConflict& conflict : result.account.conflicts) {
+        takeOne(conflict.ours);
+        takeOne(conflict.theirs);
+        const std::vector<DocumentLine> kept = conflict.keep(choice);
+        items.insert(items.end(), kept.begin(), kept.end());
+    }
+    sortChecklist(items, mode);
+    return items;
 }
 
 void sortChecklist(std::vector<DocumentLine>& items, SortMode mode)

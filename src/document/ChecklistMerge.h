@@ -107,6 +107,10 @@ MergeResult mergeChecklists(const std::vector<DocumentLine>& base, const MergeSi
 MergeResult mergeWithoutBase(const MergeSide& ours, const MergeSide& theirs,
                              std::optional<SortMode> order = std::nullopt);
 
+// The merged list with every conflict of `result` settled as `choice`, in
+// `mode`'s order.
+std::vector<DocumentLine> settleConflicts(const MergeResult& result, RenameConflict::Choice choice, SortMode mode);
+
 // The list sorted as the program sorts it in `mode`: stable, so items that
 // compare equal keep their order.
 void sortChecklist(std::vector<DocumentLine>& items, SortMode mode);

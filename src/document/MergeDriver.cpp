@@ -3,47 +3,13 @@
 #include "core/Exceptions.h"
 #include "document/ChecklistMerge.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cstring>
 
 namespace {
 
-struct NotAChecklist {
-    QString reason;
-};
-
-// The document reader ends the text at a NUL byte and drops the rest, as
-// opening a file does. A merge that wrote that back would lose the rest for
-// good, so a file holding one is no checklist here (git calls it binary).
-void refuseNulByte(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotOpenFile(path);
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    qint64 offset = 0;
-    for (;;) {
-        const qint64 n = file.read(chunk.data(), chunk.size());
-        if (n < 0)
-            throw cannotOpenFile(path);
-        if (n == 0)
-            return;
-        if (const void* nul = std::memchr(chunk.constData(), 0, std::size_t(n))) {
-            const qint64 at = offset + (static_cast<const char*>(nul) - chunk.constData());
-            throw NotAChecklist{
-                QStringLiteral("%1 is not a checklist: it holds a NUL byte at offset %2").arg(path).arg(at)};
-        }
-        offset += n;
-    }
-}
-
-std::vector<DocumentLine> readChecklist(const QString& path)
-{
-    refuseNulByte(path);
-    return readDocument(path);
-}
+// Read as the window reads a document: a NUL byte is a character of its
+// caption like any other, and is written back as it was.
+std::vector<DocumentLine> readChecklist(const QString& path) { return readDocument(path); }
 
 QString quoted(const QString& caption) { return u'"' + caption + u'"'; }
 
@@ -125,8 +91,6 @@ MergeDriverResult runMergeDriver(const QString& base, const QString& ours, const
                                                                : mergeChecklists(baseItems, oursSide, theirsSide, mode);
         writeDocument(ours, merged.items);
         return MergeDriverResult{0, notesOf(merged.account)};
-    } catch (const NotAChecklist& e) {
-        return MergeDriverResult{2, QStringLiteral("tickora --merge: ") + e.reason + u'\n'};
     } catch (const Exception& e) {
         return MergeDriverResult{2, QStringLiteral("tickora --merge: ") + e.Message() + u'\n'};
     }

@@ -24,9 +24,10 @@ struct MergeDriverResult {
 };
 
 // Merges the checklists at the three paths and writes the result to `ours`.
-// A file that is not a checklist (it cannot be read, or holds a NUL byte,
-// which would end its text and lose the rest) fails the merge, and so does
-// a failed write; OURS is then left byte for byte as it was.
+// A file that is not a checklist (it cannot be read as the window reads a
+// document) fails the merge, and so does a failed write; OURS is then left
+// byte for byte as it was. A NUL byte is a character of a caption, read and
+// written back as the window does.
 MergeDriverResult runMergeDriver(const QString& base, const QString& ours, const QString& theirs);
 
 // The mode whose order the files stand in: one both sides (and the base,

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,13 +53,6 @@ QString conflictQuestion(const RenameConflict& conflict, std::size_t count)
     if (count > 1)
         text += OutsideChange::tr(" (%n more renamed differently on both sides.)", nullptr, int(count - 1));
     return text;
-}
-
-// Takes one item equal to `line` out of `items`.
-void takeOne(std::vector<DocumentLine>& items, const DocumentLine& line)
-{
-    if (const auto it = std::find(items.begin(), items.end(), line); it != items.end())
-        items.erase(it);
 }
 
 // The name the history gives a merge, as it shows it.
@@ -104,12 +98,21 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     for (const auto& [b, choice] : choices) {
         connect(b, &QPushButton::clicked, this, guarded(b, [this, choice = choice] {
                     if (m_pending)
-                        apply(choice);
+                        m_background->settle(std::exchange(m_pending, nullptr), choice);
                 }));
     }
     connect(&document.history(), &ItemHistory::changed, this, guarded(parent, [this] { showMergeState(); }));
     connect(m_bar->btnSave, &QPushButton::clicked, this, guarded(m_bar->btnSave, [this] { m_window.save(); }));
     connect(m_bar->btnSaveAs, &QPushButton::clicked, this, guarded(m_bar->btnSaveAs, [this] { m_window.saveAs(); }));
+
+    m_background = new BackgroundMerge(document, this);
+    connect(m_background, &BackgroundMerge::ready, this,
+            guarded(parent, [this](const std::shared_ptr<const BackgroundMerge::Ready>& merge) { merged(merge); }));
+    connect(m_background, &BackgroundMerge::failed, this,
+            guarded(parent, [this](const QString& file, const QString& why) {
+                m_log->Log(QStringLiteral("%1 could not be read to merge it: %2").arg(file, why));
+                m_bar->showFor(ChangedFileBar::Kind::Changed);
+            }));
 
     m_watch = new DocumentWatcher(this);
     connect(m_watch, &DocumentWatcher::stateChanged, this, guarded(m_watch, [this](DiskState state) { show(state); }));
@@ -156,11 +159,15 @@ void OutsideChange::show(DiskState state)
             m_log->Log(QStringLiteral("%1 was changed by another program; the list here has unsaved changes")
                            .arg(m_document.file()));
             // A name being typed is left alone: the merge waits for the user.
-            if (m_list->IsEditing() || !merge())
+            m_pending.reset();
+            if (m_list->IsEditing())
                 m_bar->showFor(ChangedFileBar::Kind::Changed);
+            else
+                startMerge();
         }
         break;
     case DiskState::Gone:
+        forgetMerge(); // nothing left to merge
         m_log->Log(QStringLiteral("%1 was deleted or moved by another program").arg(m_document.file()));
         m_bar->showFor(ChangedFileBar::Kind::Gone);
         // The list is now the only copy: closing asks, and Save writes it back.
@@ -192,58 +199,49 @@ void OutsideChange::reload()
     m_window.showState(); // the commands that follow the selection
 }
 
-bool OutsideChange::merge()
+void OutsideChange::startMerge()
 {
-    const QString file = m_document.file();
-    const FileStamp before = FileStamp::of(file); // a write during the read is a change still to merge
-    std::vector<DocumentLine> theirs;
-    try {
-        theirs = readDocument(file);
-    } catch (const std::exception& e) {
-        m_log->Log(QStringLiteral("%1 could not be read to merge it: %2").arg(file, QString::fromUtf8(e.what())));
-        return false;
-    }
     // A sync tool that kept the other side's file over ours set ours aside
     // as a conflict copy beside it: the file then came from the version ours
     // came from, and merged from ours it would seem to undo what we saved.
     // The copy itself is merged as it is looked at.
-    std::optional<std::vector<DocumentLine>> from;
+    const QString file = m_document.file();
+    std::shared_ptr<const std::vector<DocumentLine>> from;
     for (const QString& path : conflictCopiesBeside(file)) {
         try {
-            if ((from = m_document.baseSetAside(readDocument(path))))
+            if (std::optional<std::vector<DocumentLine>> base = m_document.baseSetAside(readDocument(path))) {
+                from = std::make_shared<const std::vector<DocumentLine>>(std::move(*base));
                 break;
+            }
         } catch (const std::exception&) {
             // Said when the copy is looked at.
         }
     }
-    m_pending = Pending{m_document.mergeWith(theirs, from ? &*from : nullptr), std::move(theirs), before};
-    const std::vector<RenameConflict>& conflicts = m_pending->result.account.conflicts;
-    if (conflicts.empty()) {
-        apply(std::nullopt);
-    } else {
-        m_log->Log(QStringLiteral("%1: %2 item(s) renamed differently here and by another program")
-                       .arg(file)
-                       .arg(conflicts.size()));
-        m_bar->showConflict(conflictQuestion(conflicts.front(), conflicts.size()));
-    }
-    return true;
+    m_background->start(file, std::move(from));
 }
 
-void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
+void OutsideChange::merged(const std::shared_ptr<const BackgroundMerge::Ready>& merge)
 {
-    Pending pending = std::move(*m_pending);
-    m_pending.reset();
-    const MergeAccount& account = pending.result.account;
-    std::vector<DocumentLine> items = std::move(pending.result.items);
-    if (choice) {
-        for (const RenameConflict& conflict : account.conflicts) {
-            takeOne(items, conflict.ours);
-            takeOne(items, conflict.theirs);
-            const std::vector<DocumentLine> kept = conflict.keep(*choice);
-            items.insert(items.end(), kept.begin(), kept.end());
-        }
-        sortChecklist(items, m_document.sortMode());
+    // A name typed meanwhile is left alone, as when the change came during it.
+    if (m_list->IsEditing()) {
+        m_bar->showFor(ChangedFileBar::Kind::Changed);
+        return;
     }
+    const std::vector<RenameConflict>& conflicts = merge->result.account.conflicts;
+    if (merge->plan) {
+        apply(*merge);
+        return;
+    }
+    m_pending = merge;
+    m_log->Log(QStringLiteral("%1: %2 item(s) renamed differently here and by another program")
+                   .arg(merge->path)
+                   .arg(conflicts.size()));
+    m_bar->showConflict(conflictQuestion(conflicts.front(), conflicts.size()));
+}
+
+void OutsideChange::apply(const BackgroundMerge::Ready& merge)
+{
+    const MergeAccount& account = merge.result.account;
     const QString file = m_document.file();
     for (const KeptEdit& kept : account.keptEdits) {
         m_log->Log(QStringLiteral("%1: \"%2\" was kept, changed %3 and removed %4")
@@ -254,13 +252,13 @@ void OutsideChange::apply(std::optional<RenameConflict::Choice> choice)
     if (!account.changesOurs() && account.conflicts.empty()) {
         // The other program's changes are ours already: nothing to bring in.
         m_log->Log(QStringLiteral("%1 was changed by another program as it is here").arg(file));
-        m_watch->loaded(file, pending.before);
+        m_watch->loaded(file, merge.before);
         return;
     }
-    m_merged = m_document.applyMerge(items, pending.theirs);
+    m_merged = m_background->apply(merge);
     m_shown = m_merged;
     // The file as read is in the list now: Save may write over it.
-    m_watch->loaded(file, pending.before);
+    m_watch->loaded(file, merge.before);
     m_document.putInOrder();
     m_window.showState();
     m_log->Log(QStringLiteral("%1: %2").arg(file, ChangedFileBar::mergedText(account)));
@@ -307,6 +305,7 @@ void OutsideChange::undoMerge()
 
 void OutsideChange::forgetMerge()
 {
+    m_background->cancel();
     m_pending.reset();
     m_merged.reset();
     m_shown.reset();
@@ -320,7 +319,8 @@ void OutsideChange::forgetMerge()
 void OutsideChange::lookForCopies()
 {
     // Not under the user's hands, nor over a question still open.
-    if (m_document.isUntitled() || m_list->IsEditing() || m_pending || QApplication::activeModalWidget())
+    if (m_document.isUntitled() || m_list->IsEditing() || m_pending || m_background->isRunning()
+        || QApplication::activeModalWidget())
         return;
     const QString file = m_document.file();
     for (const QString& path : conflictCopiesBeside(file)) {

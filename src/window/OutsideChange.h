@@ -8,6 +8,7 @@
 // of the window (the question before the list is dropped, Save, Save as,
 // the refresh of what the window shows) it is given at construction.
 #include "checklist/ItemHistory.h"
+#include "document/BackgroundMerge.h"
 #include "document/ChecklistMerge.h"
 #include "document/DocumentOnDisk.h"
 
@@ -47,11 +48,13 @@ private:
     void show(DiskState state);
     // Reads the file again, keeping the selection and the scrolled place.
     void reload();
-    // Merges the file as another program left it into the unsaved list;
-    // false when it could not be read, and the bar asks as before.
-    bool merge();
-    // The merge made, `conflict` settled as `choice` when there is one.
-    void apply(std::optional<RenameConflict::Choice> choice);
+    // The merge of the file as another program left it into the unsaved
+    // list, worked out away from the window: asked about when it holds a
+    // conflict, made when not (or once settled).
+    void merged(const std::shared_ptr<const BackgroundMerge::Ready>& merge);
+    // Starts that merge, from the version the file came from.
+    void startMerge();
+    void apply(const BackgroundMerge::Ready& merge);
     // The bar's buttons that follow the history (an undo of the merge).
     void showMergeState();
     void selectFirstMerged();
@@ -62,13 +65,9 @@ private:
     void lookForCopies();
     void trashCopies(const QString& saved);
 
-    // A merge waiting for an answer, or made: the file it read and its stamp.
-    struct Pending {
-        MergeResult result;
-        std::vector<DocumentLine> theirs;
-        FileStamp before;
-    };
-    std::optional<Pending> m_pending;
+    BackgroundMerge* m_background;
+    // A merge waiting for the conflict to be settled.
+    std::shared_ptr<const BackgroundMerge::Ready> m_pending;
     std::shared_ptr<const ItemHistory::MergeState> m_merged; // of the file
     std::shared_ptr<const ItemHistory::MergeState> m_shown;  // the one the bar tells of
     // The conflict copies looked at, as they were then: `state` is the merge

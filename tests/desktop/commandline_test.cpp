@@ -206,11 +206,13 @@ TEST(CommandLineProgram, MergesAsAGitDriverWithoutADisplay)
     EXPECT_EQ(read("ours.tkr"), "1Apple\r\n1Bread\r\n0Eggs\r\n0Milk\r\n");
 
     const QByteArray before = read("ours.tkr");
-    const QString binary = write("binary.tkr", QByteArray("0Apple\r\n\0\x01\x02", 11));
+    // UTF-16 by its byte-order mark, with an odd byte over: no text.
+    const QString binary = write("binary.tkr", QByteArray("\xff\xfe"
+                                                          "0\0A",
+                                                          5));
     const ProgramRun refused = runProgram({"--merge", base, ours, binary}, "xcb");
     EXPECT_NE(refused.code, 0);
-    EXPECT_TRUE(refused.err.contains("binary.tkr is not a checklist: it holds a NUL byte at offset 8"))
-        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("tickora --merge: Cannot open file " + binary)) << refused.err.toStdString();
     EXPECT_EQ(read("ours.tkr"), before);
 }
 

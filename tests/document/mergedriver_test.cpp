@@ -107,6 +107,39 @@ TEST_F(MergeDriverFiles, AFailedWriteLeavesOursAsItWas)
     EXPECT_EQ(read(ours), "1A\r\n");
 }
 
+// A NUL byte is a character of a caption, as the window reads it: merged,
+// and written back byte for byte.
+struct WithNul {
+    const char* name;
+    QByteArray base, ours, theirs, merged;
+};
+
+class MergeDriverKeepsNul : public MergeDriverFiles, public ::testing::WithParamInterface<WithNul> {};
+
+TEST_P(MergeDriverKeepsNul, ByteForByte)
+{
+    const WithNul& c = GetParam();
+    const QString base = write("base.tkr", c.base), ours = write("ours.tkr", c.ours);
+    const QString theirs = write("theirs.tkr", c.theirs);
+    const MergeDriverResult r = runMergeDriver(base, ours, theirs);
+    EXPECT_EQ(r.exitCode, 0) << r.message.toStdString();
+    EXPECT_EQ(read(ours), c.merged);
+}
+
+#define NUL_BYTES(text) QByteArray(text, sizeof(text) - 1)
+INSTANTIATE_TEST_SUITE_P(
+    Files, MergeDriverKeepsNul,
+    ::testing::Values(WithNul{"InEverySide", NUL_BYTES("0A\r\n0N\0ul\r\n"), NUL_BYTES("1A\r\n0N\0ul\r\n"),
+                              NUL_BYTES("0A\r\n1N\0ul\r\n"), NUL_BYTES("1A\r\n1N\0ul\r\n")},
+                      WithNul{"AddedByOurs", NUL_BYTES("0A\r\n"), NUL_BYTES("0A\r\n0N\0ul\r\n"), NUL_BYTES("1A\r\n"),
+                              NUL_BYTES("1A\r\n0N\0ul\r\n")},
+                      WithNul{"AddedByTheirs", NUL_BYTES("0A\r\n"), NUL_BYTES("1A\r\n"), NUL_BYTES("0A\r\n0Z\0z\r\n"),
+                              NUL_BYTES("1A\r\n0Z\0z\r\n")},
+                      WithNul{"NulAloneInBase", NUL_BYTES("0\0\r\n0A\r\n"), NUL_BYTES("0\0\r\n1A\r\n"),
+                              NUL_BYTES("0A\r\n"), NUL_BYTES("1A\r\n")}),
+    [](const auto& row) { return std::string(row.param.name); });
+#undef NUL_BYTES
+
 struct Refused {
     const char* name;
     int side;         // 0 base, 1 ours, 2 theirs
@@ -136,12 +169,17 @@ TEST_P(MergeDriverRefuses, LeavingOursAsItWas)
 INSTANTIATE_TEST_SUITE_P(Files, MergeDriverRefuses,
                          ::testing::Values(Refused{"MissingBase", 0, {}, "Cannot open file %1"},
                                            Refused{"MissingTheirs", 2, {}, "Cannot open file %1"},
-                                           Refused{"NulInTheirs", 2, QByteArray("0A\r\n\0garbage", 12),
-                                                   "%1 is not a checklist: it holds a NUL byte at offset 4"},
-                                           Refused{"NulInOurs", 1, QByteArray("\0", 1),
-                                                   "%1 is not a checklist: it holds a NUL byte at offset 0"},
-                                           Refused{"NulInBase", 0, QByteArray("0A\0", 3),
-                                                   "%1 is not a checklist: it holds a NUL byte at offset 2"}),
+                                           // UTF-16 by its byte-order mark, with an odd byte over.
+                                           Refused{"NotUtf16InOurs", 1,
+                                                   QByteArray("\xff\xfe"
+                                                              "0\0A",
+                                                              5),
+                                                   "Cannot open file %1"},
+                                           Refused{"NotUtf16InBase", 0,
+                                                   QByteArray("\xfe\xff\0"
+                                                              "0\0",
+                                                              5),
+                                                   "Cannot open file %1"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -125,7 +125,8 @@ fi
 # changed it too, merges.
 g "$LAPTOP" push -q origin HEAD:main || fail "the laptop pushes the merge"
 g "$DESKTOP" pull -q --no-edit origin main || fail "the desktop takes the merge"
-printf '0Apples\r\n\000\001\002\377binary\r\n' >"$DESKTOP/shopping.tkr"
+# UTF-16 by its byte-order mark, with an odd byte at the end: no text.
+printf '\377\3760\000A\000\001' >"$DESKTOP/shopping.tkr"
 commit_all "$DESKTOP" "Garbage"
 g "$DESKTOP" push -q origin main || fail "the desktop pushes the garbage"
 printf '0Apples\r\n1Bread\r\n1Butter\r\n0Cheese\r\n0Coffee\r\n0Eggs\r\n1Milk\r\n1Tea\r\n' >"$LAPTOP/shopping.tkr"
@@ -136,7 +137,7 @@ if g "$LAPTOP" merge --no-edit origin/main >"$TMP/refused.out" 2>&1; then
     fail "a side that is no checklist leaves the merge unresolved" "$(cat "$TMP/refused.out")"
 else
     check_eq "the list is left unmerged" "shopping.tkr" "$(g "$LAPTOP" diff --name-only --diff-filter=U)"
-    if grep -q 'is not a checklist: it holds a NUL byte at offset 9' "$TMP/refused.out"; then
+    if grep -q "tickora --merge: Cannot open file " "$TMP/refused.out"; then
         pass "git's output gives the driver's reason"
     else
         fail "git's output gives the driver's reason" "$(cat "$TMP/refused.out")"

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "TestFiles.h"
+#include "document/BackgroundMerge.h"
 #include "document/ChecklistDocument.h"
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
@@ -17,7 +18,10 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QThreadPool>
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <utility>
 
 namespace {
@@ -77,6 +81,89 @@ protected:
     }
     QString file;
 };
+
+// The merge of a changed file is worked out on another thread; these hold
+// it there until released, so that the window goes on meanwhile.
+class WhileMerging : public ChangedFile {
+protected:
+    // Ours ticks Bread, unsaved; another program ticks Milk and adds Tea.
+    void startMerging()
+    {
+        startWith("0Bread\r\n0Jam\r\n0Milk\r\n");
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(document().isModified());
+        BackgroundMerge* merge = form->findChild<BackgroundMerge*>();
+        ASSERT_NE(merge, nullptr);
+        merge->OnWorker = [released = released, held = held] {
+            ++*held;
+            released.wait();
+        };
+        writeFromOutside("0Bread\r\n0Jam\r\n1Milk\r\n0Tea\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *held > 0; }, 5000)) << "no merge was started";
+        merge->OnWorker = nullptr; // a merge started again runs freely
+    }
+    void release()
+    {
+        if (!releasedYet) {
+            releasedYet = true;
+            go.set_value();
+        }
+    }
+    void TearDown() override
+    {
+        release();
+        ChangedFile::TearDown();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    }
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    std::shared_ptr<std::atomic<int>> held = std::make_shared<std::atomic<int>>(0);
+    bool releasedYet = false;
+};
+
+TEST_F(WhileMerging, EditsMeanwhileAreMergedAndOneUndoTakesTheMergeBack)
+{
+    startMerging();
+    // The window answers meanwhile: Eggs is inserted.
+    press(Qt::Key_Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "Eggs");
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
+    release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Tea"); }, 5000)) << "the merge never came";
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "[x] Milk", "Tea"}));
+    EXPECT_TRUE(changeBar()->isVisible());
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Merge");
+    action("Undo1")->trigger();
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Insert item");
+}
+
+TEST_F(WhileMerging, AFileChangedAgainMeanwhileIsMergedAsItIsLast)
+{
+    startMerging();
+    writeFromOutside("0Apples\r\n0Bread\r\n0Jam\r\n1Milk\r\n0Tea\r\n");
+    release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captions().contains("Apples"); }, 5000))
+        << "the newer file was not merged";
+    settle();
+    EXPECT_EQ(shown(), (QStringList{"Apples", "[x] Bread", "Jam", "[x] Milk", "Tea"}));
+    EXPECT_EQ(action("Undo1")->text(), "&Undo Merge");
+    action("Undo1")->trigger();
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Jam", "Milk"})) << "one merge, of the newer file";
+}
+
+TEST_F(WhileMerging, ClosingTheWindowDropsTheMerge)
+{
+    startMerging();
+    document().setModified(false); // no close question
+    form.reset();
+    release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QApplication::processEvents();
+    EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Jam\r\n1Milk\r\n0Tea\r\n")) << "nothing written";
+}
 
 TEST_F(ChangedFile, UnmodifiedReloadsKeepingSortModeAndSelection)
 {

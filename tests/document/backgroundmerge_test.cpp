@@ -1,0 +1,204 @@
+// The merge of a file changed outside, worked out on another thread: what
+// comes back always fits the document as it is then, whatever changed
+// meanwhile, and nothing comes back once it was dropped.
+#include "TestFiles.h"
+#include "document/BackgroundMerge.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <atomic>
+#include <cstdio>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList shown(const ChecklistDocument& doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.items()->Count(); ++i) {
+        const ListItem* item = doc.items()->Item(i);
+        out << (item->Checked() ? QStringLiteral("[x] ") : QString()) + item->Caption();
+    }
+    return out;
+}
+
+class BackgroundMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.filePath("list.tkr");
+        writeBytes(file, "0Bread\r\n0Jam\r\n0Milk\r\n");
+        doc.load(file);
+        // Ours, unsaved: Eggs inserted.
+        doc.insertItem("Eggs");
+        doc.endNaming();
+        doc.putInOrder();
+        QObject::connect(&merge, &BackgroundMerge::ready,
+                         [this](const std::shared_ptr<const BackgroundMerge::Ready>& r) { got.push_back(r); });
+    }
+    // As another program saves: a new file renamed over the old one.
+    void writeFromOutside(const QByteArray& bytes)
+    {
+        const QString temp = dir.filePath("list.tkr.tmp");
+        writeBytes(temp, bytes);
+        ASSERT_EQ(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()), 0);
+    }
+    bool waitForReady()
+    {
+        const QDeadlineTimer deadline(10000);
+        while (got.empty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !got.empty();
+    }
+    QTemporaryDir dir;
+    QString file;
+    ChecklistDocument doc;
+    BackgroundMerge merge{doc};
+    std::vector<std::shared_ptr<const BackgroundMerge::Ready>> got;
+};
+
+TEST_F(BackgroundMergeTest, ItemsChangedMeanwhileAreMergedAsTheyAreThen)
+{
+    writeFromOutside("0Bread\r\n1Milk\r\n0Tea\r\n");
+    merge.start(file);
+    // Before the merge can come back: ours removes Bread and inserts Figs.
+    doc.removeItem(doc.items()->Item(0));
+    doc.insertItem("Figs");
+    doc.endNaming();
+    doc.putInOrder();
+    ASSERT_TRUE(waitForReady());
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(doc.isAt(*got[0]->snapshot));
+    ASSERT_TRUE(got[0]->plan);
+    merge.apply(*got[0]);
+    doc.putInOrder();
+    EXPECT_EQ(shown(doc), (QStringList{"Eggs", "Figs", "[x] Milk", "Tea"}));
+    // One step takes it back to ours as it was when the merge came in.
+    doc.undo();
+    doc.putInOrder();
+    EXPECT_EQ(shown(doc), (QStringList{"Eggs", "Figs", "Jam", "Milk"}));
+}
+
+TEST_F(BackgroundMergeTest, AFileWrittenAgainMeanwhileIsReadAgain)
+{
+    writeFromOutside("0Bread\r\n0Jam\r\n1Milk\r\n");
+    merge.start(file);
+    writeFromOutside("0Apples\r\n0Bread\r\n0Jam\r\n1Milk\r\n");
+    ASSERT_TRUE(waitForReady());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->before, FileStamp::of(file)) << "the stamp of the file the merge read";
+    merge.apply(*got[0]);
+    doc.putInOrder();
+    EXPECT_EQ(shown(doc), (QStringList{"Apples", "Bread", "Eggs", "Jam", "[x] Milk"}));
+}
+
+TEST_F(BackgroundMergeTest, AFileThatCannotBeReadFails)
+{
+    QStringList failed;
+    QObject::connect(&merge, &BackgroundMerge::failed,
+                     [&failed](const QString& path, const QString& why) { failed << path << why; });
+    ASSERT_TRUE(QFile::remove(file));
+    merge.start(file);
+    const QDeadlineTimer deadline(10000);
+    while (failed.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed[0], file);
+    EXPECT_TRUE(failed[1].startsWith("Cannot open file " + file)) << failed[1].toStdString();
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(shown(doc), (QStringList{"Bread", "Eggs", "Jam", "Milk"}));
+}
+
+// The merged list takes its place in the list in one pass, in the order
+// the mode shows, which the list then knows: nothing moves when it is put
+// in order, and Undo and Redo find every item.
+class BackgroundMergeInMode : public BackgroundMergeTest, public ::testing::WithParamInterface<SortMode> {};
+
+TEST_P(BackgroundMergeInMode, TheMergedListStandsInTheModesOrder)
+{
+    doc.setSortMode(GetParam());
+    doc.putInOrder();
+    const QStringList ours = shown(doc);
+    // Theirs removes Jam, ticks Milk, adds Apples and a second Bread, checked.
+    writeFromOutside("0Apples\r\n0Bread\r\n1Bread\r\n1Milk\r\n");
+    merge.start(file);
+    ASSERT_TRUE(waitForReady());
+    ASSERT_TRUE(got[0]->plan && got[0]->plan->order);
+    merge.apply(*got[0]);
+    const QStringList merged = shown(doc);
+    doc.putInOrder();
+    EXPECT_EQ(shown(doc), merged) << "nothing to move";
+    doc.items()->checkInvariant();
+    std::vector<DocumentLine> expected{{"Apples", false},
+                                       {"Bread", false},
+                                       {"Bread", true},
+                                       {"Eggs", false},
+                                       {"Milk", true}};
+    sortChecklist(expected, GetParam());
+    QStringList expectedShown;
+    for (const DocumentLine& line : expected)
+        expectedShown << (line.checked ? QStringLiteral("[x] ") : QString()) + line.caption;
+    EXPECT_EQ(merged, expectedShown);
+    doc.undo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), ours);
+    doc.redo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), expectedShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BackgroundMergeInMode,
+                         ::testing::Values(SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst),
+                         [](const auto& row) {
+                             switch (row.param) {
+                             case SortMode::Alphabetical:
+                                 return std::string("Alphabetical");
+                             case SortMode::CheckedFirst:
+                                 return std::string("CheckedFirst");
+                             case SortMode::UncheckedFirst:
+                                 break;
+                             }
+                             return std::string("UncheckedFirst");
+                         });
+
+TEST(BackgroundMergeDropped, WithItsDocumentNothingComesBack)
+{
+    // The merge is held on its thread until both it and the document are
+    // gone; it then still reads the captions it took, and tells no one.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list.tkr");
+    writeBytes(file, "0Bread\r\n0Milk\r\n");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> ran{0};
+    int told = 0;
+    {
+        auto doc = std::make_unique<ChecklistDocument>();
+        doc->load(file);
+        doc->insertItem("An item whose caption the merge still reads");
+        doc->endNaming();
+        writeBytes(file, "1Bread\r\n0Milk\r\n");
+        BackgroundMerge merge(*doc);
+        merge.OnWorker = [released, &ran] {
+            released.wait();
+            ++ran;
+        };
+        QObject::connect(&merge, &BackgroundMerge::ready, [&told] { ++told; });
+        QObject::connect(&merge, &BackgroundMerge::failed, [&told] { ++told; });
+        merge.start(file);
+        EXPECT_TRUE(merge.isRunning());
+    }
+    release.set_value();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(told, 0);
+}
+
+} // namespace
