@@ -167,14 +167,14 @@ awk '$2 ~ /^p?poll\(/ && $NF ~ /^<[0-9.]+>$/ {
     last = start + $NF;
 }' "$TMP/polls.$UI_THREAD" >"$TMP/holds.tsv"
 
-awk -F'\t' -v log="${LOG:-}" '
+awk -F'\t' -v logfile="${LOG:-}" '
     FNR == NR { n++; name[n] = $2; from[n] = $3; to[n] = $4; cpu[n] = $5 / 1000; hold[n] = 0; next }
     { while (c < n && $1 > to[c + 1]) c++; k = c + 1;
       if (k <= n && $1 >= from[k] && $2 > hold[k]) hold[k] = $2 }
     END {
         for (i = 1; i <= n; i++) {
-            if (log != "")
-                printf "%d\t%s\t%.1f\t%.1f\n", i, name[i], cpu[i], hold[i] >log;
+            if (logfile != "")
+                printf "%d\t%s\t%.1f\t%.1f\n", i, name[i], cpu[i], hold[i] >logfile;
             if (!(name[i] in count)) order[++kinds] = name[i];
             count[name[i]]++;
             if (cpu[i] > worstcpu[name[i]]) worstcpu[name[i]] = cpu[i];
