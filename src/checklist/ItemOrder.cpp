@@ -164,7 +164,13 @@ std::vector<ListItem*> ItemOrder::uncheckAll()
     // caption order: unchecked, the list sorts into their merge (with the
     // displaced items put in their places on the way).
     int boundary = m_mergeAt;
-    if (m_mergeAt < 0 && (m_orderMode == int(SortMode::CheckedFirst) || m_orderMode == int(SortMode::UncheckedFirst))) {
+    const bool inGroups = m_orderMode == int(SortMode::CheckedFirst) || m_orderMode == int(SortMode::UncheckedFirst);
+    // Changed items not yet in place, none with an equal caption, go to
+    // their places first (see reorder): the kept caption order then stays
+    // the merge's result, and a million items need no merge.
+    if (m_mergeAt < 0 && inGroups && m_byCaptionKept && !m_displaced.empty() && !displacedHaveEquals())
+        placeDisplaced(SortMode(m_orderMode));
+    if (m_mergeAt < 0 && inGroups) {
         const std::vector<int> rows = displacedRows();
         const int grouped = groupedChecked();
         const int others = int(m_items.size()) - int(rows.size());

@@ -568,10 +568,10 @@ TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
     EXPECT_TRUE(orderOf(g.items) == before);
 }
 
-// Ticks and renames not yet in place in a group order, then a change of
-// mode: the order is kept, and is that of a full sort of the list as it
-// stands, unless a changed item has a caption another item has; then it
-// is left untouched for the full sort.
+// Ticks and renames not yet in place in a group order, then perhaps Uncheck
+// All, then a change of mode: the order is kept, and is that of a full sort
+// of the list as it stood, unless a changed item has a caption another item
+// has and the mode changes; then it is left untouched for the full sort.
 TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
 {
     std::mt19937 rng(36);
@@ -599,8 +599,11 @@ TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
         for (const ListItem* item : changed)
             for (int i = 0; i < f.items.Count(); ++i)
                 equals |= f.items.Item(i) != item && f.items.Item(i)->Caption() == item->Caption();
-        f.mode = SortMode(rng() % 3);
         const Order before = orderOf(f.items);
+        const bool uncheckAll = rng() % 4 == 0;
+        if (uncheckAll)
+            f.items.UncheckAll();
+        f.mode = SortMode(rng() % 3);
         const Order expected = fullResort(before, f.mode);
         if (f.items.Reorder(f.mode)) {
             f.items.checkInvariant();
@@ -609,6 +612,7 @@ TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
             for (int i = 0; i < f.items.Count(); ++i)
                 ASSERT_EQ(f.items.Item(i)->Index(), i) << "round " << round;
         } else {
+            ASSERT_FALSE(uncheckAll) << "round " << round << ": the order is lost by Uncheck All";
             ASSERT_TRUE(equals) << "round " << round << ": the order is lost with no equal caption changed";
             ASSERT_TRUE(orderOf(f.items) == before) << "round " << round << ": left for the full sort, untouched";
             ++left;
