@@ -10,7 +10,8 @@
 # program is idle again, and the longest hold of the event loop meanwhile
 # (the longest gap between two of the UI thread's polls, read from strace).
 # Prints the worst of each kind of command, then the worst command and the
-# worst hold of the run; with LOG set, every command (its step, name, CPU
+# worst hold of the run, and the program's peak memory once the list is
+# open and after the run; with LOG set, every command (its step, name, CPU
 # and longest hold in ms) to that file.
 set -u
 EXE=${1:?usage: random_commands.sh <tickora executable> [count] [steps] [seed]}
@@ -73,6 +74,9 @@ idle
 focus "$MAIN"
 xdotool mousemove --window "$MAIN" 120 80 click 1
 idle
+# The program's peak resident memory so far, in MB.
+peak() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$APP_PID/status"; }
+OPENED_PEAK=$(peak)
 
 # run <name> <step>...: one command, timed. A step is "key:<keys>" or
 # "type:<text>", each its own xdotool call.
@@ -154,6 +158,7 @@ for _ in $(seq "$STEPS"); do
         run "Uncheck All, Yes" key:alt+t key:u key:Return
     fi
 done
+RUN_PEAK=$(peak)
 stop_app
 poll 5 strace_gone || kill -9 "$STRACE_PID" 2>/dev/null
 wait "$STRACE_PID" 2>/dev/null
@@ -191,4 +196,5 @@ awk -F'\t' -v logfile="${LOG:-}" '
         printf "worst command: step %d, %s: %.1f ms of UI-thread CPU\n", topc, name[topc], topcpu;
         printf "worst hold: step %d, %s: %.1f ms\n", toph, name[toph], tophold;
     }' "$TMP/commands.tsv" "$TMP/holds.tsv"
+echo "peak memory (VmHWM): $OPENED_PEAK MB once open, $RUN_PEAK MB after the run"
 exit 0
