@@ -124,6 +124,11 @@ for mode in u c a; do
     measure "rename, $label" - key:F2 "type:renamed @" key:Return
     measure "delete, $label" - key:shift+Delete
 done
+# Ticks in a group order wait where they are for the next sort; the
+# switch to the other group order then puts them in their places on the
+# way (set up afresh before each run: unchecked first, three ticks, the
+# View menu open).
+measure "sort: checked, after ticks" "alt+v u space Down space Down space alt+v" key:c
 # A letter typed in the list that no caption starts with: the whole list
 # searched, a slice at a time.
 measure "type-ahead, no match (q)" - key:q

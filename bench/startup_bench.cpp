@@ -30,8 +30,8 @@ struct Started {
     long peakKb = 0;
 };
 
-// Starts the program (with `document` unless empty) and waits for its first paint and its end.
-Started startOnce(const QString& document)
+// Starts `exe` (with `document` unless empty) and waits for its first paint and its end.
+Started startOnce(const std::string& exe, const QString& document)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -40,10 +40,6 @@ Started startOnce(const QString& document)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    // TICKORA_PROGRAM names another build to time, for comparisons.
-    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM")
-                              ? std::string(TICKORA_EXE)
-                              : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
     const std::string path = document.toStdString();
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     if (!path.empty())
@@ -79,17 +75,15 @@ Started startOnce(const QString& document)
     return result;
 }
 
-void BM_ColdStart(benchmark::State& state)
+void coldStarts(benchmark::State& state, const std::string& exe, const QString& document)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"");
         return;
     }
-    const int count = int(state.range(0));
-    const QString document = count > 0 ? benchDocument(g_dir->path(), count) : QString();
     long peakKb = 0;
     for (auto _ : state) {
-        const Started run = startOnce(document);
+        const Started run = startOnce(exe, document);
         if (run.seconds < 0) {
             state.SkipWithError("the program did not report its first paint");
             return;
@@ -100,6 +94,20 @@ void BM_ColdStart(benchmark::State& state)
     state.counters["peak_MB"] = double(peakKb) / 1024.0;
 }
 
+void BM_ColdStart(benchmark::State& state)
+{
+    // TICKORA_PROGRAM names another build to time, for comparisons.
+    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM")
+                              ? std::string(TICKORA_EXE)
+                              : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
+    const int count = int(state.range(0));
+    coldStarts(state, exe, count > 0 ? benchDocument(g_dir->path(), count) : QString());
+}
+
+// The reference for an empty start: a bare Qt window with a menu bar, a
+// tool bar, a list and a status bar.
+void BM_BareQtWindow(benchmark::State& state) { coldStarts(state, BARE_WINDOW_EXE, QString()); }
+
 } // namespace
 
 // One start per repetition, so the median and spread are over fresh processes.
@@ -107,6 +115,15 @@ BENCHMARK(BM_ColdStart)
     ->Arg(0)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_BareQtWindow)
     ->Iterations(1)
     ->Repetitions(9)
     ->UseManualTime()

@@ -184,10 +184,15 @@ private:
             m_items->UncheckAll();
             return;
         }
-        // One repaint for the whole list instead of one per item.
+        // One repaint for the whole list instead of one per item. The items
+        // lie anywhere in memory: each is fetched a few marks ahead.
         BulkUpdate update(m_items);
-        for (ListItem* item : m_ticked)
-            item->setChecked(checked);
+        const std::size_t n = m_ticked.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 16 < n)
+                __builtin_prefetch(m_ticked[i + 16], 1);
+            m_ticked[i]->setChecked(checked);
+        }
         update.end();
     }
     std::vector<ListItem*> m_ticked;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -163,7 +164,13 @@ std::vector<ListItem*> ItemOrder::uncheckAll()
     // caption order: unchecked, the list sorts into their merge (with the
     // displaced items put in their places on the way).
     int boundary = m_mergeAt;
-    if (m_mergeAt < 0 && (m_orderMode == int(SortMode::CheckedFirst) || m_orderMode == int(SortMode::UncheckedFirst))) {
+    const bool inGroups = m_orderMode == int(SortMode::CheckedFirst) || m_orderMode == int(SortMode::UncheckedFirst);
+    // Changed items not yet in place, none with an equal caption, go to
+    // their places first (see reorder): the kept caption order then stays
+    // the merge's result, and a million items need no merge.
+    if (m_mergeAt < 0 && inGroups && m_byCaptionKept && !m_displaced.empty() && !displacedHaveEquals())
+        placeDisplaced(SortMode(m_orderMode));
+    if (m_mergeAt < 0 && inGroups) {
         const std::vector<int> rows = displacedRows();
         const int grouped = groupedChecked();
         const int others = int(m_items.size()) - int(rows.size());
@@ -460,6 +467,48 @@ void ItemOrder::placeDisplaced(SortMode mode)
     }
 }
 
+bool ItemOrder::displacedHaveEquals() const
+{
+    for (std::size_t i = 0; i < m_displaced.size(); ++i)
+        for (std::size_t j = i + 1; j < m_displaced.size(); ++j)
+            if (compareCaptionsOf(m_displaced[i], m_displaced[j]) == 0)
+                return true;
+    // The items in place are in the mode's order, each group by caption;
+    // the displaced ones stand anywhere among them and are stepped over.
+    const auto displaced = [this](const ListItem* x) {
+        return std::find(m_displaced.begin(), m_displaced.end(), x) != m_displaced.end();
+    };
+    const auto inPlaceFrom = [&](int row, int end) {
+        while (row < end && displaced(m_items[std::size_t(row)]))
+            ++row;
+        return row;
+    };
+    // The first row in [lo, hi) from which on no item in place is `before`.
+    const auto boundary = [&](int lo, int hi, const auto& before) {
+        while (lo < hi) {
+            const int middle = lo + (hi - lo) / 2;
+            const int at = inPlaceFrom(middle, hi);
+            if (at < hi && before(m_items[std::size_t(at)]))
+                lo = at + 1;
+            else
+                hi = middle;
+        }
+        return lo;
+    };
+    const SortMode mode = SortMode(m_orderMode);
+    const int n = int(m_items.size());
+    const int second = boundary(0, n, [mode](const ListItem* x) { return groupOf(mode, x) == 0; });
+    for (const ListItem* item : m_displaced) {
+        for (const auto& [lo, hi] : {std::pair{0, second}, std::pair{second, n}}) {
+            const int from = boundary(lo, hi, [&](const ListItem* x) { return compareCaptionsOf(x, item) < 0; });
+            const int at = inPlaceFrom(from, hi);
+            if (at < hi && compareCaptionsOf(m_items[std::size_t(at)], item) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
 {
     moved = false;
@@ -476,10 +525,14 @@ bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
     }
     const SortMode from = SortMode(m_orderMode);
     if (from != mode && !m_displaced.empty()) {
-        // Where equal captions end up depends on both orders: not kept,
-        // but for alphabetical order, which a full sort brings the list
-        // into first anyway.
-        if (from != SortMode::Alphabetical)
+        // From a group order, where a changed item ends up among equal
+        // captions depends on where it stands now, which placing it first
+        // would forget: that is left to the full sort. A changed item with
+        // no equal has one place in either order, so it is put in its
+        // place first and the groups then move as they would without it.
+        // From alphabetical order a full sort brings the list into that
+        // order first anyway.
+        if (from != SortMode::Alphabetical && displacedHaveEquals())
             return false;
         placeDisplaced(from);
         moved = true;

@@ -156,6 +156,8 @@ private:
     template <class Visit>
     void forEachChecked(Visit visit) const;
     void placeDisplaced(SortMode mode);
+    // Whether an item displaced has a caption equal to another item's.
+    bool displacedHaveEquals() const;
     void mergeRuns();
     void regroup(SortMode from, SortMode to);
     void setOrderMode(SortMode mode);

@@ -26,9 +26,11 @@ ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_histo
         if (m_loading)
             return;
         // A tick from the keyboard changes the document too; without the
-        // mark, closing would drop it without asking.
+        // mark, closing would drop it without asking. Once marked, the many
+        // marks an undone Uncheck All sets again need not each mark it.
         if (change == ctState) {
-            setModified(true);
+            if (!isModified())
+                setModified(true);
             m_history.ticked(item);
         }
         // A merge changes thousands of items in one step: told once, after it.

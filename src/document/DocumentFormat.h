@@ -19,12 +19,13 @@ struct DocumentLine {
     friend bool operator==(const DocumentLine&, const DocumentLine&) = default;
 };
 
-// The largest document read. Once it is in the window a document takes
-// about 5 bytes of memory for each byte of its file (measured with the
-// program on files of short captions: 139 MB at its first paint for a
-// million items in 19 MB, 709 MB for 6.6 million items at this limit), so a
-// load stays well under 1 GB, with room for editing it.
-inline constexpr qint64 kMaxDocumentBytes = qint64(128) << 20;
+// The largest document read: room for ten million items of short captions
+// (a file of about 195 MB) and some more. Once it is in the window a
+// document takes about 7.5 bytes of memory for each byte of its file
+// (measured with the program on files of short captions: 139 MB at its
+// first paint for a million items in 19 MB, 1.45 GB for ten million in
+// 195 MB), so a file at this limit needs about 2 GB.
+inline constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 
 // Reads the document at `path`. Each line gives one item: a line that
 // starts with "0" or "1" is that flag and the caption after it, checked

@@ -40,7 +40,7 @@ DiskState compareOnDisk(const FileStamp& known, const QByteArray& knownHash, con
 QByteArray hashFile(const QString& path);
 
 // Why the file at `path` cannot be opened as a document ("is a folder",
-// "is a named pipe, not a file", "permission denied", "larger than 128 MB"),
+// "is a named pipe, not a file", "permission denied", "larger than 256 MB"),
 // or "" when it can. It opens the file to know (without waiting on a pipe)
 // and reads nothing. The readers of DocumentFormat.h make the same check
 // and raise cannotOpenFile(path, reason) with it.

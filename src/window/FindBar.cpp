@@ -154,9 +154,11 @@ void FindBar::work()
         m_slices.start();
         return;
     }
-    // A slice is what a frame has room for; the rest waits for the next event loop turn.
+    // A slice is what a frame has room for beside whatever else the same
+    // turn of the event loop does (the key that started it, another
+    // slice of work of the window's); the rest waits for the next turn.
     constexpr int kSliceItems = 16384;
-    constexpr qint64 kSliceNs = 8'000'000;
+    constexpr qint64 kSliceNs = 4'000'000;
     QElapsedTimer clock;
     clock.start();
     bool done = false;

@@ -554,14 +554,74 @@ TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
     EXPECT_FALSE(f.items.Reorder(SortMode::CheckedFirst));
     f.items.checkInvariant();
 
+    // A tick not yet in place, of an item whose caption another item has,
+    // then another mode: where the two end up depends on where the ticked
+    // one stands now.
     Fixture g;
-    g.fill({QStringLiteral("+c"), QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
-    g.items.Item(1)->setChecked(true); // a tick not yet in place, then another mode
+    g.fill({QStringLiteral("+b"), QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
+    ASSERT_EQ(g.items.Item(2)->Caption(), QStringLiteral("b"));
+    g.items.Item(2)->setChecked(true);
     g.items.checkInvariant();
     const Order before = orderOf(g.items);
     EXPECT_FALSE(g.items.Reorder(SortMode::Alphabetical));
     g.items.checkInvariant();
     EXPECT_TRUE(orderOf(g.items) == before);
+}
+
+// Ticks and renames not yet in place in a group order, then perhaps Uncheck
+// All, then a change of mode: the order is kept, and is that of a full sort
+// of the list as it stood, unless a changed item has a caption another item
+// has and the mode changes; then it is left untouched for the full sort.
+TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
+{
+    std::mt19937 rng(36);
+    int left = 0;
+    for (int round = 0; round < 300; ++round) {
+        Fixture f;
+        // Few captions now and then, so that some changed item has an equal.
+        const int captions = round % 3 == 0 ? 6 : 1000;
+        const auto caption = [&] { return QStringLiteral("c%1").arg(rng() % std::size_t(captions)); };
+        QStringList start;
+        const int n = 2 + int(rng() % 40);
+        for (int i = 0; i < n; ++i)
+            start << (rng() % 3 == 0 ? QStringLiteral("+") : QString()) + caption();
+        f.fill(start, rng() % 2 == 0 ? C : U);
+        std::vector<ListItem*> changed;
+        for (int t = int(rng() % 3) + 1; t > 0; --t) {
+            ListItem* item = f.items.Item(int(rng() % std::size_t(f.items.Count())));
+            if (rng() % 3 == 0)
+                item->setCaption(caption());
+            else
+                item->setChecked(!item->Checked());
+            changed.push_back(item);
+        }
+        bool equals = false;
+        for (const ListItem* item : changed)
+            for (int i = 0; i < f.items.Count(); ++i)
+                equals |= f.items.Item(i) != item && f.items.Item(i)->Caption() == item->Caption();
+        const Order before = orderOf(f.items);
+        const bool uncheckAll = rng() % 4 == 0;
+        if (uncheckAll)
+            f.items.UncheckAll();
+        f.mode = SortMode(rng() % 3);
+        const Order expected = fullResort(before, f.mode);
+        if (f.items.Reorder(f.mode)) {
+            f.items.checkInvariant();
+            ASSERT_EQ(captionsOf(orderOf(f.items)), captionsOf(expected)) << "round " << round;
+            ASSERT_TRUE(orderOf(f.items) == expected) << "round " << round << ": equal captions in another order";
+            for (int i = 0; i < f.items.Count(); ++i)
+                ASSERT_EQ(f.items.Item(i)->Index(), i) << "round " << round;
+        } else {
+            ASSERT_FALSE(uncheckAll) << "round " << round << ": the order is lost by Uncheck All";
+            ASSERT_TRUE(equals) << "round " << round << ": the order is lost with no equal caption changed";
+            ASSERT_TRUE(orderOf(f.items) == before) << "round " << round << ": left for the full sort, untouched";
+            ++left;
+            f.resortInFull();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_GT(left, 0) << "no round had a changed item with an equal caption";
 }
 
 } // namespace

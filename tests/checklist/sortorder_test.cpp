@@ -102,7 +102,23 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                                "abcdefghijklmnopqrstuvwxyz01234\u00FF",
                                "é",
                                "z{",
-                               "Z"};
+                               "Z",
+                               QStringLiteral("abcdefghij") + QChar(0) + "k",
+                               "abcdefg\u00FF",
+                               "abcdefghijk\u00FFz",
+                               "\u00E9t\u00E9 \u00E0 la plage du soir"};
+    // A Latin-1 caption has the key of the same text in UTF-16.
+    for (const QString& a : captions) {
+        if (!std::all_of(a.begin(), a.end(), [](QChar c) { return c.unicode() <= 0xFF; }))
+            continue;
+        const QByteArray latin1 = a.toLatin1();
+        for (int w = 0; w < kSortKeyWords; ++w) {
+            const SortKey k1 = captionSortKey(QLatin1StringView(latin1), w);
+            const SortKey k16 = captionSortKey(a, w);
+            EXPECT_EQ(k1.bits, k16.bits) << a.toStdString() << " word " << w;
+            EXPECT_EQ(k1.exact, k16.exact) << a.toStdString() << " word " << w;
+        }
+    }
     for (SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst, SortMode::UncheckedFirst})
         for (bool presort : {false, true})
             for (const QString& a : captions)

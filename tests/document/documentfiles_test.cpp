@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{everyByteAsText(), false}},
                  "0" + everyByteAsText().toUtf8() + "\r\n",
                  {}},
-        FileCase{"a sparse file of 10 GB", "0a\r\n", qint64(10) << 30, {}, {}, "larger than 128 MB"},
-        FileCase{"just above the limit", "0a\r\n", kMaxDocumentBytes + 1, {}, {}, "larger than 128 MB"}),
+        FileCase{"a sparse file of 10 GB", "0a\r\n", qint64(10) << 30, {}, {}, "larger than 256 MB"},
+        FileCase{"just above the limit", "0a\r\n", kMaxDocumentBytes + 1, {}, {}, "larger than 256 MB"}),
     [](const auto& row) { return describedName(row.param.name); });
 
 // A binary file (here the start of an executable and random bytes) reads

@@ -190,7 +190,7 @@ TEST(DocumentRefusal, SaysWhatTheFileIsAndHashesNothing)
         {fifo, "is a named pipe, not a file"},
         {"/dev/zero", "is a device, not a file"},
         {dir.filePath("none.tkr"), "no such file"},
-        {sparse, "larger than 128 MB"},
+        {sparse, "larger than 256 MB"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(documentRefusal(c.path), c.refusal) << c.path.toStdString();
