@@ -40,7 +40,7 @@ def descendants(accessible, role):
     for child in accessible:
         if child is None:
             continue
-        if child.getRoleName() == role:
+        if child.getRoleName() == role or (isinstance(role, tuple) and child.getRoleName() in role):
             yield child
         if child.getRoleName() != "list":
             yield from descendants(child, role)
@@ -76,7 +76,8 @@ def describe(pid):
     print("items: %s" % "|".join(shown))
     for bar in descendants(window, "status bar"):
         # What a reader says of the bar: the labels it shows.
-        shown_labels = [label.name for label in descendants(bar, "label") if "showing" in states(label)]
+        # The note is a notification, so that a reader speaks it as it comes.
+        shown_labels = [label.name for label in descendants(bar, ("label", "notification")) if "showing" in states(label)]
         print("status: %s" % "|".join(shown_labels))
     for item in descendants(window, "menu item"):
         if item.name in ("Save", "Delete item", "Change item"):
