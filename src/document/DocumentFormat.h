@@ -39,8 +39,11 @@ std::vector<DocumentLine> readDocument(const QString& path);
 // more memory than its file.
 struct DocumentTexts {
     CaptionStore texts;
-    std::vector<CaptionStore::Text, LargeAllocator<CaptionStore::Text>> captions; // in `texts`
+    std::vector<CaptionStore::Text, LargeAllocator<CaptionStore::Text>> captions; // in `texts` or `held`
     std::vector<bool> checked;
+    // Captions that lie in a list's own store, kept valid while these are
+    // (a copy of a list's items that copies no characters).
+    std::vector<CaptionStore::Hold> held;
 };
 DocumentTexts readDocumentTexts(const QString& path);
 // Writes the document to `path`; a failed write leaves the old file as it was.

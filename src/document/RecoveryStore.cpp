@@ -65,18 +65,27 @@ bool ItemsSnapshot::copy(qint64 budgetNs)
     QElapsedTimer clock;
     clock.start();
     const int count = m_items.Count();
+    // The captions stay where the list keeps them: the copy holds the
+    // store's memory as it is now, which every caption copied in this slice
+    // lies in, whatever the list does with it later.
+    m_copy.held.push_back(m_items.HoldTexts());
+    qint64 stretchNs = 0; // the longest stretch so far: the next may take as long
     while (m_next < count) {
         // The clock is read once per stretch of items: reading it costs more than copying one.
+        const qint64 before = clock.nsecsElapsed();
         const int end = std::min(count, m_next + 4096);
         for (int i = m_next; i < end; ++i) {
             prefetchItemsAhead(std::size_t(i), std::size_t(count),
                                [this](std::size_t j) { return m_items.Item(int(j)); });
             const ListItem* item = m_items.Item(i);
-            m_copy.captions.push_back(m_copy.texts.add(item->Text()));
+            m_copy.captions.push_back(item->StoredText());
             m_copy.checked.push_back(item->Checked());
         }
         m_next = end;
-        if (clock.nsecsElapsed() >= budgetNs)
+        const qint64 now = clock.nsecsElapsed();
+        stretchNs = std::max(stretchNs, now - before);
+        // Stopped before the budget would be passed, not after.
+        if (now + stretchNs >= budgetNs)
             break;
     }
     return m_next >= count;

@@ -415,3 +415,29 @@ TEST(RecoverySnapshot, InSlicesTheSameAsInOnePiece)
 }
 
 } // namespace
+
+namespace {
+
+// A caption set between two slices lies where the list kept it after the
+// first slice was taken; the copy holds that too, when the list lets go.
+TEST(RecoverySnapshot, ACaptionSetBetweenSlicesOutlivesTheList)
+{
+    ListItems items;
+    for (int i = 0; i < 10000; ++i)
+        items.Add()->setCaption(QStringLiteral("item %1").arg(i));
+    ItemsSnapshot sliced(items);
+    ASSERT_FALSE(sliced.copy(0));
+    items.Item(9000)->setCaption(QStringLiteral("renamed between slices, long enough to need room ")
+                                 + QString(200, QLatin1Char('x')));
+    while (!sliced.copy(0)) {
+    }
+    const DocumentTexts copy = sliced.take();
+    items.Clear();
+    for (int i = 0; i < 20000; ++i)
+        items.Add()->setCaption(QStringLiteral("filler %1").arg(i));
+    ASSERT_EQ(copy.captions.size(), 10000u);
+    EXPECT_TRUE(copy.captions[9000].view().toString().startsWith(QStringLiteral("renamed between slices")));
+    EXPECT_EQ(copy.captions[42].view().toString(), QStringLiteral("item 42"));
+}
+
+} // namespace
