@@ -193,6 +193,25 @@ void ChecklistDelegate::drawBare(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawPixmap(bare.rect.topLeft(), found->picture);
 }
 
+QString ChecklistDelegate::shownCaption(QString caption)
+{
+    if (caption.size() > kShownChars) {
+        // Not between the halves of a character outside the basic plane.
+        qsizetype cut = kShownChars;
+        if (caption[cut - 1].isHighSurrogate())
+            --cut;
+        caption.truncate(cut);
+        caption += QChar(0x2026);
+    }
+    return caption;
+}
+
+void ChecklistDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = shownCaption(std::move(option->text));
+}
+
 const ChecklistDelegate::Caption& ChecklistDelegate::caption(const QStyleOptionViewItem& item,
                                                              const QStyle* style) const
 {

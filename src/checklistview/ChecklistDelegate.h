@@ -32,7 +32,15 @@ public:
 
     QSize m_itemSize;
 
+    // The most of a caption shown: wider than any screen. Beyond it the
+    // text and its shaping would cost memory for what no one can see (a
+    // caption of a million characters took hundreds of megabytes).
+    static constexpr qsizetype kShownChars = 2000;
+    // The caption as shown: itself, or its first kShownChars and "…".
+    static QString shownCaption(QString caption);
+
 protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     // The item as the style draws it: background, box, caption and the
     // style's focus mark. The caption is shaped once and kept, not shaped
     // again on every paint as the style does.

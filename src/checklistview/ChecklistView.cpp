@@ -26,6 +26,18 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// As much of a caption as is shown (ChecklistDelegate::shownCaption), to measure.
+QAnyStringView shownPart(QAnyStringView text)
+{
+    if (text.size() <= ChecklistDelegate::kShownChars)
+        return text;
+    return text.visit([](auto view) { return QAnyStringView(view.first(ChecklistDelegate::kShownChars)); });
+}
+
+} // namespace
+
 ChecklistView::ChecklistView(QWidget* parent) : ChecklistView(nullptr, parent) {}
 
 ChecklistView::ChecklistView(ListItems* items, QWidget* parent)
@@ -223,7 +235,7 @@ void ChecklistView::captionSet(const ListItem* item)
     m_known->captionSet(item);
     if (!m_widthValid || !m_advances)
         return;
-    const int w = m_advances->width(item->Text());
+    const int w = m_advances->width(shownPart(item->Text()));
     if (w > m_widestEstimate) {
         m_widestEstimate = w;
         m_widestItem = item;
@@ -248,7 +260,7 @@ void ChecklistView::Relayout()
         for (int i = 0; i < n; ++i) {
             prefetchItemsAhead(std::size_t(i), std::size_t(n), [this](std::size_t j) { return m_items->Item(int(j)); });
             const ListItem* item = m_items->Item(i);
-            const int w = m_advances->width(item->Text());
+            const int w = m_advances->width(shownPart(item->Text()));
             if (w > m_widestEstimate) {
                 m_widestEstimate = w;
                 m_widestItem = item;
@@ -258,8 +270,9 @@ void ChecklistView::Relayout()
     }
     // The widest caption laid out for real, in case its shaping is wider
     // than its characters (combining marks, ligatures of other scripts).
-    m_textWidth = std::max({fm.horizontalAdvance(QCoreApplication::translate("MainWindow", "New Item")),
-                            m_widestEstimate, m_widestItem ? fm.horizontalAdvance(m_widestItem->Caption()) : 0});
+    m_textWidth =
+        std::max({fm.horizontalAdvance(QCoreApplication::translate("MainWindow", "New Item")), m_widestEstimate,
+                  m_widestItem ? fm.horizontalAdvance(ChecklistDelegate::shownCaption(m_widestItem->Caption())) : 0});
     const int textWidth = m_textWidth;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);

@@ -54,6 +54,39 @@ TEST(ListViewWidth, TheWidestCaptionAlwaysFits)
     }
 }
 
+// A caption longer than any screen is shown as its first part: a million
+// characters were shaped and drawn whole, into a picture of the row as wide
+// as all of them (hundreds of megabytes).
+TEST(ListViewWidth, AHugeCaptionIsShownAsItsFirstPart)
+{
+    ChecklistView view;
+    view.resize(400, 300);
+    ListItem* huge = view.Items()->Add();
+    huge->setCaption(QString(1000000, QLatin1Char('m')));
+    view.Relayout();
+    const int shown = view.fontMetrics().horizontalAdvance(ChecklistDelegate::shownCaption(huge->Caption()));
+    EXPECT_GE(view.LabelRect(huge).width(), shown);
+    EXPECT_LT(view.LabelRect(huge).width(), 2 * shown) << "the columns are as wide as what is shown";
+    view.show();
+    EXPECT_FALSE(view.viewport()->grab().isNull());
+
+    struct Case {
+        QString caption;
+        QString shown;
+    };
+    const QString pair = QStringLiteral("\U0001F600");
+    const qsizetype n = ChecklistDelegate::kShownChars;
+    const Case cases[] = {
+        {QStringLiteral("Milk"), QStringLiteral("Milk")},
+        {QString(n, QLatin1Char('a')), QString(n, QLatin1Char('a'))},
+        {QString(n + 1, QLatin1Char('a')), QString(n, QLatin1Char('a')) + QChar(0x2026)},
+        // The cut does not split a character outside the basic plane.
+        {QString(n - 1, QLatin1Char('a')) + pair + pair, QString(n - 1, QLatin1Char('a')) + QChar(0x2026)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChecklistDelegate::shownCaption(c.caption), c.shown) << c.caption.size();
+}
+
 TEST(ListViewUpdate, ChangesInsideABulkUpdateAreRepainted)
 {
     ChecklistView view;
