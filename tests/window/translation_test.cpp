@@ -2,6 +2,7 @@
 // translation (the pseudo-language marks each one and makes it 40% longer),
 // none is cut and no control covers another at that length, the German
 // menus' keys do not collide, and the window mirrors right to left.
+#include "RecordingCanvas.h"
 #include "WindowFixture.h"
 
 #include "desktop/Translations.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QSet>
 
 namespace {
@@ -261,6 +263,36 @@ TEST_F(Translated, RightToLeftTheWindowMirrorsAndABoxStillTicks)
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box.center());
     QApplication::processEvents();
     EXPECT_TRUE(milk->Checked());
+
+    // The rename editor opens over the caption where it is shown.
+    list()->setSelected(milk);
+    action("Change1")->trigger();
+    QApplication::processEvents();
+    const auto* editor = list()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no editor open";
+    EXPECT_TRUE(editor->geometry().intersects(list()->LabelRect(milk))) << "editor at " << editor->x();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // The find bar's box is at its right, its buttons follow to the left.
+    action("Find1")->trigger();
+    QApplication::processEvents();
+    const FindBar* find = part<FindBar>("FindBar1");
+    EXPECT_GT(find->edtFind->x(), find->btnFindNext->x());
+}
+
+// Printing draws the page as a page is read, whatever way the window runs.
+TEST_F(Translated, RightToLeftPrintsTheSamePage)
+{
+    start();
+    fill({QStringLiteral("[x] Bread"), QStringLiteral("Milk"), QStringLiteral("Eggs")});
+    RecordingCanvas leftToRight;
+    form->DrawPrintout(leftToRight);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    RecordingCanvas rightToLeft;
+    form->DrawPrintout(rightToLeft);
+    ASSERT_FALSE(leftToRight.record.isEmpty());
+    EXPECT_EQ(rightToLeft.record, leftToRight.record);
 }
 
 } // namespace
