@@ -15,14 +15,10 @@ set -u
 EXE=${1:?usage: language_e2e.sh <path to tickora>}
 [ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo import timeout dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
+for tool in Xvfb xdotool xdpyinfo import timeout dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "FAIL: /usr/bin/python3 has no pyatspi (python3-pyatspi)"; exit 2; }
-
-if [ -z "${TICKORA_LANGUAGE_SESSION:-}" ]; then
-    TICKORA_LANGUAGE_SESSION=1 exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
-fi
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ATSPI="$HERE/atspi.py"
@@ -32,11 +28,8 @@ e2e_begin language-e2e
 
 start_xvfb 170 179 || exit 1
 
-SESSION_BUS=$DBUS_SESSION_BUS_ADDRESS
 isolate_user
-unset NO_AT_BRIDGE TICKORA_LANGUAGE
-export DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset TICKORA_LANGUAGE
 # A German desktop: the messages' language from LANG, characters as UTF-8
 # (this machine need not have the German locale built).
 unset LC_ALL LANGUAGE LC_MESSAGES
@@ -51,15 +44,9 @@ EOF
 chmod +x "$TMP/bin/xdg-open"
 export PATH="$TMP/bin:$PATH"
 
-BUS_PID=
-e2e_cleanup_more() { [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null && wait "$BUS_PID" 2>/dev/null; }
-a11y_bus_up() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
-}
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/at-spi-bus.log" 2>&1 &
-BUS_PID=$!
-poll 20 a11y_bus_up || { fail "the accessibility bus starts" "$(cat "$TMP/at-spi-bus.log")"; exit 1; }
+# A session and an accessibility bus of the run's own, as a desktop has them.
+e2e_cleanup_more() { stop_reader_bus; }
+start_reader_bus || exit 1
 
 field() { /usr/bin/python3 "$ATSPI" describe "$APP_PID" 2>>"$TMP/describe.log" | sed -n "s/^$1: //p"; }
 field_is() { [ "$(field "$1")" == "$2" ]; }
