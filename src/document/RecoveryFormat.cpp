@@ -5,12 +5,22 @@
 #include "storage/ReadableFile.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace {
+
+// A caption as written: QString::fromUtf8 would drop a byte-order mark that
+// begins it, which is a character of the caption like any other.
+QString utf8Caption(QByteArrayView caption)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(caption);
+}
 
 const QByteArray kHeader = QByteArrayLiteral("#Tickora recovery 1 ");
 // A file this large holds more than the largest document read, check lines and all.
@@ -225,7 +235,7 @@ RecoveryContents parseRecoveryFile(QByteArrayView bytes)
                                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
                     contents.items.captions.push_back(
                         ascii ? contents.items.texts.add(QAnyStringView(QLatin1StringView(caption)))
-                              : contents.items.texts.add(QStringView(QString::fromUtf8(caption))));
+                              : contents.items.texts.add(QStringView(utf8Caption(caption))));
                     contents.items.checked.push_back(item[0] == '1');
                 }
             } else {

@@ -12,7 +12,8 @@
 namespace {
 
 // The items of the fixture: three stretches of 16, 16 and 8 items, with
-// captions of every kind the store keeps (ASCII, Latin-1, wide, empty).
+// captions of every kind the store keeps (ASCII, Latin-1, wide, empty), one
+// that begins with a byte-order mark and one that holds a NUL.
 QStringList fixtureCaptions()
 {
     QStringList captions;
@@ -21,6 +22,8 @@ QStringList fixtureCaptions()
     captions[3] = QStringLiteral("Café");
     captions[17] = QStringLiteral("Brot 🍞");
     captions[33] = QString();
+    captions[25] = QChar(0xFEFF) + QStringLiteral("begins with a byte-order mark");
+    captions[26] = QStringLiteral("a NUL") + QChar(0) + QStringLiteral("inside");
     return captions;
 }
 
