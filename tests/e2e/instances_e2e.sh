@@ -25,7 +25,8 @@ e2e_begin instances
 OTHER_PID=
 e2e_cleanup_more() { [ -n "$OTHER_PID" ] && kill -9 "$OTHER_PID" 2>/dev/null; }
 
-isolate_ordinary_user "$EXE"
+isolate_ordinary_user
+EXE=$(user_program "$EXE")
 start_xvfb 190 199 || exit 1
 mkdir -p "$TMP/docs"
 printf '0Bread\r\n' >"$TMP/docs/shop.tkr"

@@ -270,9 +270,9 @@ give_to_user() {
     chown -R "$USER_ID:$GROUP_ID" "$@"
 }
 
-# isolate_ordinary_user [program...]: isolate_user, for the ordinary user:
-# $TMP is open to them, their home and XDG folders are theirs, and each
-# program named can be run by them. Ends the script when not.
+# isolate_ordinary_user: isolate_user, for the ordinary user: $TMP is open
+# to them, and their home and XDG folders are theirs. Ends the script when
+# they cannot write their home. See user_program for the program itself.
 isolate_ordinary_user() {
     isolate_user
     if [ "$(id -u)" -ne 0 ]; then
@@ -290,11 +290,23 @@ isolate_ordinary_user() {
         give_to_user "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
     fi
     as_user test -w "$HOME" || { fail "user $USER_ID can write in $HOME" "a folder above it is closed to them"; exit 1; }
-    local program
-    for program in "$@"; do
-        as_user test -x "$program" || { fail "user $USER_ID can run $program" "a folder above it is closed to them"; exit 1; }
-    done
     echo "# the program runs as user $USER_ID"
+}
+
+# user_program <path>: a path of the program the ordinary user can run:
+# the program itself, or, where a folder above it is closed to them (a
+# build in root's home), a copy of it in $TMP. The program is one file; a
+# copy keeps its log beside it only where the user may write, as the
+# original does.
+user_program() {
+    if as_user test -x "$1"; then
+        echo "$1"
+        return 0
+    fi
+    mkdir -p "$TMP/programs"
+    cp "$1" "$TMP/programs/"
+    chmod 755 "$TMP/programs" "$TMP/programs/$(basename "$1")"
+    echo "$TMP/programs/$(basename "$1")"
 }
 
 # start_reader_bus: a session bus and an accessibility bus of the ordinary

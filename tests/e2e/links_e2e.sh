@@ -29,7 +29,8 @@ ATSPI="$HERE/atspi.py"
 . "$HERE/lib.sh"
 e2e_begin links
 
-isolate_ordinary_user "$EXE"
+isolate_ordinary_user
+EXE=$(user_program "$EXE")
 start_xvfb 180 189 || exit 1
 start_reader_bus || exit 1
 mkdir -p "$TMP/docs" "$TMP/originals"

@@ -29,6 +29,7 @@ if [ "$(id -u)" -eq 0 ]; then
     AS_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
     chown -R nobody:nogroup "$TMP"
 fi
+EXE=$(user_program "$EXE")
 # Windows the program starts by itself, ended at exit.
 OTHER_PIDS=()
 e2e_cleanup_more() {

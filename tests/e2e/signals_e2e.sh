@@ -20,7 +20,8 @@ done
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin signals
-isolate_ordinary_user "$EXE"
+isolate_ordinary_user
+EXE=$(user_program "$EXE")
 start_xvfb 160 169 || exit 1
 
 DOC="$TMP/shop.tkr"

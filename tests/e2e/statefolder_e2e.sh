@@ -40,7 +40,8 @@ e2e_cleanup_more() {
     [ "$FAILED" -ne 0 ] || chmod -R u+w "$TMP" 2>/dev/null
 }
 
-isolate_ordinary_user "$EXE"
+isolate_ordinary_user
+EXE=$(user_program "$EXE")
 start_xvfb 170 179 || exit 1
 start_reader_bus || exit 1
 mkdir -p "$TMP/docs"
