@@ -293,7 +293,7 @@ isolate_ordinary_user() {
     echo "# the program runs as user $USER_ID"
 }
 
-# user_program <path>: a path of the program the ordinary user can run:
+# user_program <path>: a path of the program (or script) the ordinary user can run:
 # the program itself, or, where a folder above it is closed to them (a
 # build in root's home), a copy of it in $TMP. The program is one file; a
 # copy keeps its log beside it only where the user may write, as the

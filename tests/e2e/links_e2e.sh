@@ -31,6 +31,7 @@ e2e_begin links
 
 isolate_ordinary_user
 EXE=$(user_program "$EXE")
+ATSPI=$(user_program "$ATSPI")
 start_xvfb 180 189 || exit 1
 start_reader_bus || exit 1
 mkdir -p "$TMP/docs" "$TMP/originals"

@@ -42,6 +42,7 @@ e2e_cleanup_more() {
 
 isolate_ordinary_user
 EXE=$(user_program "$EXE")
+ATSPI=$(user_program "$ATSPI")
 start_xvfb 170 179 || exit 1
 start_reader_bus || exit 1
 mkdir -p "$TMP/docs"
