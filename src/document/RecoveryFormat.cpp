@@ -5,8 +5,8 @@
 #include "storage/ReadableFile.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cstring>
