@@ -52,3 +52,23 @@ inline void refreshSorted(MainWindow& window)
         break;
     }
 }
+
+// The tool bar's buttons by their stored names, in order, with the hint each
+// shows (and a screen reader says for its picture), as the design has them.
+struct ToolButtonHint {
+    const char* name;
+    const char* hint;
+};
+inline constexpr ToolButtonHint kToolButtonHints[] = {
+    {"btnNew", "New checklist"},
+    {"btnOpen", "Open checklist file"},
+    {"btnSave", "Save checklist file"},
+    {"btnPrint", "Print"},
+    {"btnExit", "Exit"},
+    {"btnInsert", "Insert checklist item"},
+    {"btnDelete", "Deleted currect item"},
+    {"btnEdit", "Edit current item"},
+    {"btnSortByAlpha", "Alpha sort"},
+    {"btnSortByUnChecked", "Sort by unchecked"},
+    {"btnSortByChecked", "Sort by checked"},
+};

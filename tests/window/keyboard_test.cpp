@@ -181,27 +181,12 @@ TEST_F(Keyboard, FocusComesBackToTheListAfterAQuestion)
 TEST_F(Keyboard, ScreenReadersReadButtonsItemsAndStatus)
 {
     startActive({writeFile("list.tkr", "0b\r\n1a\r\n")});
-    struct {
-        QToolButton* button;
-        const char* name;
-    } buttons[] = {
-        {button("btnNew"), "New checklist"},
-        {button("btnOpen"), "Open checklist file"},
-        {button("btnSave"), "Save checklist file"},
-        {button("btnPrint"), "Print"},
-        {button("btnExit"), "Exit"},
-        {button("btnInsert"), "Insert checklist item"},
-        {button("btnDelete"), "Deleted currect item"},
-        {button("btnEdit"), "Edit current item"},
-        {button("btnSortByAlpha"), "Alpha sort"},
-        {button("btnSortByUnChecked"), "Sort by unchecked"},
-        {button("btnSortByChecked"), "Sort by checked"},
-    };
-    for (const auto& b : buttons) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b.button);
+    for (const ToolButtonHint& b : kToolButtonHints) {
+        QToolButton* tool = button(b.name);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tool);
         ASSERT_NE(iface, nullptr);
-        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromLatin1(b.name));
-        EXPECT_EQ(bool(iface->state().disabled), !b.button->isEnabled()) << b.name;
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromLatin1(b.hint));
+        EXPECT_EQ(bool(iface->state().disabled), !tool->isEnabled()) << b.name;
     }
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(button("btnSave"))->state().disabled); // nothing to save yet
 

@@ -109,25 +109,9 @@ TEST_F(MainWindowTest, LayoutHasEveryMenuButtonAndPanelInOrder)
               (QStringList{"btnNew", "btnOpen", "btnSave", "btnPrint", "btnExit", "btnInsert", "btnDelete", "btnEdit",
                            "btnSortByAlpha", "btnSortByUnChecked", "btnSortByChecked", "ToolbarSep977",
                            "chkStayOnTop"}));
-    const struct {
-        QToolButton* button;
-        const char* hint;
-    } hints[] = {
-        {button("btnNew"), "New checklist"},
-        {button("btnOpen"), "Open checklist file"},
-        {button("btnSave"), "Save checklist file"},
-        {button("btnPrint"), "Print"},
-        {button("btnExit"), "Exit"},
-        {button("btnInsert"), "Insert checklist item"},
-        {button("btnDelete"), "Deleted currect item"},
-        {button("btnEdit"), "Edit current item"},
-        {button("btnSortByAlpha"), "Alpha sort"},
-        {button("btnSortByUnChecked"), "Sort by unchecked"},
-        {button("btnSortByChecked"), "Sort by checked"},
-    };
-    for (const auto& h : hints) {
-        EXPECT_EQ(h.button->toolTip(), h.hint) << h.button->objectName().toStdString();
-        EXPECT_FALSE(h.button->icon().isNull());
+    for (const ToolButtonHint& h : kToolButtonHints) {
+        EXPECT_EQ(button(h.name)->toolTip(), h.hint) << h.name;
+        EXPECT_FALSE(button(h.name)->icon().isNull());
     }
     EXPECT_EQ(part<QCheckBox>("chkStayOnTop")->text(), "Stay on top");
 
