@@ -196,6 +196,9 @@ check_eq "two windows: nothing is set aside" "" "$(ls "$RECOVERY" | grep decline
 
 # Each window saves what it took back: the restarted one the second
 # window's Sugar, the one it started the first window's Flour.
+# The program's log: beside it where the user may write there, else in the state folder.
+if as_user test -w "$(dirname "$EXE")"; then LOG="$(dirname "$EXE")/DebugLog.Txt"; else LOG="$XDG_STATE_HOME/Tickora/DebugLog.Txt"; fi
+log_mark "$LOG"
 focus "$(window_of "$APP_PID")"
 file_menu s
 if poll 10 document_holds Sugar; then pass "two windows: Save in one writes the second window's item"; else fail "two windows: Save in one writes the second window's item" "$(cat -A "$DOC")"; fi
@@ -203,7 +206,11 @@ focus "$(window_of "$APP_PID")"
 file_menu x
 if poll 15 app_gone; then pass "two windows: the first ends after its save"; else fail "two windows: the first ends after its save"; fi
 stop_app
+merged_in() { log_since_mark | grep -q 'Merged changes from another program'; }
 if [ -n "$PID_D" ] && poll 10 has_window_of "$PID_D"; then
+    # The other window takes that save in as a change made elsewhere (on a
+    # busy machine a moment later), so its own Save need not ask.
+    poll 20 merged_in || fail "two windows: the other window merges the first one's save" "$(log_since_mark | tail -n 5)"
     focus "$(window_of "$PID_D")"
     file_menu s
     if poll 10 document_holds Flour; then pass "two windows: Save in the other writes the first window's item"; else fail "two windows: Save in the other writes the first window's item" "$(cat -A "$DOC")"; fi
