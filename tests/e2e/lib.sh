@@ -290,7 +290,22 @@ isolate_ordinary_user() {
         give_to_user "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
     fi
     as_user test -w "$HOME" || { fail "user $USER_ID can write in $HOME" "a folder above it is closed to them"; exit 1; }
+    user_suppressions
     echo "# the program runs as user $USER_ID"
+}
+
+# user_suppressions: in the sanitizer build the leak checker reads the
+# suppressions file that LSAN_OPTIONS names, as the user the program runs
+# as; where they cannot reach it, a copy in $TMP is named instead. Run in
+# the script's own shell, not in $(...), so that the change holds.
+user_suppressions() {
+    local file
+    file=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -n 's/.*suppressions=\([^:]*\).*/\1/p')
+    [ -n "$file" ] && [ -f "$file" ] || return 0
+    as_user test -r "$file" && return 0
+    cp "$file" "$TMP/lsan.supp"
+    chmod 644 "$TMP/lsan.supp"
+    export LSAN_OPTIONS=${LSAN_OPTIONS//"$file"/"$TMP/lsan.supp"}
 }
 
 # user_program <path>: a path of the program (or script) the ordinary user can run:

@@ -30,6 +30,7 @@ if [ "$(id -u)" -eq 0 ]; then
     chown -R nobody:nogroup "$TMP"
 fi
 EXE=$(user_program "$EXE")
+user_suppressions
 # Windows the program starts by itself, ended at exit.
 OTHER_PIDS=()
 e2e_cleanup_more() {
