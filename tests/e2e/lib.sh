@@ -299,8 +299,11 @@ isolate_ordinary_user() {
 # as; where they cannot reach it, a copy in $TMP is named instead. Run in
 # the script's own shell, not in $(...), so that the change holds.
 user_suppressions() {
-    local file
-    file=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -n 's/.*suppressions=\([^:]*\).*/\1/p')
+    local file= part parts
+    IFS=: read -ra parts <<<"${LSAN_OPTIONS:-}"
+    for part in "${parts[@]}"; do
+        [[ $part == suppressions=* ]] && file=${part#suppressions=}
+    done
     [ -n "$file" ] && [ -f "$file" ] || return 0
     as_user test -r "$file" && return 0
     cp "$file" "$TMP/lsan.supp"
