@@ -12,14 +12,11 @@
 # Usage: a11y_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: a11y_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo import timeout dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-# Debian's pyatspi, for Debian's python: another python3 may come first in PATH.
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "FAIL: /usr/bin/python3 has no pyatspi (python3-pyatspi)"; exit 2; }
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program a11y_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo import timeout dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher
+need_pyatspi
 
 # The whole run on a session bus of its own, where the accessibility bus is
 # found; it goes when the run ends.
@@ -29,8 +26,6 @@ fi
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ATSPI="$HERE/atspi.py"
-# shellcheck source=lib.sh
-. "$HERE/lib.sh"
 e2e_begin a11y-e2e
 
 start_xvfb 50 59 || exit 1

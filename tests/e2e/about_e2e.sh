@@ -7,15 +7,10 @@
 # With ABOUT_SHOTS=<folder>, screenshots of the dialog are left there.
 set -u
 
-EXE=${1:?usage: about_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo xwininfo import timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program about_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo xwininfo import timeout
 e2e_begin about-e2e
 
 isolate_user

@@ -6,15 +6,10 @@
 # Usage: e2e_test.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: e2e_test.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb openbox xdotool xdpyinfo xwininfo xprop import timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program e2e_test.sh "${1:-}"
+need_tools Xvfb openbox xdotool xdpyinfo xwininfo xprop import timeout
 e2e_begin e2e
 
 # ------------------------------------------------------------------ checks

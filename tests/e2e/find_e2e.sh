@@ -9,16 +9,12 @@
 # Usage: find_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: find_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo import timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program find_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo import timeout
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$HERE/lib.sh"
 e2e_begin find-e2e
 
 start_xvfb 120 129 || exit 1

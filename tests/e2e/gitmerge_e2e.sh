@@ -11,13 +11,11 @@
 # Usage: gitmerge_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: gitmerge_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-command -v git >/dev/null || { echo "FAIL: git is not installed"; exit 2; }
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program gitmerge_e2e.sh "${1:-}"
+command -v git >/dev/null || { echo "FAIL: git is not installed"; exit 2; }
+
 e2e_begin gitmerge
 isolate_user
 # git reads no configuration of this machine's or its user's, and the driver

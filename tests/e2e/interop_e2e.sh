@@ -17,20 +17,16 @@
 # Usage: interop_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: interop_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo xwininfo xclip import timeout dbus-run-session; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program interop_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo xwininfo xclip import timeout dbus-run-session
 # A session bus of our own for the whole run.
 if [ -z "${TICKORA_E2E_OWN_BUS:-}" ]; then
     exec env TICKORA_E2E_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
 BUS=$DBUS_SESSION_BUS_ADDRESS
 
-# shellcheck source=lib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_begin interop-e2e
 
 start_xvfb 170 179 || exit 1

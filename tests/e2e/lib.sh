@@ -2,6 +2,29 @@
 # e2e_begin with its name. A script may define e2e_cleanup_more (run at exit
 # once the program and the X server are stopped) and may define its own versions of the window helpers after sourcing.
 
+# e2e_program <script name> <its first argument>: EXE, the program under
+# test, as an absolute path; a missing or unrunnable one ends the script.
+e2e_program() {
+    EXE=${2:-}
+    [ -n "$EXE" ] || { echo "usage: $1 <path to tickora>"; exit 2; }
+    [ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
+    EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+}
+
+# need_tools <command>...: ends the script when one is not installed.
+need_tools() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
+    done
+}
+
+# need_pyatspi: Debian's pyatspi, for Debian's python (another python3 may
+# come first in PATH), which the accessibility checks read through.
+need_pyatspi() {
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "FAIL: /usr/bin/python3 has no pyatspi (python3-pyatspi)"; exit 2; }
+}
+
 # e2e_begin <name>: the run's own folder $TMP, the counters, and the clean-up
 # at exit: the program and the X server stopped, the folder removed (kept,
 # without its raw screen grabs, when a check failed).

@@ -8,15 +8,10 @@
 # Usage: options_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: options_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo xprop import pdfinfo xxd timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program options_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo xprop import pdfinfo xxd timeout
 e2e_begin options-e2e
 
 # ------------------------------------------------------------------ X server

@@ -10,15 +10,10 @@
 # Usage: recovery_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: recovery_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program recovery_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo timeout
 e2e_begin recovery
 isolate_user
 RECOVERY="$XDG_STATE_HOME/Tickora/recovery"

@@ -9,15 +9,10 @@
 # Usage: reload_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: reload_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program reload_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo
 e2e_begin reload
 # The second instance; the first is APP_PID, which the shared clean-up stops.
 SECOND_PID=

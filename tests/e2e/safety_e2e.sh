@@ -7,15 +7,10 @@
 # Usage: safety_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: safety_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo timeout mount umount; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program safety_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo timeout mount umount
 e2e_begin safety
 DISK="$TMP/disk"
 MOUNTED=

@@ -13,16 +13,14 @@
 # Exits 77 (skipped) when Orca is not installed.
 set -u
 
-EXE=${1:?usage: screenreader_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program screenreader_e2e.sh "${1:-}"
 if ! command -v orca >/dev/null; then
     echo "SKIP: orca is not installed (Debian's orca package); nothing here can say what a reader speaks"
     exit 77
 fi
-for tool in Xvfb xdotool xdpyinfo import timeout dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
+need_tools Xvfb xdotool xdpyinfo import timeout dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher
 
 # The whole run on a session bus of its own, where the accessibility bus is
 # found; it goes when the run ends.
@@ -31,8 +29,6 @@ if [ -z "${TICKORA_READER_SESSION:-}" ]; then
 fi
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib.sh
-. "$HERE/lib.sh"
 e2e_begin screenreader-e2e
 
 start_xvfb 230 239 || exit 1

@@ -15,18 +15,14 @@
 # Usage: statefolder_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: statefolder_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo timeout mount umount dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "FAIL: /usr/bin/python3 has no pyatspi (python3-pyatspi)"; exit 2; }
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program statefolder_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo timeout mount umount dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher
+need_pyatspi
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ATSPI="$HERE/atspi.py"
-# shellcheck source=lib.sh
-. "$HERE/lib.sh"
 e2e_begin statefolder
 MOUNTED=
 unmount_state() {

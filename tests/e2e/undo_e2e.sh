@@ -10,15 +10,10 @@
 # Usage: undo_e2e.sh <path to tickora>
 set -u
 
-EXE=${1:?usage: undo_e2e.sh <path to tickora>}
-[ -x "$EXE" ] || { echo "FAIL: $EXE is not an executable"; exit 2; }
-EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
-for tool in Xvfb xdotool xdpyinfo xwininfo import timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 2; }
-done
-
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_program undo_e2e.sh "${1:-}"
+need_tools Xvfb xdotool xdpyinfo xwininfo import timeout
 e2e_begin undo-e2e
 
 start_xvfb 110 119 || exit 1
