@@ -106,6 +106,38 @@ void BM_Merge(benchmark::State& state)
     }
 }
 
+// The same merge in place, as the window makes it: the three versions read
+// where they lie, the items all three hold alike set aside, and only the
+// rest merged by the rules; then the whole list in order as lines, as the
+// full merge gives it, beside it.
+void BM_MergeInPlace(benchmark::State& state)
+{
+    const Versions& v = versions();
+    const MergeItemsOf base(v.base), ours(v.ours.items), theirs(v.theirs.items);
+    const MergeItems baseItems = base.items();
+    std::size_t decided = 0;
+    for (auto _ : state) {
+        MergeInPlace r = mergeInPlace(&baseItems, ours.items(), v.ours.renames, theirs.items(), {},
+                                      SortMode::CheckedFirst);
+        decided = r.oursDecided.size();
+        benchmark::DoNotOptimize(r.order.data());
+    }
+    state.counters["ours_decided"] = double(decided);
+}
+
+void BM_MergeInPlaceAsLines(benchmark::State& state)
+{
+    const Versions& v = versions();
+    const MergeItemsOf base(v.base), ours(v.ours.items), theirs(v.theirs.items);
+    const MergeItems baseItems = base.items();
+    for (auto _ : state) {
+        const MergeInPlace r = mergeInPlace(&baseItems, ours.items(), v.ours.renames, theirs.items(), {},
+                                            SortMode::CheckedFirst);
+        std::vector<DocumentLine> items = r.items(ours.items());
+        benchmark::DoNotOptimize(items.data());
+    }
+}
+
 // The slow way, for comparison: theirs written in another mode than ours,
 // so the walk side by side finds nothing in step and every caption is
 // merged by the full rules.
@@ -235,6 +267,8 @@ void BM_OpenDocument(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInPlace)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInPlaceAsLines)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInAnotherOrder)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeWithoutBase)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeDriver)->Unit(benchmark::kMillisecond)->MinTime(3);

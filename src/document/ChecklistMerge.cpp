@@ -922,11 +922,56 @@ const Lines& noItems()
 
 // ---- the merge in place
 
+// The sign of compareCaptions, the common start of the two skipped at the
+// speed of a plain comparison: neighbours in a sorted list share much of it.
+template <typename A, typename B>
+int compareFolded(const A* a, qsizetype na, const B* b, qsizetype nb)
+{
+    const auto folded = [](char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : int(c); };
+    const qsizetype n = std::min(na, nb);
+    for (qsizetype i = 0;; ++i) {
+        if constexpr (std::is_same_v<A, B>)
+            i = std::mismatch(a + i, a + n, b + i).first - a;
+        else
+            while (i < n && char16_t(a[i]) == char16_t(b[i]))
+                ++i;
+        if (i == n)
+            break;
+        if (const int d = folded(char16_t(a[i])) - folded(char16_t(b[i])); d != 0)
+            return d;
+    }
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+template <typename A>
+int compareFolded(const A* a, qsizetype na, QAnyStringView b)
+{
+    return b.visit([&](auto vb) {
+        using B = decltype(vb);
+        if constexpr (std::is_same_v<B, QLatin1StringView>)
+            return compareFolded(a, na, reinterpret_cast<const uchar*>(vb.data()), vb.size());
+        else if constexpr (std::is_same_v<B, QStringView>)
+            return compareFolded(a, na, vb.utf16(), vb.size());
+        else {
+            const QString text = vb.toString();
+            return compareFolded(a, na, text.utf16(), text.size());
+        }
+    });
+}
+
 int compareInMode(SortMode mode, QAnyStringView a, bool aChecked, QAnyStringView b, bool bChecked)
 {
     if (mode != SortMode::Alphabetical && aChecked != bChecked)
         return (aChecked == (mode == SortMode::CheckedFirst)) ? -1 : 1;
-    return compareCaptions(a, b);
+    return a.visit([&](auto va) {
+        using A = decltype(va);
+        if constexpr (std::is_same_v<A, QLatin1StringView>)
+            return compareFolded(reinterpret_cast<const uchar*>(va.data()), va.size(), b);
+        else if constexpr (std::is_same_v<A, QStringView>)
+            return compareFolded(va.utf16(), va.size(), b);
+        else
+            return compareCaptions(va, b);
+    });
 }
 
 bool sameItem(const MergeItems& a, std::size_t i, const MergeItems& b, std::size_t j)
@@ -1016,14 +1061,48 @@ void inParts(std::size_t n, F f)
         part.get();
 }
 
+} // namespace
+
+MergeOursAhead lookAhead(const MergeItems& ours, SortMode mode)
+{
+    MergeOursAhead ahead;
+    ahead.folded.resize(ours.size());
+    std::atomic<bool> inOrder = true;
+    inParts(ours.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j) {
+            ahead.folded[j] = foldedHash(ours.captions[j]);
+            if (j > 0 && inOrder.load(std::memory_order_relaxed)
+                && compareInMode(mode, ours.captions[j - 1], ours.checked[j - 1] != 0, ours.captions[j],
+                                 ours.checked[j] != 0)
+                       > 0)
+                inOrder = false;
+        }
+    });
+    ahead.inOrder = inOrder;
+    return ahead;
+}
+
+namespace {
+
 template <std::size_t N>
 MergeInPlace mergeAlike(const std::array<const MergeItems*, N>& v, const std::vector<CaptionRename>& oursRenames,
-                        const std::vector<CaptionRename>& theirsRenames, SortMode mode)
+                        const std::vector<CaptionRename>& theirsRenames, SortMode mode, const MergeOursAhead* ahead)
 {
     // v: [base,] ours, theirs.
     constexpr std::size_t kO = N - 2, kT = N - 1;
     const MergeItems& ours = *v[kO];
+    // While the walk goes on, what ours alone shows is worked out, unless it was before.
+    Q_ASSERT(!ahead || ahead->folded.size() == ours.size());
+    MergeOursAhead own;
+    std::future<void> lookingAhead;
+    if (!ahead)
+        lookingAhead = std::async(std::launch::async, [&] { own = lookAhead(ours, mode); });
     std::vector<std::array<qint32, N>> alike = walkAlike(v, mode);
+    if (lookingAhead.valid())
+        lookingAhead.get();
+    const MergeOursAhead& known = ahead ? *ahead : own;
+    const std::vector<quint64>& oursHash = known.folded;
+    const bool inOrder = known.inOrder;
 
     // What is left to the rules is merged by caption: every item of a caption
     // the rules see must go to them, and so must those the duplicate rule
@@ -1049,24 +1128,16 @@ MergeInPlace mergeAlike(const std::array<const MergeItems*, N>& v, const std::ve
         }
     std::sort(decided.begin(), decided.end());
     decided.erase(std::unique(decided.begin(), decided.end()), decided.end());
-    // Meanwhile: whether ours' items set aside stand in the mode's order, so
-    // that the merged ones only need to find their places among them.
+    // A filter of a bit per hash spares most items the search.
+    std::vector<quint64> filter(1024, 0);
+    for (const quint64 h : decided)
+        filter[(h >> 6) & 1023] |= quint64(1) << (h & 63);
     std::vector<char> back(alike.size(), 0);
-    std::atomic<bool> inOrder = true;
-    inParts(alike.size(), [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) {
-            const std::size_t j = std::size_t(alike[k][kO]);
-            if (!decided.empty() && std::binary_search(decided.begin(), decided.end(), foldedHash(ours.captions[j])))
-                back[k] = 1;
-            if (k > 0 && inOrder.load(std::memory_order_relaxed)) {
-                const std::size_t before = std::size_t(alike[k - 1][kO]);
-                if (compareInMode(mode, ours.captions[before], ours.checked[before] != 0, ours.captions[j],
-                                  ours.checked[j] != 0)
-                    > 0)
-                    inOrder = false;
-            }
-        }
-    });
+    for (std::size_t k = 0; k < alike.size(); ++k) {
+        const quint64 h = oursHash[std::size_t(alike[k][kO])];
+        if ((filter[(h >> 6) & 1023] >> (h & 63) & 1) && std::binary_search(decided.begin(), decided.end(), h))
+            back[k] = 1;
+    }
     for (std::size_t k = 0; k < alike.size(); ++k)
         if (back[k])
             for (std::size_t s = 0; s < N; ++s)
@@ -1196,11 +1267,12 @@ std::vector<DocumentLine> MergeInPlace::items(const MergeItems& ours) const
 }
 
 MergeInPlace mergeInPlace(const MergeItems* base, const MergeItems& ours, const std::vector<CaptionRename>& oursRenames,
-                          const MergeItems& theirs, const std::vector<CaptionRename>& theirsRenames, SortMode mode)
+                          const MergeItems& theirs, const std::vector<CaptionRename>& theirsRenames, SortMode mode,
+                          const MergeOursAhead* ahead)
 {
     if (base)
-        return mergeAlike<3>({base, &ours, &theirs}, oursRenames, theirsRenames, mode);
-    return mergeAlike<2>({&ours, &theirs}, {}, {}, mode);
+        return mergeAlike<3>({base, &ours, &theirs}, oursRenames, theirsRenames, mode, ahead);
+    return mergeAlike<2>({&ours, &theirs}, {}, {}, mode, ahead);
 }
 
 std::vector<DocumentLine> settleConflicts(const MergeResult& result, RenameConflict::Choice choice, SortMode mode)

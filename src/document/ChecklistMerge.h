@@ -145,9 +145,18 @@ struct MergeInPlace {
     // The merged list as lines.
     std::vector<DocumentLine> items(const MergeItems& ours) const;
 };
+// What the merge in place needs of ours alone, for `mode`: worked out
+// beforehand (while the other versions are still being read), the merge
+// does not work it out again.
+struct MergeOursAhead {
+    std::vector<quint64> folded; // each caption's hash as the duplicate rule sees it
+    bool inOrder = true;         // whether ours stands in the mode's order
+};
+MergeOursAhead lookAhead(const MergeItems& ours, SortMode mode);
 // Without `base`, the two-way union (no renames then).
 MergeInPlace mergeInPlace(const MergeItems* base, const MergeItems& ours, const std::vector<CaptionRename>& oursRenames,
-                          const MergeItems& theirs, const std::vector<CaptionRename>& theirsRenames, SortMode mode);
+                          const MergeItems& theirs, const std::vector<CaptionRename>& theirsRenames, SortMode mode,
+                          const MergeOursAhead* ahead = nullptr);
 
 // The merged list with every conflict of `result` settled as `choice`, in
 // `mode`'s order.
