@@ -985,7 +985,7 @@ bool sameItem(const MergeItems& a, std::size_t i, const MergeItems& b, std::size
 // first step on, the item left to the rules. Items comparing equal but not
 // the same (letter-case twins, the two marks of a caption in alphabetical
 // order) step on one at a time, the one the others do not share first.
-// `at` holds, for each item set aside, its place in each version.
+// Gives, for each item set aside, its place in each version.
 template <std::size_t N>
 std::vector<std::array<qint32, N>> walkAlike(const std::array<const MergeItems*, N>& v, SortMode mode)
 {

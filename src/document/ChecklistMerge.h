@@ -129,9 +129,10 @@ struct MergeItemsOf {
 // in `mode`'s order, for versions that stand in that order, as the program
 // writes and shows them: the items all three hold alike (caption and mark,
 // at the same place of the walk through them side by side) stay as ours
-// has them, and only the rest goes through the rules. Items and account are
-// exactly those of the full merge, also for versions in another order (less
-// is then set aside).
+// has them, and only the rest goes through the rules, with every item of a
+// caption the rules see or the duplicate rule calls equal to one. Items and
+// account are exactly those of the full merge, also for versions in another
+// order (less is then set aside).
 struct MergeInPlace {
     // The whole account, and the merged items that are not ours' items left
     // as they stand, in no particular order.
