@@ -1,8 +1,9 @@
 // Merging two versions of a million-item checklist, each with a thousand
 // changes since their base, beside a warm open of that list in the window:
 // the merge may cost no more than the open. The merge as the window makes
-// it, on another thread, with the longest it holds the window's thread. Also
-// the whole work of git's merge driver: three files read, merged, written.
+// it, on another thread, with the longest it holds the window's thread, and
+// the merge in place it makes there on its own; Undo and Redo of the merge.
+// Also the whole work of git's merge driver: three files read, merged, written.
 #include "BenchSupport.h"
 #include "document/BackgroundMerge.h"
 #include "document/ChecklistDocument.h"
@@ -103,6 +104,38 @@ void BM_Merge(benchmark::State& state)
     for (auto _ : state) {
         MergeResult r = mergeChecklists(v.base, v.ours, v.theirs, SortMode::CheckedFirst);
         benchmark::DoNotOptimize(r.items.data());
+    }
+}
+
+// The same merge in place, as the window makes it: the three versions read
+// where they lie, the items all three hold alike set aside, and only the
+// rest merged by the rules; then the whole list in order as lines, as the
+// full merge gives it, beside it.
+void BM_MergeInPlace(benchmark::State& state)
+{
+    const Versions& v = versions();
+    const MergeItemsOf base(v.base), ours(v.ours.items), theirs(v.theirs.items);
+    const MergeItems baseItems = base.items();
+    std::size_t decided = 0;
+    for (auto _ : state) {
+        MergeInPlace r = mergeInPlace(&baseItems, ours.items(), v.ours.renames, theirs.items(), {},
+                                      SortMode::CheckedFirst);
+        decided = r.oursDecided.size();
+        benchmark::DoNotOptimize(r.order.data());
+    }
+    state.counters["ours_decided"] = double(decided);
+}
+
+void BM_MergeInPlaceAsLines(benchmark::State& state)
+{
+    const Versions& v = versions();
+    const MergeItemsOf base(v.base), ours(v.ours.items), theirs(v.theirs.items);
+    const MergeItems baseItems = base.items();
+    for (auto _ : state) {
+        const MergeInPlace r = mergeInPlace(&baseItems, ours.items(), v.ours.renames, theirs.items(), {},
+                                            SortMode::CheckedFirst);
+        std::vector<DocumentLine> items = r.items(ours.items());
+        benchmark::DoNotOptimize(items.data());
     }
 }
 
@@ -219,6 +252,39 @@ void BM_MergeInBackground(benchmark::State& state)
     state.counters["apply_ms"] = applyHold;
 }
 
+// Undo and Redo of that merge in the window, each with the list put in
+// order again, as the window does after either.
+void BM_UndoRedoMerge(benchmark::State& state)
+{
+    const Versions& v = versions();
+    BenchWindow w(g_dir->path());
+    ChecklistDocument& doc = w.form.document();
+    doc.setSortMode(SortMode::CheckedFirst);
+    doc.load(v.basePath);
+    doc.applyMerge(v.ours.items);
+    doc.putInOrder();
+    const MergeResult r = doc.mergeWith(v.theirs.items);
+    doc.applyMerge(r.items, v.theirs.items);
+    doc.putInOrder();
+    QApplication::processEvents();
+    double undoMs = 0, redoMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        doc.undo();
+        doc.putInOrder();
+        undoMs = std::max(undoMs, double(clock.nsecsElapsed()) / 1e6);
+        QApplication::processEvents();
+        clock.restart();
+        doc.redo();
+        doc.putInOrder();
+        redoMs = std::max(redoMs, double(clock.nsecsElapsed()) / 1e6);
+        QApplication::processEvents();
+    }
+    state.counters["undo_ms"] = undoMs;
+    state.counters["redo_ms"] = redoMs;
+}
+
 // A warm open of the base list: from the file to the sorted list on screen.
 void BM_OpenDocument(benchmark::State& state)
 {
@@ -235,11 +301,14 @@ void BM_OpenDocument(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInPlace)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MergeInPlaceAsLines)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInAnotherOrder)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeWithoutBase)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeDriver)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInBackground)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_UndoRedoMerge)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir); }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -15,6 +16,36 @@ namespace {
 // after this many reads the merge goes ahead with the last, and the file
 // watch tells of the newer file.
 constexpr int kMaxReads = 3;
+
+// A version kept, as the merge reads it.
+struct KeptView {
+    explicit KeptView(const KeptItems& kept)
+    {
+        captions.reserve(kept.items.size());
+        checked.reserve(kept.items.size());
+        for (const KeptItems::Item& item : kept.items) {
+            captions.push_back(item.caption());
+            checked.push_back(item.checked);
+        }
+    }
+    std::vector<QAnyStringView> captions;
+    std::vector<char> checked;
+    MergeItems items() const { return {captions, checked}; }
+};
+
+// The file as a version kept, its captions packed as it was read.
+ChecklistDocument::Kept readKept(const QString& path)
+{
+    DocumentTexts read = readDocumentTexts(path);
+    auto kept = std::make_shared<KeptItems>();
+    kept->reserve(read.captions.size());
+    for (std::size_t i = 0; i < read.captions.size(); ++i)
+        kept->add(read.captions[i], read.checked[i]);
+    kept->texts = std::move(read.texts);
+    if (!read.held.empty())
+        kept->shared = std::make_shared<const std::vector<CaptionStore::Hold>>(std::move(read.held));
+    return kept;
+}
 
 } // namespace
 
@@ -109,21 +140,25 @@ std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& w
     ready->before = work.before;
     ready->snapshot = work.snapshot;
     ready->theirs = work.theirs;
-    // The file is read while ours and the base become lines beside it.
-    std::future<std::vector<DocumentLine>> oursLines, baseLines;
+    // The file is read while the base is seen as the merge reads it, and
+    // what the merge needs of ours alone is worked out.
+    const MergeItems oursItems{ours.captions, ours.checked};
+    std::future<KeptView> baseView;
+    std::future<MergeOursAhead> ahead;
     if (!work.settling) {
-        oursLines = std::async(std::launch::async, [&ours] { return ours.lines(); });
         if (ours.base && !work.from)
-            baseLines = std::async(std::launch::async, [&ours] { return ours.base->lines(); });
+            baseView = std::async(std::launch::async, [&ours] { return KeptView(*ours.base); });
+        ahead = std::async(std::launch::async, [&oursItems, &ours] { return lookAhead(oursItems, ours.mode); });
     }
     const auto wait = [&] {
-        for (std::future<std::vector<DocumentLine>>* f : {&oursLines, &baseLines})
-            if (f->valid())
-                f->wait();
+        if (baseView.valid())
+            baseView.wait();
+        if (ahead.valid())
+            ahead.wait();
     };
     if (!ready->theirs) {
         try {
-            ready->theirs = std::make_shared<const std::vector<DocumentLine>>(readDocument(work.path));
+            ready->theirs = readKept(work.path);
         } catch (const Exception& e) {
             wait();
             outcome->error = e.Message();
@@ -135,23 +170,38 @@ std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& w
         }
         outcome->work.theirs = ready->theirs;
     }
-    const std::vector<DocumentLine>& theirs = *ready->theirs;
+    ready->theirsKept = ready->theirs;
     if (work.settling) {
         ready->result.account = work.settling->result.account;
         ready->result.items = settleConflicts(work.settling->result, *work.choice, ours.mode);
-    } else {
-        std::vector<DocumentLine> base;
-        if (baseLines.valid())
-            base = baseLines.get();
-        const std::vector<DocumentLine>* from = work.from ? work.from.get() : ours.base ? &base : nullptr;
-        ready->result = ChecklistDocument::mergeInto(ours, oursLines.get(), from, theirs);
-    }
-    if (work.settling || ready->result.account.conflicts.empty()) {
-        // The base that follows is kept while the changes are worked out.
-        std::future<ChecklistDocument::Kept> kept = std::async(std::launch::async,
-                                                               [&theirs] { return KeptItems::of(theirs); });
         ready->plan = ChecklistDocument::planMerge(ours, ready->result.items);
-        ready->theirsKept = kept.get();
+        outcome->ready = std::move(ready);
+        return outcome;
+    }
+    const KeptView theirs(*ready->theirs);
+    std::optional<MergeItemsOf> from;
+    std::optional<KeptView> base;
+    const MergeItems* baseItems = nullptr;
+    MergeItems fromItems, keptItems;
+    if (work.from) {
+        from.emplace(*work.from);
+        fromItems = from->items();
+        baseItems = &fromItems;
+    } else if (baseView.valid()) {
+        base.emplace(baseView.get());
+        keptItems = base->items();
+        baseItems = &keptItems;
+    }
+    // A file shows no renames: theirs read as removals and additions.
+    const MergeOursAhead known = ahead.get();
+    MergeInPlace merge = mergeInPlace(baseItems, oursItems, ours.renames, theirs.items(), {}, ours.mode, &known);
+    if (merge.rest.account.conflicts.empty()) {
+        ready->plan = ChecklistDocument::planMerge(ours, merge);
+        ready->result.account = std::move(merge.rest.account);
+    } else {
+        // A choice settles the conflicts on the whole merged list.
+        ready->result.items = merge.items(oursItems);
+        ready->result.account = std::move(merge.rest.account);
     }
     outcome->ready = std::move(ready);
     return outcome;

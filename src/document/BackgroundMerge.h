@@ -33,13 +33,15 @@ public:
     // A merge worked out for the document as it is now.
     struct Ready {
         QString path;
-        MergeResult result;                                      // in the document's sort mode
-        std::shared_ptr<const std::vector<DocumentLine>> theirs; // the file as read
-        FileStamp before;                                        // the file's stamp from before the read
+        // The account; the merged items, in the document's sort mode, only
+        // while a conflict waits for a choice (the plan says the rest).
+        MergeResult result;
+        ChecklistDocument::Kept theirs; // the file as read
+        FileStamp before;               // the file's stamp from before the read
         std::shared_ptr<const ChecklistDocument::MergeSnapshot> snapshot;
         // What applyMerge carries out; unset while a conflict waits for a choice.
         std::optional<ChecklistDocument::MergePlan> plan;
-        ChecklistDocument::Kept theirsKept; // the base once the merge is in
+        ChecklistDocument::Kept theirsKept; // the base once the merge is in: the file as read
     };
 
     // Reads the file at `path` and merges it into the document; a merge
@@ -70,8 +72,8 @@ private:
     struct Job;
     struct Work {
         QString path;
-        std::shared_ptr<const std::vector<DocumentLine>> theirs; // unset: read the file
-        std::shared_ptr<const std::vector<DocumentLine>> from;   // unset: the snapshot's base
+        ChecklistDocument::Kept theirs;                        // unset: read the file
+        std::shared_ptr<const std::vector<DocumentLine>> from; // unset: the snapshot's base
         FileStamp before;
         std::shared_ptr<const ChecklistDocument::MergeSnapshot> snapshot;
         std::optional<RenameConflict::Choice> choice;

@@ -418,6 +418,63 @@ MergeResult ChecklistDocument::mergeWith(const std::vector<DocumentLine>& theirs
     return mergeInto(*ours, theirs);
 }
 
+namespace {
+
+// Of the items of ours `ourRest` and the merged ones `mergedRest` (in the
+// merged list's order), those that are not paired already: a merged item
+// finds an item of ours of its caption and mark where there is one (the
+// first, in ours' order), else one of its caption to flip (the last), else
+// comes in new; ours left over go. `mine` is the item of ours each merged
+// one is (-1 for one added), `added` says which were.
+void planRest(const ChecklistDocument::MergeSnapshot& ours, const std::vector<std::size_t>& ourRest,
+              const std::vector<const DocumentLine*>& mergedRest, ChecklistDocument::MergePlan& plan,
+              std::vector<std::ptrdiff_t>& mine, std::vector<char>& added)
+{
+    using Key = std::pair<QString, bool>;
+    QHash<Key, std::vector<std::size_t>> restOf; // in ours' order
+    for (const std::size_t i : ourRest)
+        restOf[Key{ours.captions[i].toString(), ours.checked[i] != 0}].push_back(i);
+    QHash<Key, std::size_t> taken;
+    constexpr std::ptrdiff_t kNone = -1;
+    mine.assign(mergedRest.size(), kNone);
+    std::vector<char> kept(ours.items.size(), 0);
+    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
+        const Key key{mergedRest[k]->caption, mergedRest[k]->checked};
+        const auto it = restOf.find(key);
+        if (it == restOf.end())
+            continue;
+        std::size_t& next = taken[key];
+        if (next < it->size()) {
+            mine[k] = std::ptrdiff_t((*it)[next++]);
+            kept[std::size_t(mine[k])] = 1;
+        }
+    }
+    QHash<QString, std::vector<std::size_t>> unmatched;
+    for (const std::size_t i : ourRest)
+        if (!kept[i])
+            unmatched[ours.captions[i].toString()].push_back(i);
+    added.assign(mergedRest.size(), 0);
+    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
+        if (mine[k] != kNone)
+            continue;
+        const DocumentLine* line = mergedRest[k];
+        auto same = unmatched.find(line->caption);
+        if (same != unmatched.end() && !same->empty()) {
+            mine[k] = std::ptrdiff_t(same->back());
+            plan.flipped.push_back(ours.items[same->back()]);
+            same->pop_back();
+        } else {
+            added[k] = 1;
+            plan.added.push_back({line->caption, line->checked});
+        }
+    }
+    for (const std::vector<std::size_t>& left : std::as_const(unmatched))
+        for (const std::size_t i : left)
+            plan.removed.push_back(ours.items[i]);
+}
+
+} // namespace
+
 ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& ours,
                                                           const std::vector<DocumentLine>& merged)
 {
@@ -469,51 +526,10 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
             mergedRest.push_back(&merged[j]);
     }
 
-    // Of the rest, a merged item finds an item of ours of its caption and
-    // mark where there is one (the first, in ours' order), else one of its
-    // caption to flip (the last), else comes in new; ours left over go.
-    using Key = std::pair<QString, bool>;
-    QHash<Key, std::vector<std::size_t>> restOf; // in ours' order
-    for (const std::size_t i : ourRest)
-        restOf[Key{ours.captions[i].toString(), ours.checked[i] != 0}].push_back(i);
-    QHash<Key, std::size_t> taken;
-    constexpr std::ptrdiff_t kNone = -1;
-    std::vector<std::ptrdiff_t> mine(mergedRest.size(), kNone); // the item of ours each merged one is
-    std::vector<char> kept(ours.items.size(), 0);
-    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
-        const Key key{mergedRest[k]->caption, mergedRest[k]->checked};
-        const auto it = restOf.find(key);
-        if (it == restOf.end())
-            continue;
-        std::size_t& next = taken[key];
-        if (next < it->size()) {
-            mine[k] = std::ptrdiff_t((*it)[next++]);
-            kept[std::size_t(mine[k])] = 1;
-        }
-    }
-    QHash<QString, std::vector<std::size_t>> unmatched;
-    for (const std::size_t i : ourRest)
-        if (!kept[i])
-            unmatched[ours.captions[i].toString()].push_back(i);
     MergePlan plan;
-    std::vector<char> added(mergedRest.size(), 0);
-    for (std::size_t k = 0; k < mergedRest.size(); ++k) {
-        if (mine[k] != kNone)
-            continue;
-        const DocumentLine* line = mergedRest[k];
-        auto same = unmatched.find(line->caption);
-        if (same != unmatched.end() && !same->empty()) {
-            mine[k] = std::ptrdiff_t(same->back());
-            plan.flipped.push_back(ours.items[same->back()]);
-            same->pop_back();
-        } else {
-            added[k] = 1;
-            plan.added.push_back({line->caption, line->checked});
-        }
-    }
-    for (const std::vector<std::size_t>& left : std::as_const(unmatched))
-        for (const std::size_t i : left)
-            plan.removed.push_back(ours.items[i]);
+    std::vector<std::ptrdiff_t> mine;
+    std::vector<char> added;
+    planRest(ours, ourRest, mergedRest, plan, mine, added);
 
     // The order the list takes, where the merged list is in the mode's order.
     if (inOrder.get()) {
@@ -525,6 +541,34 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
                 (*order)[std::size_t(mergedRest[k] - merged.data())] = ours.items[std::size_t(mine[k])];
         plan.order = ItemHistory::Order{std::move(order), mode};
     }
+    return plan;
+}
+
+ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& ours, const MergeInPlace& merge)
+{
+    // The items the merge left as they stand are ours' items that stay; only
+    // those the rules decided are matched by caption.
+    std::vector<std::size_t> ourRest(merge.oursDecided.begin(), merge.oursDecided.end());
+    std::vector<const DocumentLine*> mergedRest;
+    mergedRest.reserve(merge.rest.items.size());
+    for (const qint32 k : merge.order)
+        if (k < 0)
+            mergedRest.push_back(&merge.rest.items[std::size_t(-1 - k)]);
+    MergePlan plan;
+    std::vector<std::ptrdiff_t> mine;
+    std::vector<char> added;
+    planRest(ours, ourRest, mergedRest, plan, mine, added);
+    // The merged list stands in the mode's order.
+    auto order = std::make_shared<ItemOrder::Items>(merge.order.size(), nullptr);
+    std::size_t r = 0;
+    for (std::size_t at = 0; at < merge.order.size(); ++at) {
+        const qint32 k = merge.order[at];
+        if (k >= 0)
+            (*order)[at] = ours.items[std::size_t(k)];
+        else if (const std::size_t rest = r++; !added[rest])
+            (*order)[at] = ours.items[std::size_t(mine[rest])];
+    }
+    plan.order = ItemHistory::Order{std::move(order), ours.mode};
     return plan;
 }
 

@@ -176,6 +176,8 @@ public:
         ItemHistory::MergedOrder order;
     };
     static MergePlan planMerge(const MergeSnapshot& ours, const std::vector<DocumentLine>& merged);
+    // The same for a merge worked out in place on the snapshot's items.
+    static MergePlan planMerge(const MergeSnapshot& ours, const MergeInPlace& merge);
     // The plan carried out as one step to undo, as applyMerge does, while
     // the document is at the plan's snapshot (isAt); `theirs` is the base
     // while the step is in effect, or unset for a version that is not the file's.

@@ -4,9 +4,12 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <type_traits>
 
 // How it stays linear on a million items: versions of one list are written
 // in the same order, so base, ours and theirs are first walked side by side
@@ -35,16 +38,20 @@ inline quint64 foldUnit(char16_t c)
     return c < 128 ? quint64(c & ~0x20) : quint64(c);
 }
 
-// Equal for captions the duplicate rule calls equal (and for a few others).
-// Four units at a time, so that a million captions hash in a few milliseconds.
-quint64 foldedHash(QStringView s)
+// Equal for captions the duplicate rule calls equal (and for a few others),
+// whether a caption is held as Latin-1 or as UTF-16. Four units at a time, so
+// that a million captions hash in a few milliseconds.
+template <typename Unit>
+quint64 foldedHashOf(const Unit* p, qsizetype size)
 {
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(s.size());
-    const char16_t* p = s.utf16();
-    const char16_t* const end = p + s.size();
+    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(size);
+    const Unit* const end = p + size;
     for (; end - p >= 4; p += 4) {
         quint64 w;
-        std::memcpy(&w, p, sizeof w);
+        if constexpr (sizeof(Unit) == 2)
+            std::memcpy(&w, p, sizeof w);
+        else
+            w = quint64(p[0]) | quint64(p[1]) << 16 | quint64(p[2]) << 32 | quint64(p[3]) << 48;
         if (w & 0xFF80FF80FF80FF80ull)
             w = foldUnit(p[0]) | foldUnit(p[1]) << 16 | foldUnit(p[2]) << 32 | foldUnit(p[3]) << 48;
         else
@@ -60,6 +67,24 @@ quint64 foldedHash(QStringView s)
     h *= 0x94d049bb133111ebull;
     h ^= h >> 29;
     return h;
+}
+
+quint64 foldedHash(QStringView s) { return foldedHashOf(s.utf16(), s.size()); }
+quint64 foldedHash(const QString& s) { return foldedHash(QStringView(s)); }
+
+quint64 foldedHash(QAnyStringView s)
+{
+    return s.visit([](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            return foldedHashOf(reinterpret_cast<const uchar*>(view.data()), view.size());
+        } else if constexpr (std::is_same_v<View, QStringView>) {
+            return foldedHashOf(view.utf16(), view.size());
+        } else {
+            const QString copy = view.toString();
+            return foldedHash(QStringView(copy));
+        }
+    });
 }
 
 // The check for a duplicate name: equal without regard to letter case.
@@ -359,6 +384,13 @@ public:
         m_renames[kTheirs] = netRenames(theirsRenames);
     }
 
+    // Unsorted, with the item of ours (j) or theirs (-1 - k) each merged item stands for.
+    MergeResult runUnsorted(std::vector<int>& origins)
+    {
+        m_origins = &origins;
+        return run(std::nullopt);
+    }
+
     MergeResult run(std::optional<SortMode> order)
     {
         if (m_twoWay)
@@ -409,6 +441,8 @@ private:
     void put(const QString& caption, bool mark, bool moved, bool incoming, bool outOfStep);
     void keep(const DocumentLine& item)
     {
+        if (m_origins)
+            m_origins->push_back(m_origin);
         Lines& items = m_result.items;
         if (m_order) {
             if (m_restInOrder && !items.empty())
@@ -445,6 +479,9 @@ private:
     std::vector<std::pair<DocumentLine, int>> m_movers;
     // The captions out of step as merged, and whether each came from theirs.
     std::vector<std::pair<QString, bool>> m_candidates;
+    // Where asked, for each merged item the side's item it stands for.
+    std::vector<int>* m_origins = nullptr;
+    int m_origin = 0;
 };
 
 void Merger::findOutOfStep()
@@ -748,6 +785,7 @@ void Merger::putItems()
         if (j + 16 < ours.size())
             __builtin_prefetch(reinterpret_cast<const char*>(ours[j + 16].caption.constData()) - 16, 1);
         const DocumentLine& item = ours[j];
+        m_origin = int(j);
         if (!m_sideOut[kOurs][j]) {
             keep(item);
             continue;
@@ -771,6 +809,7 @@ void Merger::putItems()
         if (!m_sideOut[kTheirs][k])
             continue;
         const DocumentLine& item = theirs[k];
+        m_origin = -1 - int(k);
         const int group = knownGroup(item.caption);
         const Role role = roleOf(kTheirs, group, item.checked);
         if (role.instance < 0) {
@@ -881,6 +920,304 @@ const Lines& noItems()
     return none;
 }
 
+// ---- the merge in place
+
+// The sign of compareCaptions, the common start of the two skipped at the
+// speed of a plain comparison: neighbours in a sorted list share much of it.
+template <typename A, typename B>
+int compareFolded(const A* a, qsizetype na, const B* b, qsizetype nb)
+{
+    const auto folded = [](char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : int(c); };
+    const qsizetype n = std::min(na, nb);
+    for (qsizetype i = 0;; ++i) {
+        if constexpr (std::is_same_v<A, B>)
+            i = std::mismatch(a + i, a + n, b + i).first - a;
+        else
+            while (i < n && char16_t(a[i]) == char16_t(b[i]))
+                ++i;
+        if (i == n)
+            break;
+        if (const int d = folded(char16_t(a[i])) - folded(char16_t(b[i])); d != 0)
+            return d;
+    }
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+template <typename A>
+int compareFolded(const A* a, qsizetype na, QAnyStringView b)
+{
+    return b.visit([&](auto vb) {
+        using B = decltype(vb);
+        if constexpr (std::is_same_v<B, QLatin1StringView>)
+            return compareFolded(a, na, reinterpret_cast<const uchar*>(vb.data()), vb.size());
+        else if constexpr (std::is_same_v<B, QStringView>)
+            return compareFolded(a, na, vb.utf16(), vb.size());
+        else {
+            const QString text = vb.toString();
+            return compareFolded(a, na, text.utf16(), text.size());
+        }
+    });
+}
+
+int compareInMode(SortMode mode, QAnyStringView a, bool aChecked, QAnyStringView b, bool bChecked)
+{
+    if (mode != SortMode::Alphabetical && aChecked != bChecked)
+        return (aChecked == (mode == SortMode::CheckedFirst)) ? -1 : 1;
+    return a.visit([&](auto va) {
+        using A = decltype(va);
+        if constexpr (std::is_same_v<A, QLatin1StringView>)
+            return compareFolded(reinterpret_cast<const uchar*>(va.data()), va.size(), b);
+        else if constexpr (std::is_same_v<A, QStringView>)
+            return compareFolded(va.utf16(), va.size(), b);
+        else
+            return compareCaptions(va, b);
+    });
+}
+
+bool sameItem(const MergeItems& a, std::size_t i, const MergeItems& b, std::size_t j)
+{
+    return a.checked[i] == b.checked[j] && a.captions[i].size() == b.captions[j].size()
+        && QAnyStringView::equal(a.captions[i], b.captions[j]);
+}
+
+// The walk through the versions side by side: where all stand at the same
+// item, that item is set aside; elsewhere the versions whose item sorts
+// first step on, the item left to the rules. Items comparing equal but not
+// the same (letter-case twins, the two marks of a caption in alphabetical
+// order) step on one at a time, the one the others do not share first.
+// Gives, for each item set aside, its place in each version.
+template <std::size_t N>
+std::vector<std::array<qint32, N>> walkAlike(const std::array<const MergeItems*, N>& v, SortMode mode)
+{
+    std::vector<std::array<qint32, N>> alike;
+    alike.reserve(v[0]->size());
+    std::array<std::size_t, N> at{};
+    const auto inRange = [&] {
+        for (std::size_t s = 0; s < N; ++s)
+            if (at[s] >= v[s]->size())
+                return false;
+        return true;
+    };
+    const auto same = [&](std::size_t a, std::size_t b) { return sameItem(*v[a], at[a], *v[b], at[b]); };
+    const auto compare = [&](std::size_t a, std::size_t b) {
+        return compareInMode(mode, v[a]->captions[at[a]], v[a]->checked[at[a]] != 0, v[b]->captions[at[b]],
+                             v[b]->checked[at[b]] != 0);
+    };
+    while (inRange()) {
+        bool all = true;
+        for (std::size_t s = 1; s < N && all; ++s)
+            all = same(0, s);
+        if (all) {
+            std::array<qint32, N> place;
+            for (std::size_t s = 0; s < N; ++s)
+                place[s] = qint32(at[s]++);
+            alike.push_back(place);
+            continue;
+        }
+        // The versions whose item sorts first (none sorts before it).
+        std::array<bool, N> first;
+        first.fill(true);
+        bool tie = true;
+        for (std::size_t a = 0; a < N; ++a)
+            for (std::size_t b = a + 1; b < N; ++b) {
+                const int c = compare(a, b);
+                if (c < 0)
+                    first[b] = false;
+                else if (c > 0)
+                    first[a] = false;
+                tie = tie && c == 0;
+            }
+        if (tie) {
+            // All compare equal, not all the same: one that differs from two
+            // that are the same steps on alone, else all do.
+            first.fill(true);
+            for (std::size_t a = 0; a < N; ++a)
+                for (std::size_t b = a + 1; b < N; ++b)
+                    if (same(a, b))
+                        for (std::size_t c = 0; c < N; ++c)
+                            first[c] = c != a && c != b;
+        }
+        for (std::size_t s = 0; s < N; ++s)
+            if (first[s])
+                ++at[s];
+    }
+    return alike;
+}
+
+// Runs `f(from, to)` over [0, n) in a few parts on as many threads.
+template <typename F>
+void inParts(std::size_t n, F f)
+{
+    constexpr std::size_t kParts = 4, kSmall = 65536;
+    if (n < kSmall) {
+        f(std::size_t(0), n);
+        return;
+    }
+    std::vector<std::future<void>> parts;
+    for (std::size_t p = 1; p < kParts; ++p)
+        parts.push_back(std::async(std::launch::async, [&f, n, p] { f(n * p / kParts, n * (p + 1) / kParts); }));
+    f(0, n / kParts);
+    for (std::future<void>& part : parts)
+        part.get();
+}
+
+} // namespace
+
+MergeOursAhead lookAhead(const MergeItems& ours, SortMode mode)
+{
+    MergeOursAhead ahead;
+    ahead.folded.resize(ours.size());
+    std::atomic<bool> inOrder = true;
+    inParts(ours.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j) {
+            ahead.folded[j] = foldedHash(ours.captions[j]);
+            if (j > 0 && inOrder.load(std::memory_order_relaxed)
+                && compareInMode(mode, ours.captions[j - 1], ours.checked[j - 1] != 0, ours.captions[j],
+                                 ours.checked[j] != 0)
+                       > 0)
+                inOrder = false;
+        }
+    });
+    ahead.inOrder = inOrder;
+    return ahead;
+}
+
+namespace {
+
+template <std::size_t N>
+MergeInPlace mergeAlike(const std::array<const MergeItems*, N>& v, const std::vector<CaptionRename>& oursRenames,
+                        const std::vector<CaptionRename>& theirsRenames, SortMode mode, const MergeOursAhead* ahead)
+{
+    // v: [base,] ours, theirs.
+    constexpr std::size_t kO = N - 2, kT = N - 1;
+    const MergeItems& ours = *v[kO];
+    // While the walk goes on, what ours alone shows is worked out, unless it was before.
+    Q_ASSERT(!ahead || ahead->folded.size() == ours.size());
+    MergeOursAhead own;
+    std::future<void> lookingAhead;
+    if (!ahead)
+        lookingAhead = std::async(std::launch::async, [&] { own = lookAhead(ours, mode); });
+    std::vector<std::array<qint32, N>> alike = walkAlike(v, mode);
+    if (lookingAhead.valid())
+        lookingAhead.get();
+    const MergeOursAhead& known = ahead ? *ahead : own;
+    const std::vector<quint64>& oursHash = known.folded;
+    const bool inOrder = known.inOrder;
+
+    // What is left to the rules is merged by caption: every item of a caption
+    // the rules see must go to them, and so must those the duplicate rule
+    // calls equal to one, for the account to name them. Items set aside of
+    // such a caption go back to the rules; a hash of the folded caption
+    // finds them (one that only shares the hash goes too, harmlessly: all
+    // three hold its items alike).
+    std::array<std::vector<char>, N> aside;
+    for (std::size_t s = 0; s < N; ++s)
+        aside[s].assign(v[s]->size(), 0);
+    for (const auto& place : alike)
+        for (std::size_t s = 0; s < N; ++s)
+            aside[s][std::size_t(place[s])] = 1;
+    std::vector<quint64> decided;
+    for (std::size_t s = 0; s < N; ++s)
+        for (std::size_t i = 0; i < v[s]->size(); ++i)
+            if (!aside[s][i])
+                decided.push_back(foldedHash(v[s]->captions[i]));
+    for (const std::vector<CaptionRename>* renames : {&oursRenames, &theirsRenames})
+        for (const CaptionRename& r : *renames) {
+            decided.push_back(foldedHash(r.from));
+            decided.push_back(foldedHash(r.to));
+        }
+    std::sort(decided.begin(), decided.end());
+    decided.erase(std::unique(decided.begin(), decided.end()), decided.end());
+    // A filter of a bit per hash spares most items the search.
+    std::vector<quint64> filter(1024, 0);
+    for (const quint64 h : decided)
+        filter[(h >> 6) & 1023] |= quint64(1) << (h & 63);
+    std::vector<char> back(alike.size(), 0);
+    for (std::size_t k = 0; k < alike.size(); ++k) {
+        const quint64 h = oursHash[std::size_t(alike[k][kO])];
+        if ((filter[(h >> 6) & 1023] >> (h & 63) & 1) && std::binary_search(decided.begin(), decided.end(), h))
+            back[k] = 1;
+    }
+    for (std::size_t k = 0; k < alike.size(); ++k)
+        if (back[k])
+            for (std::size_t s = 0; s < N; ++s)
+                aside[s][std::size_t(alike[k][s])] = 0;
+
+    // The rest as lines, each side in its own order, for the rules.
+    std::array<Lines, N> rest;
+    std::array<std::vector<qint32>, N> restAt; // the place of each in its version
+    for (std::size_t s = 0; s < N; ++s)
+        for (std::size_t i = 0; i < v[s]->size(); ++i)
+            if (!aside[s][i]) {
+                rest[s].push_back(DocumentLine{v[s]->captions[i].toString(), v[s]->checked[i] != 0});
+                restAt[s].push_back(qint32(i));
+            }
+    MergeInPlace merge;
+    std::vector<int> origins;
+    if constexpr (N == 3)
+        merge.rest = Merger(rest[0], rest[kO], oursRenames, rest[kT], theirsRenames, false).runUnsorted(origins);
+    else
+        merge.rest = Merger(noItems(), rest[kO], {}, rest[kT], {}, true).runUnsorted(origins);
+    merge.oursDecided = std::move(restAt[kO]);
+
+    // The merged list is ours' items that stay, in ours' order, then theirs'
+    // in theirs', sorted in the mode stably: items comparing equal keep that
+    // order. Each item's place in that list breaks ties.
+    const qint64 oursCount = qint64(ours.size());
+    std::vector<qint64> placeOf(origins.size());
+    for (std::size_t r = 0; r < origins.size(); ++r)
+        placeOf[r] = origins[r] >= 0 ? qint64(merge.oursDecided[std::size_t(origins[r])])
+                                     : oursCount + restAt[kT][std::size_t(-1 - origins[r])];
+    const Lines& decidedItems = merge.rest.items;
+    struct Entry {
+        QAnyStringView caption;
+        bool checked;
+        qint64 place;
+        qint32 entry;
+    };
+    const auto before = [mode](const Entry& a, const Entry& b) {
+        const int c = compareInMode(mode, a.caption, a.checked, b.caption, b.checked);
+        return c < 0 || (c == 0 && a.place < b.place);
+    };
+    std::vector<Entry> moved;
+    moved.reserve(decidedItems.size());
+    for (std::size_t r = 0; r < decidedItems.size(); ++r)
+        moved.push_back(Entry{decidedItems[r].caption, decidedItems[r].checked, placeOf[r], -1 - qint32(r)});
+    const auto entryOf = [&ours](std::size_t j) {
+        return Entry{ours.captions[j], ours.checked[j] != 0, qint64(j), qint32(j)};
+    };
+    merge.order.reserve(decidedItems.size() + alike.size());
+    if (!inOrder) {
+        // Ours stands in another order: everything is sorted.
+        std::vector<Entry> all = std::move(moved);
+        for (std::size_t j = 0; j < ours.size(); ++j)
+            if (aside[kO][j])
+                all.push_back(entryOf(j));
+        std::sort(all.begin(), all.end(), before);
+        for (const Entry& e : all)
+            merge.order.push_back(e.entry);
+        return merge;
+    }
+    // Each merged item finds its place among those set aside by halving.
+    std::sort(moved.begin(), moved.end(), before);
+    std::vector<qint32> stay;
+    stay.reserve(alike.size());
+    for (std::size_t j = 0; j < ours.size(); ++j)
+        if (aside[kO][j])
+            stay.push_back(qint32(j));
+    std::size_t from = 0;
+    for (const Entry& m : moved) {
+        const auto at = std::partition_point(stay.begin() + std::ptrdiff_t(from), stay.end(),
+                                             [&](qint32 j) { return before(entryOf(std::size_t(j)), m); });
+        const std::size_t to = std::size_t(at - stay.begin());
+        merge.order.insert(merge.order.end(), stay.begin() + std::ptrdiff_t(from), at);
+        merge.order.push_back(m.entry);
+        from = to;
+    }
+    merge.order.insert(merge.order.end(), stay.begin() + std::ptrdiff_t(from), stay.end());
+    return merge;
+}
+
 } // namespace
 
 std::vector<DocumentLine> RenameConflict::keep(Choice choice) const
@@ -906,6 +1243,36 @@ MergeResult mergeWithoutBase(const MergeSide& ours, const MergeSide& theirs, std
 {
     // Renames need a base to start from; without one there are none.
     return Merger(noItems(), ours.items, {}, theirs.items, {}, true).run(order);
+}
+
+MergeItemsOf::MergeItemsOf(const std::vector<DocumentLine>& lines)
+{
+    captions.reserve(lines.size());
+    checked.reserve(lines.size());
+    for (const DocumentLine& line : lines) {
+        captions.push_back(line.caption);
+        checked.push_back(line.checked);
+    }
+}
+
+std::vector<DocumentLine> MergeInPlace::items(const MergeItems& ours) const
+{
+    std::vector<DocumentLine> items;
+    items.reserve(order.size());
+    for (const qint32 k : order)
+        items.push_back(k >= 0
+                            ? DocumentLine{ours.captions[std::size_t(k)].toString(), ours.checked[std::size_t(k)] != 0}
+                            : rest.items[std::size_t(-1 - k)]);
+    return items;
+}
+
+MergeInPlace mergeInPlace(const MergeItems* base, const MergeItems& ours, const std::vector<CaptionRename>& oursRenames,
+                          const MergeItems& theirs, const std::vector<CaptionRename>& theirsRenames, SortMode mode,
+                          const MergeOursAhead* ahead)
+{
+    if (base)
+        return mergeAlike<3>({base, &ours, &theirs}, oursRenames, theirsRenames, mode, ahead);
+    return mergeAlike<2>({&ours, &theirs}, {}, {}, mode, ahead);
 }
 
 std::vector<DocumentLine> settleConflicts(const MergeResult& result, RenameConflict::Choice choice, SortMode mode)

@@ -25,9 +25,11 @@
 #include "checklist/SortOrder.h"
 #include "document/DocumentFormat.h"
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 // An item renamed on one side since the base: `from` was its caption then,
@@ -106,6 +108,56 @@ MergeResult mergeChecklists(const std::vector<DocumentLine>& base, const MergeSi
 // The two-way union, for versions without a base in common.
 MergeResult mergeWithoutBase(const MergeSide& ours, const MergeSide& theirs,
                              std::optional<SortMode> order = std::nullopt);
+
+// A version of the list read where it lies, no caption copied: the
+// captions (in a list's store, a version kept, a file as read) and the
+// marks, in the version's order.
+struct MergeItems {
+    std::span<const QAnyStringView> captions;
+    std::span<const char> checked;
+    std::size_t size() const { return captions.size(); }
+};
+// The captions and marks of lines, for MergeItems to point into.
+struct MergeItemsOf {
+    explicit MergeItemsOf(const std::vector<DocumentLine>& lines);
+    std::vector<QAnyStringView> captions;
+    std::vector<char> checked;
+    MergeItems items() const { return {captions, checked}; }
+};
+
+// The same merge as mergeChecklists (or, without a base, mergeWithoutBase)
+// in `mode`'s order, for versions that stand in that order, as the program
+// writes and shows them: the items all three hold alike (caption and mark,
+// at the same place of the walk through them side by side) stay as ours
+// has them, and only the rest goes through the rules, with every item of a
+// caption the rules see or the duplicate rule calls equal to one. Items and
+// account are exactly those of the full merge, also for versions in another
+// order (less is then set aside).
+struct MergeInPlace {
+    // The whole account, and the merged items that are not ours' items left
+    // as they stand, in no particular order.
+    MergeResult rest;
+    // The merged list in the mode's order: an entry k >= 0 is ours' item k as
+    // it stands, an entry -1 - r is rest.items[r].
+    std::vector<qint32> order;
+    // Ours' items the rules decided (the others stand in `order`), in ours' order.
+    std::vector<qint32> oursDecided;
+
+    // The merged list as lines.
+    std::vector<DocumentLine> items(const MergeItems& ours) const;
+};
+// What the merge in place needs of ours alone, for `mode`: worked out
+// beforehand (while the other versions are still being read), the merge
+// does not work it out again.
+struct MergeOursAhead {
+    std::vector<quint64> folded; // each caption's hash as the duplicate rule sees it
+    bool inOrder = true;         // whether ours stands in the mode's order
+};
+MergeOursAhead lookAhead(const MergeItems& ours, SortMode mode);
+// Without `base`, the two-way union (no renames then).
+MergeInPlace mergeInPlace(const MergeItems* base, const MergeItems& ours, const std::vector<CaptionRename>& oursRenames,
+                          const MergeItems& theirs, const std::vector<CaptionRename>& theirsRenames, SortMode mode,
+                          const MergeOursAhead* ahead = nullptr);
 
 // The merged list with every conflict of `result` settled as `choice`, in
 // `mode`'s order.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -166,6 +167,106 @@ INSTANTIATE_TEST_SUITE_P(Modes, BackgroundMergeInMode,
                              }
                              return std::string("UncheckedFirst");
                          });
+
+// Random lists with equal captions and letter-case twins, changed on both
+// sides: what the window carries out leaves the list as the full merge of
+// the two carried out as a whole list does, and one step takes it back and
+// brings it again.
+TEST(BackgroundMergeRandom, CarriesOutTheFullMergeAndUndoesIt)
+{
+    const char* const pool[] = {"apple", "Apple", "Bread", "bread", "Çay", "çay", "", "Milk", "🍎"};
+    std::mt19937 rng(7);
+    const auto randomLines = [&](std::size_t n) {
+        std::vector<DocumentLine> lines;
+        for (std::size_t i = 0; i < n; ++i)
+            lines.push_back({QString::fromUtf8(pool[rng() % std::size(pool)]), rng() % 3 == 0});
+        return lines;
+    };
+    const auto edited = [&](std::vector<DocumentLine> lines) {
+        for (int step = int(rng() % 5); step > 0; --step) {
+            const auto kind = rng() % 3;
+            if (kind == 0 || lines.empty())
+                lines.push_back(randomLines(1).front());
+            else if (kind == 1)
+                lines[rng() % lines.size()].checked ^= true;
+            else
+                lines.erase(lines.begin() + std::ptrdiff_t(rng() % lines.size()));
+        }
+        return lines;
+    };
+    const auto asShown = [](const std::vector<DocumentLine>& lines) {
+        QStringList out;
+        for (const DocumentLine& line : lines)
+            out << (line.checked ? QStringLiteral("[x] ") : QString()) + line.caption;
+        return out;
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list.tkr");
+    for (int round = 0; round < 60; ++round) {
+        const SortMode mode = SortMode(round % 3);
+        std::vector<DocumentLine> base = randomLines(rng() % 12);
+        sortChecklist(base, mode);
+        writeDocument(file, base);
+        // Ours, unsaved, twice: one merged here, one as the whole list.
+        ChecklistDocument doc, whole;
+        const std::vector<DocumentLine> oursLines = edited(base);
+        for (ChecklistDocument* d : {&doc, &whole}) {
+            d->setSortMode(mode);
+            d->load(file);
+            d->applyMerge(oursLines);
+            d->putInOrder();
+        }
+        // Theirs written outside, now and then in another order.
+        std::vector<DocumentLine> theirs = edited(base);
+        sortChecklist(theirs, rng() % 4 ? mode : SortMode((int(mode) + 1) % 3));
+        writeDocument(file, theirs);
+        theirs = readDocument(file); // as the file holds it (a flag alone is an unchecked item)
+        const QStringList ours = shown(doc);
+        const MergeResult full = doc.mergeWith(theirs);
+        BackgroundMerge merge(doc);
+        std::shared_ptr<const BackgroundMerge::Ready> got;
+        QObject::connect(&merge, &BackgroundMerge::ready,
+                         [&got](const std::shared_ptr<const BackgroundMerge::Ready>& r) { got = r; });
+        merge.start(file);
+        const QDeadlineTimer deadline(10000);
+        while (!got && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const std::string where = "round " + std::to_string(round) + ": ours " + ours.join(u'|').toStdString()
+                                + ", theirs " + asShown(theirs).join(u'|').toStdString();
+        ASSERT_TRUE(got && got->plan) << where;
+        EXPECT_EQ(got->result.account.added, full.account.added) << where;
+        EXPECT_EQ(got->result.account.removed, full.account.removed) << where;
+        merge.apply(*got);
+        const QStringList merged = shown(doc);
+        doc.putInOrder();
+        whole.applyMerge(full.items, theirs);
+        whole.putInOrder();
+        const QStringList expected = shown(whole);
+        ASSERT_EQ(shown(doc), expected) << where;
+        EXPECT_EQ(merged, expected) << where << ": nothing to move";
+        QStringList sorted = expected, fullSorted = asShown(full.items);
+        sorted.sort();
+        fullSorted.sort();
+        EXPECT_EQ(sorted, fullSorted) << where;
+        for (ChecklistDocument* d : {&doc, &whole}) {
+            d->undo();
+            d->putInOrder();
+        }
+        ASSERT_EQ(shown(doc), shown(whole)) << where << " (undone)";
+        QStringList undone = shown(doc), oursSorted = ours;
+        undone.sort();
+        oursSorted.sort();
+        ASSERT_EQ(undone, oursSorted) << where << " (undone)";
+        for (ChecklistDocument* d : {&doc, &whole}) {
+            d->redo();
+            d->putInOrder();
+        }
+        ASSERT_EQ(shown(doc), shown(whole)) << where << " (redone)";
+        QStringList redone = shown(doc);
+        redone.sort();
+        ASSERT_EQ(redone, sorted) << where << " (redone)";
+    }
+}
 
 TEST(BackgroundMergeDropped, WithItsDocumentNothingComesBack)
 {

@@ -479,4 +479,114 @@ TEST(ChecklistMerge, RandomEditsOnBothSidesMergeAsIfMadeOnce)
     EXPECT_GT(conflicts, 10) << "both sides renamed one item differently now and then";
 }
 
+// ---- the merge in place against the full rules
+
+std::string describe(const MergeAccount& a)
+{
+    std::string s = std::to_string(a.added) + " added, " + std::to_string(a.ticked) + " ticked, "
+                  + std::to_string(a.unticked) + " unticked, " + std::to_string(a.removed) + " removed, "
+                  + std::to_string(a.renamed) + " renamed; kept";
+    for (const KeptEdit& k : a.keptEdits)
+        s += " " + describe({k.item}) + (k.editedByOurs ? "(ours)" : "(theirs)");
+    s += "; alike";
+    for (const QStringList& group : a.namesAlike)
+        s += " [" + group.join(u',').toStdString() + "]";
+    s += "; conflicts";
+    for (const RenameConflict& c : a.conflicts)
+        s += " " + c.base.toStdString() + ":" + describe({c.ours}) + "/" + describe({c.theirs})
+           + (c.merged ? "+" : "-");
+    s += "; differ";
+    for (const MergeAccount::MarkDifference& d : a.markDifferences)
+        s += " " + d.caption.toStdString() + (d.checkedInOurs ? "(ours)" : "(theirs)");
+    s += "; removed by both [" + a.removedByBoth.join(u',').toStdString() + "]";
+    return s;
+}
+
+// Captions with equal ones and letter-case twins, so that lists hold many.
+const char* const kTwins[] = {"apple", "Apple", "APPLE",     "Bread", "bread", "Çay", "çay",
+                              "",      "Kiwi",  "\u212Aiwi", "milk",  "Zebra", "🍎"};
+
+Lines randomList(std::mt19937& rng, std::size_t size)
+{
+    Lines items;
+    for (std::size_t i = 0; i < size; ++i)
+        items.push_back(DocumentLine{QString::fromUtf8(kTwins[rng() % std::size(kTwins)]), rng() % 3 == 0});
+    return items;
+}
+
+// A side's edits of the base, its renames kept as a history would keep
+// them, then the list in the mode's order (now and then in another).
+MergeSide randomSide(const Lines& base, std::mt19937& rng, SortMode mode, int side)
+{
+    MergeSide e{base, {}};
+    if (rng() % 10 == 0)
+        e.items.clear();
+    const int steps = int(rng() % 6);
+    for (int step = 0; step < steps; ++step) {
+        const int kind = int(rng() % 6);
+        if (kind == 0 || e.items.empty()) {
+            const Lines added = randomList(rng, 1);
+            e.items.insert(e.items.begin() + std::ptrdiff_t(rng() % (e.items.size() + 1)), added.front());
+            continue;
+        }
+        DocumentLine& item = e.items[rng() % e.items.size()];
+        if (kind == 1 || kind == 2) {
+            item.checked = !item.checked;
+        } else if (kind == 3) {
+            // To a caption of the pool now and then, so that a rename may
+            // join a caption others hold.
+            const QString to = rng() % 2 ? QString::fromUtf8(kTwins[rng() % std::size(kTwins)])
+                                         : QStringLiteral("R%1.%2").arg(side).arg(step);
+            e.renames.push_back({item.caption, to});
+            item.caption = to;
+        } else if (kind == 4) {
+            e.items.erase(e.items.begin() + (&item - e.items.data()));
+        } else {
+            for (DocumentLine& i : e.items)
+                i.checked = false;
+        }
+    }
+    const unsigned order = rng() % 8;
+    if (order == 0)
+        std::shuffle(e.items.begin(), e.items.end(), rng);
+    else
+        sortChecklist(e.items, order == 1 ? SortMode((int(mode) + 1) % 3) : mode);
+    return e;
+}
+
+TEST(ChecklistMerge, InPlaceMergeGivesWhatTheFullRulesGive)
+{
+    std::mt19937 rng(33);
+    for (int round = 0; round < 3000; ++round) {
+        const SortMode mode = SortMode(round % 3);
+        Lines base = randomList(rng, rng() % 24);
+        sortChecklist(base, rng() % 8 ? mode : SortMode((int(mode) + 2) % 3));
+        const MergeSide ours = randomSide(base, rng, mode, 0);
+        MergeSide theirs = randomSide(base, rng, mode, 1);
+        if (round % 2)
+            theirs.renames.clear(); // a file shows none
+        const bool withBase = round % 5 != 4;
+        const MergeResult full = withBase ? mergeChecklists(base, ours, theirs, mode)
+                                          : mergeWithoutBase(ours, theirs, mode);
+        const MergeItemsOf b(base), o(ours.items), t(theirs.items);
+        const MergeItems baseItems = b.items();
+        const MergeInPlace fast = mergeInPlace(withBase ? &baseItems : nullptr, o.items(), ours.renames, t.items(),
+                                               theirs.renames, mode);
+        const std::string where = "round " + std::to_string(round) + (withBase ? ": base " : ": no base ")
+                                + describe(base) + ", ours " + describe(ours.items) + ", theirs "
+                                + describe(theirs.items);
+        ASSERT_EQ(describe(fast.items(o.items())), describe(full.items)) << where;
+        ASSERT_EQ(describe(fast.rest.account), describe(full.account)) << where;
+        // Those the rules decided and those left stand are ours' items, each once.
+        std::vector<int> seen(ours.items.size(), 0);
+        for (const qint32 k : fast.oursDecided)
+            ++seen[std::size_t(k)];
+        for (const qint32 k : fast.order)
+            if (k >= 0) {
+                ++seen[std::size_t(k)];
+            }
+        ASSERT_EQ(std::count(seen.begin(), seen.end(), 1), std::ptrdiff_t(seen.size())) << where;
+    }
+}
+
 } // namespace

@@ -204,6 +204,34 @@ inline std::string checkMerge(const QByteArray& data)
         if (mergeChecklists(base, ours, theirs, mode).items != sorted)
             return "the sorted merge is not the merge sorted";
     }
+    // The merge in place gives what the full merge gives, the sides as read
+    // (in no particular order) and in the mode's order.
+    const auto sameAccount = [](const MergeAccount& a, const MergeAccount& b) {
+        return a.added == b.added && a.ticked == b.ticked && a.unticked == b.unticked && a.removed == b.removed
+            && a.renamed == b.renamed && a.keptEdits.size() == b.keptEdits.size() && a.namesAlike == b.namesAlike
+            && a.conflicts.size() == b.conflicts.size() && a.markDifferences.size() == b.markDifferences.size()
+            && a.removedByBoth == b.removedByBoth;
+    };
+    for (const SortMode mode : {SortMode::Alphabetical, SortMode::CheckedFirst}) {
+        for (const bool sorted : {false, true}) {
+            std::vector<DocumentLine> sides[3] = {lists[0], lists[1], lists[2]};
+            if (sorted)
+                for (std::vector<DocumentLine>& side : sides)
+                    sortChecklist(side, mode);
+            const MergeItemsOf b(sides[0]), o(sides[1]), t(sides[2]);
+            const MergeItems baseItems = b.items();
+            const MergeSide oursSide{sides[1], {}}, theirsSide{sides[2], {}};
+            const MergeResult full = mergeChecklists(sides[0], oursSide, theirsSide, mode);
+            const MergeInPlace fast = mergeInPlace(&baseItems, o.items(), {}, t.items(), {}, mode);
+            if (fast.items(o.items()) != full.items || !sameAccount(fast.rest.account, full.account))
+                return "the merge in place differs from the full merge";
+            const MergeResult fullUnion = mergeWithoutBase(oursSide, theirsSide, mode);
+            const MergeInPlace fastUnion = mergeInPlace(nullptr, o.items(), {}, t.items(), {}, mode);
+            if (fastUnion.items(o.items()) != fullUnion.items
+                || !sameAccount(fastUnion.rest.account, fullUnion.account))
+                return "the merge in place without a base differs from the full merge";
+        }
+    }
     const std::vector<DocumentLine> union_ = multiset(mergeWithoutBase(ours, theirs).items);
     if (union_ != multiset(mergeWithoutBase(theirs, ours).items))
         return "the merge without a base depends on which side is ours";
