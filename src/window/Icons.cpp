@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -225,11 +226,79 @@ private:
 
 QIcon toolIcon(ToolIcon which, const QWidget* paletteOf) { return QIcon(new ToolIconEngine(which, paletteOf)); }
 
-QIcon appIcon()
-{
-    // Rendered from resources/tickora.svg at build time.
-    QIcon icon;
-    for (int size : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/icons/tickora-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
+namespace {
+
+// The program's icon, rendered from resources/tickora.svg at build time in
+// these sizes. Each picture is read when it is first asked for: the
+// application's icon and the main window's are made before the window is
+// first shown, and reading every size for both held its first paint up.
+constexpr int kAppIconSizes[] = {16, 32, 48, 256};
+
+class AppIconEngine : public QIconEngine {
+public:
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+    QString key() const override { return QStringLiteral("tickora-app"); }
+    QList<QSize> availableSizes(QIcon::Mode = QIcon::Normal, QIcon::State = QIcon::Off) override
+    {
+        QList<QSize> sizes;
+        for (int side : kAppIconSizes)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = pictureSide(size);
+        return QSize(side, side).scaled(size, Qt::KeepAspectRatio).boundedTo(QSize(side, side));
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    // The smallest picture that fills `size`, else the largest; never
+    // larger than asked for.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        if (size.isEmpty())
+            return {};
+        const int side = pictureSide(size);
+        QPixmap& picture = m_pictures[indexOf(side)];
+        if (picture.isNull())
+            picture.load(QStringLiteral(":/icons/tickora-%1.png").arg(side), "PNG");
+        QPixmap shown = picture;
+        if (shown.width() > size.width() || shown.height() > size.height())
+            shown = shown.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode == QIcon::Normal || mode == QIcon::Active
+            || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return shown;
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, shown, &option);
+    }
+
+private:
+    static int pictureSide(const QSize& size)
+    {
+        const int wanted = qMax(size.width(), size.height());
+        for (int side : kAppIconSizes) {
+            if (side >= wanted)
+                return side;
+        }
+        return kAppIconSizes[std::size(kAppIconSizes) - 1];
+    }
+    static std::size_t indexOf(int side)
+    {
+        std::size_t i = 0;
+        while (i + 1 < std::size(kAppIconSizes) && kAppIconSizes[i] != side)
+            ++i;
+        return i;
+    }
+
+    QPixmap m_pictures[std::size(kAppIconSizes)];
+};
+
+} // namespace
+
+QIcon appIcon() { return QIcon(new AppIconEngine); }
