@@ -22,9 +22,7 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     edtFind = new QLineEdit(this);
     edtFind->setObjectName(QStringLiteral("edtFind"));
     edtFind->setAccessibleName(tr("Find"));
-    // The box's clear button is made when the bar is first shown: its icon
-    // is looked up in the desktop's icon theme, which the window's start
-    // need not wait for while the bar is hidden.
+    edtFind->setClearButtonEnabled(true);
     edtFind->installEventFilter(this);
     btnFindNext = new QPushButton(tr("Next"), this);
     btnFindNext->setObjectName(QStringLiteral("btnFindNext"));
@@ -91,13 +89,6 @@ int FindBar::selectedIndex() const
 {
     const ListItem* item = m_list->Selected();
     return item && !m_list->Items()->Updating() ? item->Index() : -1;
-}
-
-void FindBar::showEvent(QShowEvent* e)
-{
-    if (!edtFind->isClearButtonEnabled())
-        edtFind->setClearButtonEnabled(true);
-    QWidget::showEvent(e);
 }
 
 void FindBar::Open()
