@@ -26,7 +26,8 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 
 struct Started {
-    double seconds = -1; // until the first paint; negative when it never came
+    double seconds = -1;   // until the first paint; negative when it never came
+    double cpuSeconds = 0; // user and system, to the process's end
     long peakKb = 0;
 };
 
@@ -70,6 +71,8 @@ Started startOnce(const std::string& exe, const QString& document)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     result.peakKb = usage.ru_maxrss;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                      + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         result.seconds = -1;
     return result;
@@ -94,12 +97,22 @@ void coldStarts(benchmark::State& state, const std::string& exe, const QString& 
     state.counters["peak_MB"] = double(peakKb) / 1024.0;
 }
 
+// TICKORA_PROGRAM names another build to time, for comparisons.
+std::string program()
+{
+    return qEnvironmentVariableIsEmpty("TICKORA_PROGRAM") ? std::string(TICKORA_EXE)
+                                                          : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void BM_ColdStart(benchmark::State& state)
 {
-    // TICKORA_PROGRAM names another build to time, for comparisons.
-    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM")
-                              ? std::string(TICKORA_EXE)
-                              : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
+    const std::string exe = program();
     const int count = int(state.range(0));
     coldStarts(state, exe, count > 0 ? benchDocument(g_dir->path(), count) : QString());
 }
@@ -107,6 +120,45 @@ void BM_ColdStart(benchmark::State& state)
 // The reference for an empty start: a bare Qt window with a menu bar, a
 // tool bar, a list and a status bar.
 void BM_BareQtWindow(benchmark::State& state) { coldStarts(state, BARE_WINDOW_EXE, QString()); }
+
+// The empty start and the bare window by turns, so that a drift of the
+// machine's speed falls on both alike; the medians of each over the rounds
+// and their ratios, wall time to the first paint and CPU time. The CPU time
+// runs to the process's end: the program's includes storing its settings as
+// it closes, which the bare window has none of.
+void BM_EmptyStartBesideBareWindow(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"");
+        return;
+    }
+    const std::string exe = program();
+    const int rounds = int(state.range(0));
+    std::vector<double> wall, cpu, bareWall, bareCpu;
+    for (auto _ : state) {
+        startOnce(exe, QString()); // the page cache warmed for both
+        startOnce(BARE_WINDOW_EXE, QString());
+        for (int i = 0; i < rounds; ++i) {
+            const Started run = startOnce(exe, QString());
+            const Started bare = startOnce(BARE_WINDOW_EXE, QString());
+            if (run.seconds < 0 || bare.seconds < 0) {
+                state.SkipWithError("a start did not report its first paint");
+                return;
+            }
+            wall.push_back(run.seconds);
+            cpu.push_back(run.cpuSeconds);
+            bareWall.push_back(bare.seconds);
+            bareCpu.push_back(bare.cpuSeconds);
+        }
+        state.SetIterationTime(median(wall));
+    }
+    state.counters["program_ms"] = median(wall) * 1e3;
+    state.counters["bare_ms"] = median(bareWall) * 1e3;
+    state.counters["wall_ratio"] = median(wall) / median(bareWall);
+    state.counters["program_cpu_ms"] = median(cpu) * 1e3;
+    state.counters["bare_cpu_ms"] = median(bareCpu) * 1e3;
+    state.counters["cpu_ratio"] = median(cpu) / median(bareCpu);
+}
 
 } // namespace
 
@@ -131,6 +183,9 @@ BENCHMARK(BM_BareQtWindow)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMillisecond);
+
+// One iteration of many rounds: the ratio is of medians over the rounds.
+BENCHMARK(BM_EmptyStartBesideBareWindow)->Arg(31)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
