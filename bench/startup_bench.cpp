@@ -7,6 +7,8 @@
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -26,10 +28,34 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 
 struct Started {
-    double seconds = -1;   // until the first paint; negative when it never came
-    double cpuSeconds = 0; // user and system, to the process's end
+    double seconds = -1;         // until the first paint; negative when it never came
+    double cpuSeconds = 0;       // user and system, to the process's end
+    double paintCpuSeconds = -1; // on the CPU, all threads, when the first paint was reported
     long peakKb = 0;
 };
+
+// The time the threads of `pid` have been on the CPU so far, from the
+// scheduler's own count (in nanoseconds, unlike the clock ticks of
+// /proc/PID/stat); negative once the process is gone.
+double cpuSoFar(pid_t pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double seconds = 0;
+    bool any = false;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        bool ok = false;
+        const double ns = fields.isEmpty() ? 0 : fields[0].toDouble(&ok);
+        if (ok) {
+            seconds += ns / 1e9;
+            any = true;
+        }
+    }
+    return any ? seconds : -1;
+}
 
 // Starts `exe` (with `document` unless empty) and waits for its first paint and its end.
 Started startOnce(const std::string& exe, const QString& document)
@@ -62,6 +88,7 @@ Started startOnce(const std::string& exe, const QString& document)
     while (text.find('\n') == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
         text.append(buffer, std::size_t(n));
     const auto painted = std::chrono::steady_clock::now();
+    result.paintCpuSeconds = cpuSoFar(pid);
     if (text.rfind("painted", 0) == 0)
         result.seconds = std::chrono::duration<double>(painted - start).count();
     while (read(out[0], buffer, sizeof buffer) > 0) {
@@ -123,9 +150,9 @@ void BM_BareQtWindow(benchmark::State& state) { coldStarts(state, BARE_WINDOW_EX
 
 // The empty start and the bare window by turns, so that a drift of the
 // machine's speed falls on both alike; the medians of each over the rounds
-// and their ratios, wall time to the first paint and CPU time. The CPU time
-// runs to the process's end: the program's includes storing its settings as
-// it closes, which the bare window has none of.
+// and their ratios: the wall time to the first paint, the CPU time to it
+// (read when the first paint is reported), and the CPU time to the process's
+// end, which for the program includes storing its settings as it closes.
 void BM_EmptyStartBesideBareWindow(benchmark::State& state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -134,14 +161,14 @@ void BM_EmptyStartBesideBareWindow(benchmark::State& state)
     }
     const std::string exe = program();
     const int rounds = int(state.range(0));
-    std::vector<double> wall, cpu, bareWall, bareCpu;
+    std::vector<double> wall, cpu, bareWall, bareCpu, paintCpu, barePaintCpu;
     for (auto _ : state) {
         startOnce(exe, QString()); // the page cache warmed for both
         startOnce(BARE_WINDOW_EXE, QString());
         for (int i = 0; i < rounds; ++i) {
             const Started run = startOnce(exe, QString());
             const Started bare = startOnce(BARE_WINDOW_EXE, QString());
-            if (run.seconds < 0 || bare.seconds < 0) {
+            if (run.seconds < 0 || bare.seconds < 0 || run.paintCpuSeconds < 0 || bare.paintCpuSeconds < 0) {
                 state.SkipWithError("a start did not report its first paint");
                 return;
             }
@@ -149,12 +176,17 @@ void BM_EmptyStartBesideBareWindow(benchmark::State& state)
             cpu.push_back(run.cpuSeconds);
             bareWall.push_back(bare.seconds);
             bareCpu.push_back(bare.cpuSeconds);
+            paintCpu.push_back(run.paintCpuSeconds);
+            barePaintCpu.push_back(bare.paintCpuSeconds);
         }
         state.SetIterationTime(median(wall));
     }
     state.counters["program_ms"] = median(wall) * 1e3;
     state.counters["bare_ms"] = median(bareWall) * 1e3;
     state.counters["wall_ratio"] = median(wall) / median(bareWall);
+    state.counters["program_paint_cpu_ms"] = median(paintCpu) * 1e3;
+    state.counters["bare_paint_cpu_ms"] = median(barePaintCpu) * 1e3;
+    state.counters["paint_cpu_ratio"] = median(paintCpu) / median(barePaintCpu);
     state.counters["program_cpu_ms"] = median(cpu) * 1e3;
     state.counters["bare_cpu_ms"] = median(bareCpu) * 1e3;
     state.counters["cpu_ratio"] = median(cpu) / median(bareCpu);
