@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
+#include <future>
 #include <iterator>
 #include <optional>
 
@@ -229,13 +231,42 @@ QIcon toolIcon(ToolIcon which, const QWidget* paletteOf) { return QIcon(new Tool
 namespace {
 
 // The program's icon, rendered from resources/tickora.svg at build time in
-// these sizes. Each picture is read when it is first asked for: the
-// application's icon and the main window's are made before the window is
-// first shown, and reading every size for both held its first paint up.
+// these sizes. The application's icon and the main window's are made before
+// the window is first shown, and reading every size for both held its first
+// paint up: the pictures are read once, on a worker, from when the first
+// icon is made, while the window is being built; an icon waits for them
+// only when a picture is first asked of it.
 constexpr int kAppIconSizes[] = {16, 32, 48, 256};
+
+class AppIconPictures {
+public:
+    static AppIconPictures& instance()
+    {
+        static AppIconPictures pictures;
+        return pictures;
+    }
+    const QImage& picture(std::size_t index)
+    {
+        m_read.wait();
+        return m_images[index];
+    }
+
+private:
+    AppIconPictures()
+        : m_read(std::async(std::launch::async, [this] {
+                     for (std::size_t i = 0; i < std::size(kAppIconSizes); ++i)
+                         m_images[i].load(QStringLiteral(":/icons/tickora-%1.png").arg(kAppIconSizes[i]), "PNG");
+                 }).share())
+    {
+    }
+
+    QImage m_images[std::size(kAppIconSizes)];
+    std::shared_future<void> m_read;
+};
 
 class AppIconEngine : public QIconEngine {
 public:
+    AppIconEngine() { AppIconPictures::instance(); }
     QIconEngine* clone() const override { return new AppIconEngine(*this); }
     QString key() const override { return QStringLiteral("tickora-app"); }
     QList<QSize> availableSizes(QIcon::Mode = QIcon::Normal, QIcon::State = QIcon::Off) override
@@ -266,7 +297,7 @@ public:
         const int side = pictureSide(size);
         QPixmap& picture = m_pictures[indexOf(side)];
         if (picture.isNull())
-            picture.load(QStringLiteral(":/icons/tickora-%1.png").arg(side), "PNG");
+            picture = QPixmap::fromImage(AppIconPictures::instance().picture(indexOf(side)));
         QPixmap shown = picture;
         if (shown.width() > size.width() || shown.height() > size.height())
             shown = shown.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
