@@ -36,7 +36,8 @@ struct Started {
 
 // The time the threads of `pid` have been on the CPU so far, from the
 // scheduler's own count (in nanoseconds, unlike the clock ticks of
-// /proc/PID/stat); negative once the process is gone.
+// /proc/PID/stat); negative once the process is gone. Only the threads still
+// running are counted: a worker that has already ended is not.
 double cpuSoFar(pid_t pid)
 {
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
@@ -151,8 +152,9 @@ void BM_BareQtWindow(benchmark::State& state) { coldStarts(state, BARE_WINDOW_EX
 // The empty start and the bare window by turns, so that a drift of the
 // machine's speed falls on both alike; the medians of each over the rounds
 // and their ratios: the wall time to the first paint, the CPU time to it
-// (read when the first paint is reported), and the CPU time to the process's
-// end, which for the program includes storing its settings as it closes.
+// (read when the first paint is reported, of the threads running then), and
+// the CPU time to the process's end, of every thread, which for the program
+// includes storing its settings as it closes.
 void BM_EmptyStartBesideBareWindow(benchmark::State& state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
