@@ -7,6 +7,8 @@
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -26,9 +28,35 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 
 struct Started {
-    double seconds = -1; // until the first paint; negative when it never came
+    double seconds = -1;         // until the first paint; negative when it never came
+    double cpuSeconds = 0;       // user and system, to the process's end
+    double paintCpuSeconds = -1; // on the CPU, all threads, when the first paint was reported
     long peakKb = 0;
 };
+
+// The time the threads of `pid` have been on the CPU so far, from the
+// scheduler's own count (in nanoseconds, unlike the clock ticks of
+// /proc/PID/stat); negative once the process is gone. Only the threads still
+// running are counted: a worker that has already ended is not.
+double cpuSoFar(pid_t pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double seconds = 0;
+    bool any = false;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        bool ok = false;
+        const double ns = fields.isEmpty() ? 0 : fields[0].toDouble(&ok);
+        if (ok) {
+            seconds += ns / 1e9;
+            any = true;
+        }
+    }
+    return any ? seconds : -1;
+}
 
 // Starts `exe` (with `document` unless empty) and waits for its first paint and its end.
 Started startOnce(const std::string& exe, const QString& document)
@@ -61,6 +89,7 @@ Started startOnce(const std::string& exe, const QString& document)
     while (text.find('\n') == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
         text.append(buffer, std::size_t(n));
     const auto painted = std::chrono::steady_clock::now();
+    result.paintCpuSeconds = cpuSoFar(pid);
     if (text.rfind("painted", 0) == 0)
         result.seconds = std::chrono::duration<double>(painted - start).count();
     while (read(out[0], buffer, sizeof buffer) > 0) {
@@ -70,6 +99,8 @@ Started startOnce(const std::string& exe, const QString& document)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     result.peakKb = usage.ru_maxrss;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                      + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         result.seconds = -1;
     return result;
@@ -94,12 +125,22 @@ void coldStarts(benchmark::State& state, const std::string& exe, const QString& 
     state.counters["peak_MB"] = double(peakKb) / 1024.0;
 }
 
+// TICKORA_PROGRAM names another build to time, for comparisons.
+std::string program()
+{
+    return qEnvironmentVariableIsEmpty("TICKORA_PROGRAM") ? std::string(TICKORA_EXE)
+                                                          : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void BM_ColdStart(benchmark::State& state)
 {
-    // TICKORA_PROGRAM names another build to time, for comparisons.
-    const std::string exe = qEnvironmentVariableIsEmpty("TICKORA_PROGRAM")
-                              ? std::string(TICKORA_EXE)
-                              : qEnvironmentVariable("TICKORA_PROGRAM").toStdString();
+    const std::string exe = program();
     const int count = int(state.range(0));
     coldStarts(state, exe, count > 0 ? benchDocument(g_dir->path(), count) : QString());
 }
@@ -107,6 +148,51 @@ void BM_ColdStart(benchmark::State& state)
 // The reference for an empty start: a bare Qt window with a menu bar, a
 // tool bar, a list and a status bar.
 void BM_BareQtWindow(benchmark::State& state) { coldStarts(state, BARE_WINDOW_EXE, QString()); }
+
+// The empty start and the bare window by turns, so that a drift of the
+// machine's speed falls on both alike; the medians of each over the rounds
+// and their ratios: the wall time to the first paint, the CPU time to it
+// (read when the first paint is reported, of the threads running then), and
+// the CPU time to the process's end, of every thread, which for the program
+// includes storing its settings as it closes.
+void BM_EmptyStartBesideBareWindow(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"");
+        return;
+    }
+    const std::string exe = program();
+    const int rounds = int(state.range(0));
+    std::vector<double> wall, cpu, bareWall, bareCpu, paintCpu, barePaintCpu;
+    for (auto _ : state) {
+        startOnce(exe, QString()); // the page cache warmed for both
+        startOnce(BARE_WINDOW_EXE, QString());
+        for (int i = 0; i < rounds; ++i) {
+            const Started run = startOnce(exe, QString());
+            const Started bare = startOnce(BARE_WINDOW_EXE, QString());
+            if (run.seconds < 0 || bare.seconds < 0 || run.paintCpuSeconds < 0 || bare.paintCpuSeconds < 0) {
+                state.SkipWithError("a start did not report its first paint");
+                return;
+            }
+            wall.push_back(run.seconds);
+            cpu.push_back(run.cpuSeconds);
+            bareWall.push_back(bare.seconds);
+            bareCpu.push_back(bare.cpuSeconds);
+            paintCpu.push_back(run.paintCpuSeconds);
+            barePaintCpu.push_back(bare.paintCpuSeconds);
+        }
+        state.SetIterationTime(median(wall));
+    }
+    state.counters["program_ms"] = median(wall) * 1e3;
+    state.counters["bare_ms"] = median(bareWall) * 1e3;
+    state.counters["wall_ratio"] = median(wall) / median(bareWall);
+    state.counters["program_paint_cpu_ms"] = median(paintCpu) * 1e3;
+    state.counters["bare_paint_cpu_ms"] = median(barePaintCpu) * 1e3;
+    state.counters["paint_cpu_ratio"] = median(paintCpu) / median(barePaintCpu);
+    state.counters["program_cpu_ms"] = median(cpu) * 1e3;
+    state.counters["bare_cpu_ms"] = median(bareCpu) * 1e3;
+    state.counters["cpu_ratio"] = median(cpu) / median(bareCpu);
+}
 
 } // namespace
 
@@ -131,6 +217,9 @@ BENCHMARK(BM_BareQtWindow)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMillisecond);
+
+// One iteration of many rounds: the ratio is of medians over the rounds.
+BENCHMARK(BM_EmptyStartBesideBareWindow)->Arg(31)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

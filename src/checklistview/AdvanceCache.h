@@ -2,6 +2,7 @@
 #include <QAnyStringView>
 #include <QFont>
 #include <QFontMetrics>
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -12,11 +13,10 @@
 // per character instead of a text layout each.
 class AdvanceCache {
 public:
-    explicit AdvanceCache(const QFont& font) : m_fm(font), m_advance(0x10000, -1)
-    {
-        for (char16_t c = 0; c < 128; ++c)
-            m_ascii[c] = std::int16_t(m_fm.horizontalAdvance(QChar(c)));
-    }
+    // Nothing is measured until asked for: the control characters have no
+    // glyph in most fonts, and measuring them looks through the fallback
+    // fonts, which an empty list being made has no need of.
+    explicit AdvanceCache(const QFont& font) : m_fm(font), m_advance(0x10000, -1) { std::fill_n(m_ascii, 128, -1); }
     int width(QAnyStringView text)
     {
         return text.visit([this](auto view) {
@@ -25,7 +25,7 @@ public:
                 int w = 0;
                 for (const char ch : view) {
                     const auto c = static_cast<unsigned char>(ch);
-                    w += c < 128 ? m_ascii[c] : advance(c);
+                    w += c < 128 ? ascii(c) : advance(c);
                 }
                 return w;
             } else if constexpr (std::is_same_v<View, QStringView>) {
@@ -45,7 +45,7 @@ private:
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = p[i];
             if (c < 128) {
-                w += m_ascii[c];
+                w += ascii(c);
                 continue;
             }
             if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
@@ -56,6 +56,13 @@ private:
             w += advance(c);
         }
         return w;
+    }
+    int ascii(unsigned c)
+    {
+        std::int16_t& a = m_ascii[c];
+        if (a < 0)
+            a = std::int16_t(m_fm.horizontalAdvance(QChar(char16_t(c))));
+        return a;
     }
     int advance(char16_t c)
     {

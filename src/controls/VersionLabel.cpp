@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -26,6 +27,25 @@ constexpr Standard kStandard[] = {
     {"ProductVersion", "Product Version:"},
     {"Comments", "Comments:"},
 };
+
+// The version information of `fileName`. The running program's own is read
+// from its file once: the label reads it again for every property set, and
+// the About box sets several while the main window is being made.
+bool versionInfo(const QString& fileName, QByteArray& info)
+{
+    if (fileName != Application::instance().ExeName())
+        return readFileVersionInfo(fileName, info);
+    static const std::optional<QByteArray> own = [&]() -> std::optional<QByteArray> {
+        QByteArray read;
+        if (!readFileVersionInfo(fileName, read))
+            return std::nullopt;
+        return read;
+    }();
+    if (!own)
+        return false;
+    info = *own;
+    return true;
+}
 
 const Standard& standard(TVersionResources r)
 {
@@ -115,7 +135,7 @@ QString VersionLabel::GetInfoGeneral(const QString& fileName, const QString& lan
     } else {
         const QString file = fileName.isEmpty() ? Application::instance().ExeName() : fileName;
         QByteArray info;
-        if (fileVersionInfoSize(file) == 0 || !readFileVersionInfo(file, info)) {
+        if (!versionInfo(file, info)) {
             value = QCoreApplication::translate("VersionLabel", "< No Data Available >");
         } else {
             QString found;

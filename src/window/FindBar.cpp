@@ -22,7 +22,9 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     edtFind = new QLineEdit(this);
     edtFind->setObjectName(QStringLiteral("edtFind"));
     edtFind->setAccessibleName(tr("Find"));
-    edtFind->setClearButtonEnabled(true);
+    // The clear button is made when the bar is first shown (setVisible):
+    // its icon is looked up in the desktop's icon theme, which the window's
+    // start need not wait for while the bar is hidden.
     edtFind->installEventFilter(this);
     btnFindNext = new QPushButton(tr("Next"), this);
     btnFindNext->setObjectName(QStringLiteral("btnFindNext"));
@@ -43,8 +45,7 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
 
     // Typing and the case box search again from the selected item itself,
     // so a longer text stays on an item that still holds it.
-    connect(edtFind, &QLineEdit::textChanged, this,
-            guarded(edtFind, [this](const QString&) { find(selectedIndex(), true); }));
+    searchAsTyped();
     connect(chkMatchCase, &QCheckBox::toggled, this,
             guarded(chkMatchCase, [this](bool) { find(selectedIndex(), true); }));
     connect(btnFindNext, &QPushButton::clicked, this, guarded(btnFindNext, [this](bool) { FindNext(); }));
@@ -62,6 +63,25 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     connect(items, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(items, &QAbstractItemModel::layoutChanged, this, changed);
     connect(items, &QAbstractItemModel::modelReset, this, changed);
+}
+
+void FindBar::searchAsTyped()
+{
+    disconnect(m_searchAsTyped);
+    m_searchAsTyped = connect(edtFind, &QLineEdit::textChanged, this,
+                              guarded(edtFind, [this](const QString&) { find(selectedIndex(), true); }));
+}
+
+void FindBar::setVisible(bool visible)
+{
+    if (visible && !edtFind->isClearButtonEnabled()) {
+        edtFind->setClearButtonEnabled(true);
+        // The button follows the text before the search does, as it did
+        // when the box was made with it: the search's note then widens the
+        // window to its least width with the button already in the box.
+        searchAsTyped();
+    }
+    QWidget::setVisible(visible);
 }
 
 void FindBar::listChanged()

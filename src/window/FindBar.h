@@ -25,6 +25,8 @@ public:
     NoticeLabel* lblFindCount; // "3 of 41", "Not found"
     NoticeLabel* lblFindNote;  // the search went past an end of the list
 
+    // The box gets its clear button before the bar is first shown.
+    void setVisible(bool visible) override;
     // Shows the bar with the keyboard in its box, the text selected.
     void Open();
     // Hides the bar and gives the list the keyboard.
@@ -61,6 +63,8 @@ private:
     // from the selected item, in slices, and nothing is selected for it.
     void listChanged();
     void recount();
+    // What is typed is sought: connected after the box's clear button.
+    void searchAsTyped();
 
     ChecklistView* m_list;
     FindJob m_job;
@@ -69,4 +73,5 @@ private:
     bool m_recounting = false; // the job only counts again
     QTimer m_slices;
     QTimer m_changed; // a burst of changes gives one recount
+    QMetaObject::Connection m_searchAsTyped;
 };

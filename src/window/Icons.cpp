@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -11,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
+#include <future>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -225,11 +228,108 @@ private:
 
 QIcon toolIcon(ToolIcon which, const QWidget* paletteOf) { return QIcon(new ToolIconEngine(which, paletteOf)); }
 
-QIcon appIcon()
-{
-    // Rendered from resources/tickora.svg at build time.
-    QIcon icon;
-    for (int size : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/icons/tickora-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
+namespace {
+
+// The program's icon, rendered from resources/tickora.svg at build time in
+// these sizes. The application's icon and the main window's are made before
+// the window is first shown, and reading every size for both held its first
+// paint up: the pictures are read once, on a worker, from when the first
+// icon is made, while the window is being built; an icon waits for them
+// only when a picture is first asked of it.
+constexpr int kAppIconSizes[] = {16, 32, 48, 256};
+
+class AppIconPictures {
+public:
+    static AppIconPictures& instance()
+    {
+        static AppIconPictures pictures;
+        return pictures;
+    }
+    const QImage& picture(std::size_t index)
+    {
+        m_read.wait();
+        return m_images[index];
+    }
+
+private:
+    AppIconPictures()
+        : m_read(std::async(std::launch::async, [this] {
+                     for (std::size_t i = 0; i < std::size(kAppIconSizes); ++i)
+                         m_images[i].load(QStringLiteral(":/icons/tickora-%1.png").arg(kAppIconSizes[i]), "PNG");
+                 }).share())
+    {
+    }
+
+    QImage m_images[std::size(kAppIconSizes)];
+    std::shared_future<void> m_read;
+};
+
+class AppIconEngine : public QIconEngine {
+public:
+    AppIconEngine() { AppIconPictures::instance(); }
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+    QString key() const override { return QStringLiteral("tickora-app"); }
+    QList<QSize> availableSizes(QIcon::Mode = QIcon::Normal, QIcon::State = QIcon::Off) override
+    {
+        QList<QSize> sizes;
+        for (int side : kAppIconSizes)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = pictureSide(size);
+        return QSize(side, side).scaled(size, Qt::KeepAspectRatio).boundedTo(QSize(side, side));
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    // The smallest picture that fills `size`, else the largest; never
+    // larger than asked for.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        if (size.isEmpty())
+            return {};
+        const int side = pictureSide(size);
+        QPixmap& picture = m_pictures[indexOf(side)];
+        if (picture.isNull())
+            picture = QPixmap::fromImage(AppIconPictures::instance().picture(indexOf(side)));
+        QPixmap shown = picture;
+        if (shown.width() > size.width() || shown.height() > size.height())
+            shown = shown.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode == QIcon::Normal || mode == QIcon::Active
+            || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return shown;
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, shown, &option);
+    }
+
+private:
+    static int pictureSide(const QSize& size)
+    {
+        const int wanted = qMax(size.width(), size.height());
+        for (int side : kAppIconSizes) {
+            if (side >= wanted)
+                return side;
+        }
+        return kAppIconSizes[std::size(kAppIconSizes) - 1];
+    }
+    static std::size_t indexOf(int side)
+    {
+        std::size_t i = 0;
+        while (i + 1 < std::size(kAppIconSizes) && kAppIconSizes[i] != side)
+            ++i;
+        return i;
+    }
+
+    QPixmap m_pictures[std::size(kAppIconSizes)];
+};
+
+} // namespace
+
+QIcon appIcon() { return QIcon(new AppIconEngine); }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <map>
 
 namespace {
@@ -98,6 +99,27 @@ TEST_F(Find, CtrlFTypingEnterAndF3WalkTheMatchesAndWrap)
     type("sp");
     EXPECT_EQ(selected(), "c PASSPORT");
     EXPECT_EQ(count(), "1 of 1");
+}
+
+TEST_F(Find, TheBoxOffersItsClearButtonOnceOpened)
+{
+    startWith({"a pass"});
+    press(Qt::Key_F, Qt::ControlModifier);
+    auto* bar = part<FindBar>("FindBar1");
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->edtFind->isClearButtonEnabled());
+    // Typed into, the box shows the button, and a click on it clears the box.
+    type(QStringLiteral("pass"));
+    EXPECT_EQ(count(), QStringLiteral("1 of 1"));
+    QToolButton* clear = nullptr;
+    for (QToolButton* button : bar->edtFind->findChildren<QToolButton*>()) {
+        if (button->isVisible())
+            clear = button;
+    }
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->edtFind->text().isEmpty());
 }
 
 TEST_F(Find, F3FromTheListGoesOnWithTheLastText)
