@@ -1,6 +1,8 @@
 #include "checklist/SortOrder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 inline int folded(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
@@ -28,7 +30,26 @@ int compareUnits(A a, B b)
 {
     const qsizetype na = a.size(), nb = b.size();
     const qsizetype n = std::min(na, nb);
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    if constexpr (std::is_same_v<A, QLatin1StringView> && std::is_same_v<B, QLatin1StringView>) {
+        // Neighbours in a sorted list share long prefixes: equal bytes are
+        // equal characters, passed over eight at a time.
+        const char* pa = a.data();
+        const char* pb = b.data();
+        for (;;) {
+            while (n - i >= 8 && std::memcmp(pa + i, pb + i, 8) == 0)
+                i += 8;
+            while (i < n && pa[i] == pb[i])
+                ++i;
+            if (i == n)
+                break;
+            const int d = folded(unit(a, i)) - folded(unit(b, i));
+            if (d != 0)
+                return d;
+            ++i;
+        }
+    }
+    for (; i < n; ++i) {
         const int d = folded(unit(a, i)) - folded(unit(b, i));
         if (d != 0)
             return d;
@@ -42,6 +63,25 @@ int compareUnits(A a, B b)
 template <typename S>
 SortKey keyOfUnits(S caption, int word)
 {
+    if constexpr (std::is_same_v<S, QLatin1StringView>) {
+        // Where no character before the word's end is 0xFF, every character
+        // is one byte of the key: the word is the caption's bytes there.
+        const qsizetype from = 8 * word, to = from + 8;
+        const qsizetype n = caption.size(), upTo = std::min(n, to);
+        const auto* p = reinterpret_cast<const uchar*>(caption.data());
+        bool plain = true, nul = false;
+        for (qsizetype i = 0; i < upTo; ++i) {
+            plain &= p[i] != 0xFF;
+            nul |= p[i] == 0;
+        }
+        if (plain) {
+            SortKey key;
+            for (qsizetype i = from; i < upTo; ++i)
+                key.bits |= quint64(folded(p[i])) << (56 - 8 * (i - from));
+            key.exact = n <= to && !nul;
+            return key;
+        }
+    }
     // The folded characters as bytes that sort the same way: a character
     // below 0xFF is its own byte, any other is 0xFF and its two bytes. A
     // caption's end counts as 0. The word holds the bytes [8 * word, 8 * word + 8).

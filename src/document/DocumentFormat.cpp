@@ -13,21 +13,27 @@ namespace {
 // caption of an unchecked item, so no letter of it is lost. A line of a
 // flag alone has no caption and counts as unchecked, like an empty line:
 // the caption then starts at the line's end.
-qsizetype captionStart(QStringView line)
+// A line as UTF-16 or, read as bytes, as Latin-1.
+template <class Line>
+qsizetype captionStart(Line line)
 {
     if (line.isEmpty() || (line.front() != u'0' && line.front() != u'1'))
         return 0;
     return 1;
 }
 
-bool checkedLine(QStringView line) { return line.size() > 1 && line.front() == u'1'; }
+template <class Line>
+bool checkedLine(Line line)
+{
+    return line.size() > 1 && line.front() == u'1';
+}
 
 DocumentLine parseLine(QString&& line)
 {
     DocumentLine item;
-    item.checked = checkedLine(line);
+    item.checked = checkedLine(QStringView(line));
     // In place: the line's own memory becomes the caption's.
-    item.caption = std::move(line.remove(0, captionStart(line)));
+    item.caption = std::move(line.remove(0, captionStart(QStringView(line))));
     return item;
 }
 
@@ -59,11 +65,19 @@ DocumentTexts readDocumentTexts(const QString& path)
         document.checked.reserve(expected);
         document.texts.expect(size);
     }
-    readLines(
+    // Most lines are ASCII and go from the bytes read into the store, never a string.
+    readLineTexts(
         file.device(),
-        [&document](QString&& line) {
-            document.captions.push_back(document.texts.add(QStringView(line).sliced(captionStart(line))));
-            document.checked.push_back(checkedLine(line));
+        [&document](QAnyStringView line) {
+            line.visit([&document](auto view) {
+                using View = decltype(view);
+                if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
+                    document.captions.push_back(document.texts.add(QAnyStringView(view.sliced(captionStart(view)))));
+                    document.checked.push_back(checkedLine(view));
+                } else {
+                    Q_UNREACHABLE();
+                }
+            });
         },
         1 << 20, path);
     return document;
