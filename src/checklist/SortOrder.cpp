@@ -1,5 +1,6 @@
 #include "checklist/SortOrder.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -60,24 +61,53 @@ int compareUnits(A a, B b)
     return na < nb ? -std::max(1, folded(unit(b, n))) : std::max(1, folded(unit(a, n)));
 }
 
+constexpr quint64 kEveryByte = 0x0101010101010101u;
+constexpr quint64 kHighBits = 0x8080808080808080u;
+
+// Whether any byte of the word is 0.
+inline bool hasZeroByte(quint64 v) { return ((v - kEveryByte) & ~v & kHighBits) != 0; }
+
+// The bytes [from, from + 8) of a Latin-1 text, the first in the highest
+// byte, zeros past its end.
+inline quint64 latin1Word(const uchar* p, qsizetype n, qsizetype from)
+{
+    uchar buffer[8] = {};
+    std::memcpy(buffer, p + from, std::size_t(std::min<qsizetype>(n - from, 8)));
+    return qFromBigEndian<quint64>(buffer);
+}
+
+// folded() on each byte: a to z become A to Z.
+inline quint64 foldedWord(quint64 v)
+{
+    const quint64 low = v & ~kHighBits;
+    // High bit set where a byte below 0x80 is at least 'a', and where it is above 'z'.
+    const quint64 fromA = (low + (0x80 - 'a') * kEveryByte) & ~v & kHighBits;
+    const quint64 aboveZ = (low + (0x80 - 'z' - 1) * kEveryByte) & kHighBits;
+    return v - ((fromA & ~aboveZ) >> 2);
+}
+
 template <typename S>
 SortKey keyOfUnits(S caption, int word)
 {
     if constexpr (std::is_same_v<S, QLatin1StringView>) {
         // Where no character before the word's end is 0xFF, every character
-        // is one byte of the key: the word is the caption's bytes there.
-        const qsizetype from = 8 * word, to = from + 8;
-        const qsizetype n = caption.size(), upTo = std::min(n, to);
+        // is one byte of the key: the word is the caption's bytes there,
+        // folded eight at a time.
+        const qsizetype to = 8 * qsizetype(word) + 8, n = caption.size();
         const auto* p = reinterpret_cast<const uchar*>(caption.data());
         bool plain = true, nul = false;
-        for (qsizetype i = 0; i < upTo; ++i) {
-            plain &= p[i] != 0xFF;
-            nul |= p[i] == 0;
+        quint64 bytes = 0;
+        for (qsizetype from = 0; from < to && from < n; from += 8) {
+            bytes = latin1Word(p, n, from);
+            const qsizetype have = std::min<qsizetype>(n - from, 8);
+            // Past the caption's end the word holds zeros, which are no NULs of it.
+            const quint64 beyond = have == 8 ? 0 : ~quint64(0) >> (8 * have);
+            plain &= !hasZeroByte(~bytes);
+            nul |= hasZeroByte(bytes | beyond);
         }
         if (plain) {
             SortKey key;
-            for (qsizetype i = from; i < upTo; ++i)
-                key.bits |= quint64(folded(p[i])) << (56 - 8 * (i - from));
+            key.bits = n > to - 8 ? foldedWord(bytes) : 0;
             key.exact = n <= to && !nul;
             return key;
         }

@@ -129,6 +129,8 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                                "abcdefghijklmnopqrstuvwxyz01234\u00FF",
                                "é",
                                "z{",
+                               "`@[{ around the letters",
+                               "\u00E1\u00C1\u00FE\u00E0 above ASCII",
                                "Z",
                                QStringLiteral("abcdefghij") + QChar(0) + "k",
                                "abcdefg\u00FF",
