@@ -1,6 +1,7 @@
 #include "document/DocumentFormat.h"
 
 #include "core/Exceptions.h"
+#include "document/KeptItems.h"
 #include "storage/ReadableFile.h"
 #include "storage/TextFile.h"
 
@@ -48,39 +49,63 @@ std::vector<DocumentLine> readDocument(const QString& path)
     return items;
 }
 
-DocumentTexts readDocumentTexts(const QString& path)
+namespace {
+
+// Reads the document at `path`, telling `reserve` how many lines to expect
+// and `add` of each caption, in `texts`, and its mark.
+template <class Reserve, class Add>
+void readCaptions(const QString& path, CaptionStore& texts, const Reserve& reserve, const Add& add)
 {
     ReadableFile file;
     if (const QString why = file.open(path, kMaxDocumentBytes); !why.isEmpty())
         throw cannotOpenFile(path, why);
-    DocumentTexts document;
     // Room for the lines a file of this size usually holds, so that the
     // lists are not copied to ever larger places while a big file is read.
-    // Their memory is made ready on another thread while the file is read.
     const qint64 size = file.size();
     if (size > 0) {
-        const auto expected = std::size_t(std::min<qint64>(size / 16, qint64(1) << 26));
-        document.captions.reserve(expected);
-        prefaultLarge(document.captions.data(), document.captions.capacity() * sizeof(CaptionStore::Text));
-        document.checked.reserve(expected);
-        document.texts.expect(size);
+        reserve(std::size_t(std::min<qint64>(size / 16, qint64(1) << 26)));
+        texts.expect(size);
     }
     // Most lines are ASCII and go from the bytes read into the store, never a string.
     readLineTexts(
         file.device(),
-        [&document](QAnyStringView line) {
-            line.visit([&document](auto view) {
+        [&texts, &add](QAnyStringView line) {
+            line.visit([&texts, &add](auto view) {
                 using View = decltype(view);
-                if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
-                    document.captions.push_back(document.texts.add(QAnyStringView(view.sliced(captionStart(view)))));
-                    document.checked.push_back(checkedLine(view));
-                } else {
+                if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>)
+                    add(texts.add(QAnyStringView(view.sliced(captionStart(view)))), checkedLine(view));
+                else
                     Q_UNREACHABLE();
-                }
             });
         },
         1 << 20, path);
+}
+
+} // namespace
+
+DocumentTexts readDocumentTexts(const QString& path)
+{
+    DocumentTexts document;
+    readCaptions(
+        path, document.texts,
+        [&document](std::size_t expected) {
+            // Its memory is made ready on another thread while the file is read.
+            document.captions.reserve(expected);
+            prefaultLarge(document.captions.data(), document.captions.capacity() * sizeof(CaptionStore::Text));
+            document.checked.reserve(expected);
+        },
+        [&document](const CaptionStore::Text& caption, bool checked) {
+            document.captions.push_back(caption);
+            document.checked.push_back(checked);
+        });
     return document;
+}
+
+void readDocumentItems(const QString& path, KeptItems& items)
+{
+    readCaptions(
+        path, items.texts, [&items](std::size_t expected) { items.reserve(expected); },
+        [&items](const CaptionStore::Text& caption, bool checked) { items.add(caption, checked); });
 }
 
 void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt,

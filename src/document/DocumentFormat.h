@@ -46,6 +46,9 @@ struct DocumentTexts {
     std::vector<CaptionStore::Hold> held;
 };
 DocumentTexts readDocumentTexts(const QString& path);
+// The same into `items`, its captions into their own store.
+struct KeptItems;
+void readDocumentItems(const QString& path, KeptItems& items);
 // Writes the document to `path`; a failed write leaves the old file as it was.
 void writeDocument(const QString& path, const std::vector<DocumentLine>& items);
 // The same, asking for each of `count` items in turn.
