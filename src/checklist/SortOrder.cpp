@@ -72,7 +72,10 @@ inline bool hasZeroByte(quint64 v) { return ((v - kEveryByte) & ~v & kHighBits) 
 inline quint64 latin1Word(const uchar* p, qsizetype n, qsizetype from)
 {
     uchar buffer[8] = {};
-    std::memcpy(buffer, p + from, std::size_t(std::min<qsizetype>(n - from, 8)));
+    if (n - from >= 8)
+        std::memcpy(buffer, p + from, 8); // a word's load, not a call
+    else
+        std::memcpy(buffer, p + from, std::size_t(n - from));
     return qFromBigEndian<quint64>(buffer);
 }
 
