@@ -106,6 +106,7 @@ void readDocumentItems(const QString& path, KeptItems& items)
     readCaptions(
         path, items.texts, [&items](std::size_t expected) { items.reserve(expected); },
         [&items](const CaptionStore::Text& caption, bool checked) { items.add(caption, checked); });
+    items.releaseSpareRoom();
 }
 
 void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt,
