@@ -267,4 +267,23 @@ BENCHMARK(BM_SaveDocumentThenVersions)->Arg(1000000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_PlainBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_FairBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir); }
+int main(int argc, char** argv)
+{
+    // Ten million items take gigabytes: opened only when asked for
+    // (TICKORA_BENCH_10M=1), in alphabetical order, beside the floor.
+    if (qEnvironmentVariableIntValue("TICKORA_BENCH_10M") == 1) {
+        benchmark::RegisterBenchmark("BM_OpenSavedOrder", &BM_OpenSavedOrder)
+            ->Args({10000000, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_OpenRandomOrder", &BM_OpenRandomOrder)
+            ->Args({10000000, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_ReadAndSplitOnly", &BM_ReadAndSplitOnly)
+            ->Arg(10000000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    return runWindowBenchmarks(argc, argv, &g_dir);
+}

@@ -1,6 +1,9 @@
 #include "checklist/SortOrder.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 inline int folded(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
@@ -28,7 +31,26 @@ int compareUnits(A a, B b)
 {
     const qsizetype na = a.size(), nb = b.size();
     const qsizetype n = std::min(na, nb);
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    if constexpr (std::is_same_v<A, QLatin1StringView> && std::is_same_v<B, QLatin1StringView>) {
+        // Neighbours in a sorted list share long prefixes: equal bytes are
+        // equal characters, passed over eight at a time.
+        const char* pa = a.data();
+        const char* pb = b.data();
+        for (;;) {
+            while (n - i >= 8 && std::memcmp(pa + i, pb + i, 8) == 0)
+                i += 8;
+            while (i < n && pa[i] == pb[i])
+                ++i;
+            if (i == n)
+                break;
+            const int d = folded(unit(a, i)) - folded(unit(b, i));
+            if (d != 0)
+                return d;
+            ++i;
+        }
+    }
+    for (; i < n; ++i) {
         const int d = folded(unit(a, i)) - folded(unit(b, i));
         if (d != 0)
             return d;
@@ -39,9 +61,60 @@ int compareUnits(A a, B b)
     return na < nb ? -std::max(1, folded(unit(b, n))) : std::max(1, folded(unit(a, n)));
 }
 
+constexpr quint64 kEveryByte = 0x0101010101010101u;
+constexpr quint64 kHighBits = 0x8080808080808080u;
+
+// Whether any byte of the word is 0.
+inline bool hasZeroByte(quint64 v) { return ((v - kEveryByte) & ~v & kHighBits) != 0; }
+
+// The bytes [from, from + 8) of a Latin-1 text, the first in the highest
+// byte, zeros past its end.
+inline quint64 latin1Word(const uchar* p, qsizetype n, qsizetype from)
+{
+    uchar buffer[8] = {};
+    if (n - from >= 8)
+        std::memcpy(buffer, p + from, 8); // a word's load, not a call
+    else
+        std::memcpy(buffer, p + from, std::size_t(n - from));
+    return qFromBigEndian<quint64>(buffer);
+}
+
+// folded() on each byte: a to z become A to Z.
+inline quint64 foldedWord(quint64 v)
+{
+    const quint64 low = v & ~kHighBits;
+    // High bit set where a byte below 0x80 is at least 'a', and where it is above 'z'.
+    const quint64 fromA = (low + (0x80 - 'a') * kEveryByte) & ~v & kHighBits;
+    const quint64 aboveZ = (low + (0x80 - 'z' - 1) * kEveryByte) & kHighBits;
+    return v - ((fromA & ~aboveZ) >> 2);
+}
+
 template <typename S>
 SortKey keyOfUnits(S caption, int word)
 {
+    if constexpr (std::is_same_v<S, QLatin1StringView>) {
+        // Where no character before the word's end is 0xFF, every character
+        // is one byte of the key: the word is the caption's bytes there,
+        // folded eight at a time.
+        const qsizetype to = 8 * qsizetype(word) + 8, n = caption.size();
+        const auto* p = reinterpret_cast<const uchar*>(caption.data());
+        bool plain = true, nul = false;
+        quint64 bytes = 0;
+        for (qsizetype from = 0; from < to && from < n; from += 8) {
+            bytes = latin1Word(p, n, from);
+            const qsizetype have = std::min<qsizetype>(n - from, 8);
+            // Past the caption's end the word holds zeros, which are no NULs of it.
+            const quint64 beyond = have == 8 ? 0 : ~quint64(0) >> (8 * have);
+            plain &= !hasZeroByte(~bytes);
+            nul |= hasZeroByte(bytes | beyond);
+        }
+        if (plain) {
+            SortKey key;
+            key.bits = n > to - 8 ? foldedWord(bytes) : 0;
+            key.exact = n <= to && !nul;
+            return key;
+        }
+    }
     // The folded characters as bytes that sort the same way: a character
     // below 0xFF is its own byte, any other is 0xFF and its two bytes. A
     // caption's end counts as 0. The word holds the bytes [8 * word, 8 * word + 8).

@@ -209,6 +209,19 @@ void freeLarge(void* block, std::size_t bytes) noexcept
         unmap(block, size);
 }
 
+void releaseLargeTail(void* block, std::size_t bytes, std::size_t used) noexcept
+{
+    if (!block || bytes < kLargeBlockBytes)
+        return;
+    // Whole blocks of kLargeBlockBytes only, so that no huge page is split.
+    char* const from = static_cast<char*>(block) + mappedSize(used);
+    char* const to = static_cast<char*>(block) + mappedSize(bytes);
+    if (from >= to)
+        return;
+    prefaulter().forget(from, std::size_t(to - from));
+    madvise(from, std::size_t(to - from), MADV_DONTNEED);
+}
+
 void prefaultLarge(void* block, std::size_t bytes)
 {
     if (block && bytes >= kLargeBlockBytes)

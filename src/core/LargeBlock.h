@@ -26,6 +26,13 @@ void freeLarge(void* block, std::size_t bytes) noexcept;
 // time, though not in a child forked meanwhile that has not called exec.
 void prefaultLarge(void* block, std::size_t bytes);
 
+// Gives the pages of a block from allocateLarge (`bytes` as allocated)
+// beyond its first `used` bytes back to the kernel, as far as whole 2 MiB
+// pieces go: for the unused end of a block reserved larger than it turned
+// out to need. The block stays valid whole; a page written again comes
+// back zeroed.
+void releaseLargeTail(void* block, std::size_t bytes, std::size_t used) noexcept;
+
 struct LargeBlockFree {
     std::size_t bytes = 0;
     void operator()(void* block) const noexcept { freeLarge(block, bytes); }

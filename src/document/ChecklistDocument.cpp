@@ -80,31 +80,28 @@ void ChecklistDocument::setFile(const QString& path)
 void ChecklistDocument::load(const QString& path)
 {
     const FileStamp before = FileStamp::of(path); // to tell a write during the read
-    DocumentTexts document;
+    // The base, as read, which the items are made from: no copy of what
+    // was read is made, nor a walk over the items.
+    auto read = std::make_shared<KeptItems>();
     try {
-        document = readDocumentTexts(path);
+        readDocumentItems(path, *read);
     } catch (...) {
         emit loadFailed(path);
         throw;
     }
-    // The base, as read: from the lists read, in their order, which spares
-    // a walk over the items.
-    auto read = std::make_shared<KeptItems>();
+    const auto& rows = read->items;
     fillItems(
-        false, int(document.captions.size()),
-        [&document](int i, ListItem* item) {
-            item->setStoredCaption(document.captions[std::size_t(i)]);
-            item->setChecked(document.checked[std::size_t(i)]);
+        false, int(rows.size()),
+        [&rows](int i, ListItem* item) {
+            const KeptItems::Item& row = rows[std::size_t(i)];
+            item->setStoredCaption(CaptionStore::Text{row.data, row.size, row.wide});
+            item->setChecked(row.checked);
         },
-        [this, &document, &read] {
+        [this, &read] {
             // The captions read are the list's own now, and stay as they are.
             read->shared = m_items.HoldTexts();
-            read->reserve(document.captions.size());
-            for (std::size_t i = 0; i < document.captions.size(); ++i)
-                read->add(document.captions[i], document.checked[i]);
-            document = {}; // freed before the sort needs its memory
         },
-        std::move(document.texts));
+        std::move(read->texts));
     setBase(std::move(read));
     if (m_store) {
         // The versions of another document are no versions of this one.

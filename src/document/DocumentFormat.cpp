@@ -1,6 +1,7 @@
 #include "document/DocumentFormat.h"
 
 #include "core/Exceptions.h"
+#include "document/KeptItems.h"
 #include "storage/ReadableFile.h"
 #include "storage/TextFile.h"
 
@@ -13,21 +14,27 @@ namespace {
 // caption of an unchecked item, so no letter of it is lost. A line of a
 // flag alone has no caption and counts as unchecked, like an empty line:
 // the caption then starts at the line's end.
-qsizetype captionStart(QStringView line)
+// A line as UTF-16 or, read as bytes, as Latin-1.
+template <class Line>
+qsizetype captionStart(Line line)
 {
     if (line.isEmpty() || (line.front() != u'0' && line.front() != u'1'))
         return 0;
     return 1;
 }
 
-bool checkedLine(QStringView line) { return line.size() > 1 && line.front() == u'1'; }
+template <class Line>
+bool checkedLine(Line line)
+{
+    return line.size() > 1 && line.front() == u'1';
+}
 
 DocumentLine parseLine(QString&& line)
 {
     DocumentLine item;
-    item.checked = checkedLine(line);
+    item.checked = checkedLine(QStringView(line));
     // In place: the line's own memory becomes the caption's.
-    item.caption = std::move(line.remove(0, captionStart(line)));
+    item.caption = std::move(line.remove(0, captionStart(QStringView(line))));
     return item;
 }
 
@@ -42,31 +49,64 @@ std::vector<DocumentLine> readDocument(const QString& path)
     return items;
 }
 
-DocumentTexts readDocumentTexts(const QString& path)
+namespace {
+
+// Reads the document at `path`, telling `reserve` how many lines to expect
+// and `add` of each caption, in `texts`, and its mark.
+template <class Reserve, class Add>
+void readCaptions(const QString& path, CaptionStore& texts, const Reserve& reserve, const Add& add)
 {
     ReadableFile file;
     if (const QString why = file.open(path, kMaxDocumentBytes); !why.isEmpty())
         throw cannotOpenFile(path, why);
-    DocumentTexts document;
     // Room for the lines a file of this size usually holds, so that the
     // lists are not copied to ever larger places while a big file is read.
-    // Their memory is made ready on another thread while the file is read.
     const qint64 size = file.size();
     if (size > 0) {
-        const auto expected = std::size_t(std::min<qint64>(size / 16, qint64(1) << 26));
-        document.captions.reserve(expected);
-        prefaultLarge(document.captions.data(), document.captions.capacity() * sizeof(CaptionStore::Text));
-        document.checked.reserve(expected);
-        document.texts.expect(size);
+        reserve(std::size_t(std::min<qint64>(size / 16, qint64(1) << 26)));
+        texts.expect(size);
     }
-    readLines(
+    // Most lines are ASCII and go from the bytes read into the store, never a string.
+    readLineTexts(
         file.device(),
-        [&document](QString&& line) {
-            document.captions.push_back(document.texts.add(QStringView(line).sliced(captionStart(line))));
-            document.checked.push_back(checkedLine(line));
+        [&texts, &add](QAnyStringView line) {
+            line.visit([&texts, &add](auto view) {
+                using View = decltype(view);
+                if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>)
+                    add(texts.add(QAnyStringView(view.sliced(captionStart(view)))), checkedLine(view));
+                else
+                    Q_UNREACHABLE();
+            });
         },
         1 << 20, path);
+}
+
+} // namespace
+
+DocumentTexts readDocumentTexts(const QString& path)
+{
+    DocumentTexts document;
+    readCaptions(
+        path, document.texts,
+        [&document](std::size_t expected) {
+            // Its memory is made ready on another thread while the file is read.
+            document.captions.reserve(expected);
+            prefaultLarge(document.captions.data(), document.captions.capacity() * sizeof(CaptionStore::Text));
+            document.checked.reserve(expected);
+        },
+        [&document](const CaptionStore::Text& caption, bool checked) {
+            document.captions.push_back(caption);
+            document.checked.push_back(checked);
+        });
     return document;
+}
+
+void readDocumentItems(const QString& path, KeptItems& items)
+{
+    readCaptions(
+        path, items.texts, [&items](std::size_t expected) { items.reserve(expected); },
+        [&items](const CaptionStore::Text& caption, bool checked) { items.add(caption, checked); });
+    items.releaseSpareRoom();
 }
 
 void writeDocument(const QString& path, qsizetype count, const std::function<DocumentItem(qsizetype)>& itemAt,

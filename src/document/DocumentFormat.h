@@ -21,10 +21,10 @@ struct DocumentLine {
 
 // The largest document read: room for ten million items of short captions
 // (a file of about 195 MB) and some more. Once it is in the window a
-// document takes about 7.5 bytes of memory for each byte of its file
-// (measured with the program on files of short captions: 139 MB at its
-// first paint for a million items in 19 MB, 1.45 GB for ten million in
-// 195 MB), so a file at this limit needs about 2 GB.
+// document takes about 7 bytes of memory for each byte of its file
+// (measured with the program on files of short captions in random order:
+// a peak of 171 MB for a million items in 19 MB, 1.32 GB for ten million
+// in 195 MB), so a file at this limit needs about 1.8 GB.
 inline constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
 
 // Reads the document at `path`. Each line gives one item: a line that
@@ -46,6 +46,9 @@ struct DocumentTexts {
     std::vector<CaptionStore::Hold> held;
 };
 DocumentTexts readDocumentTexts(const QString& path);
+// The same into `items`, its captions into their own store.
+struct KeptItems;
+void readDocumentItems(const QString& path, KeptItems& items);
 // Writes the document to `path`; a failed write leaves the old file as it was.
 void writeDocument(const QString& path, const std::vector<DocumentLine>& items);
 // The same, asking for each of `count` items in turn.

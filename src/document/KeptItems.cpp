@@ -7,6 +7,11 @@ void KeptItems::reserve(std::size_t count)
     prefaultLarge(items.data(), items.capacity() * sizeof(Item));
 }
 
+void KeptItems::releaseSpareRoom()
+{
+    releaseLargeTail(items.data(), items.capacity() * sizeof(Item), items.size() * sizeof(Item));
+}
+
 std::vector<DocumentLine> KeptItems::lines() const
 {
     std::vector<DocumentLine> out;

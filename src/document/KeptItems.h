@@ -32,6 +32,9 @@ struct KeptItems {
     }
     void add(QAnyStringView caption, bool checked) { add(texts.add(caption), checked); }
     void reserve(std::size_t count);
+    // The memory reserved beyond the items, which a reader guessed, goes
+    // back: the items are kept as long as the document.
+    void releaseSpareRoom();
     std::vector<DocumentLine> lines() const;
     static std::shared_ptr<const KeptItems> of(const std::vector<DocumentLine>& lines);
 };

@@ -60,6 +60,23 @@ QString notUtf16Reason()
 // in memory. CR and LF are single bytes in UTF-8 and in Windows-1252 and
 // never part of a multi-byte UTF-8 character, so lines are found in the
 // bytes before they are decoded.
+// Whether every byte is ASCII, which UTF-8 and Windows-1252 both read as
+// Latin-1 reads it: such a line needs no decoding.
+bool isAscii(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    quint64 any = 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        any |= word;
+    }
+    for (; p != end; ++p)
+        any |= quint64(uchar(*p));
+    return (any & 0x8080808080808080u) == 0;
+}
+
 class LineReader {
 public:
     LineReader(QIODevice& file, QString name, qsizetype chunk)
@@ -69,19 +86,49 @@ public:
 
     void readInto(const LineSink& lines)
     {
+        m_lines = &lines;
+        read();
+    }
+    void readInto(const TextSink& texts)
+    {
+        m_texts = &texts;
+        read();
+    }
+
+private:
+    void read()
+    {
         // A small file needs no piece of full size.
         const qint64 size = m_file.isSequential() ? -1 : m_file.size() - m_file.pos();
         m_buffer.resize(size >= 0 && size + 1 < m_chunk ? qMax<qsizetype>(qsizetype(size) + 1, 4) : m_chunk);
         fill();
         const auto [encoding, bom] = announcedEncoding(QByteArrayView(m_buffer.constData(), m_have));
         if (encoding == Encoding::Bytes)
-            readBytes(lines, bom);
+            readBytes(bom);
         else
-            readUtf16(lines, bom, encoding == Encoding::Utf16BE);
+            readUtf16(bom, encoding == Encoding::Utf16BE);
     }
 
-private:
-    void readBytes(const LineSink& lines, qsizetype start)
+    void byteLine(QByteArrayView bytes)
+    {
+        if (!m_texts) {
+            (*m_lines)(decodeLine(bytes));
+        } else if (isAscii(bytes)) {
+            (*m_texts)(QLatin1StringView(bytes.data(), bytes.size()));
+        } else {
+            const QString text = decodeLine(bytes);
+            (*m_texts)(QStringView(text));
+        }
+    }
+    void textLine(QString&& text)
+    {
+        if (m_texts)
+            (*m_texts)(QStringView(text));
+        else
+            (*m_lines)(std::move(text));
+    }
+
+    void readBytes(qsizetype start)
     {
         for (;;) {
             const char* const base = m_buffer.constData();
@@ -92,14 +139,14 @@ private:
                 // Without the next byte a CR cannot tell whether an LF belongs to it.
                 if (lineEnd == end || (*lineEnd == '\r' && lineEnd + 1 == end && !m_eof))
                     break;
-                lines(decodeLine(QByteArrayView(p, lineEnd - p)));
+                byteLine(QByteArrayView(p, lineEnd - p));
                 p = lineEnd + 1;
                 if (*lineEnd == '\r' && p != end && *p == '\n')
                     ++p;
             }
             if (m_eof) {
                 if (p != end)
-                    lines(decodeLine(QByteArrayView(p, end - p)));
+                    byteLine(QByteArrayView(p, end - p));
                 return;
             }
             // Keep the unfinished line at the front and read on after it.
@@ -116,7 +163,7 @@ private:
     // UTF-16 as announced by its byte-order mark. A text that is not UTF-16
     // after all (an odd byte at the end, half of a surrogate pair) cannot be
     // written back as it was, so it is refused rather than read as something else.
-    void readUtf16(const LineSink& lines, qsizetype start, bool bigEndian)
+    void readUtf16(qsizetype start, bool bigEndian)
     {
         QString line;
         bool afterCr = false; // the last unit was a CR: an LF next belongs to it
@@ -149,7 +196,7 @@ private:
                 }
                 afterCr = u == u'\r';
                 if (u == u'\r' || u == u'\n') {
-                    lines(std::exchange(line, QString()));
+                    textLine(std::exchange(line, QString()));
                     open = false;
                     continue;
                 }
@@ -161,7 +208,7 @@ private:
                 if (carried != 0 || high)
                     throw cannotOpenFile(m_name, notUtf16Reason());
                 if (open)
-                    lines(std::move(line));
+                    textLine(std::move(line));
                 return;
             }
             if (carried)
@@ -197,6 +244,8 @@ private:
         return cannotOpenFile(m_name, reason);
     }
 
+    const LineSink* m_lines = nullptr;
+    const TextSink* m_texts = nullptr; // instead of m_lines
     QIODevice& m_file;
     const QString m_name;
     const qsizetype m_chunk;
@@ -296,6 +345,11 @@ void readLines(const QString& path, const LineSink& line, qint64 maxBytes)
 }
 
 void readLines(QIODevice& device, const LineSink& line, qsizetype chunk, const QString& name)
+{
+    LineReader(device, name.isEmpty() ? deviceName(device) : name, chunk).readInto(line);
+}
+
+void readLineTexts(QIODevice& device, const TextSink& line, qsizetype chunk, const QString& name)
 {
     LineReader(device, name.isEmpty() ? deviceName(device) : name, chunk).readInto(line);
 }

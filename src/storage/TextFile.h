@@ -46,6 +46,11 @@ QStringList readLines(QIODevice& device, qsizetype chunk = 1 << 20);
 using LineSink = std::function<void(QString&&)>;
 void readLines(const QString& path, const LineSink& line, qint64 maxBytes = -1);
 void readLines(QIODevice& device, const LineSink& line, qsizetype chunk = 1 << 20, const QString& name = {});
+// The same, without a string for each line where none is needed: a line of
+// ASCII alone comes as a view of the bytes read (Latin-1), any other as a
+// view of its decoded text. A view is valid only during the call.
+using TextSink = std::function<void(QAnyStringView)>;
+void readLineTexts(QIODevice& device, const TextSink& line, qsizetype chunk = 1 << 20, const QString& name = {});
 
 // The bytes writeLines() writes: every line in UTF-8 followed by CR LF.
 QByteArray encodeLines(const QStringList& lines);

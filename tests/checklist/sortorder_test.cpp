@@ -28,15 +28,42 @@ TEST(SortOrder, CaptionComparison)
         const char* b;
         int expected;
     } cases[] = {
-        {"apple", "Banana", -1}, {"Banana", "cherry", -1}, {"App", "Apple", -1}, {"apple", "APPLE", 0}, {"", "", 0},
-        {"", "a", -1},           {"_x", "zebra", 1},       {"9", "a", -1},       {"Zz", "Z[", -1},      {"é", "z", 1},
-        {"a b", "ab", -1},       {"Item10", "Item9", -1},
+        {"apple", "Banana", -1},
+        {"Banana", "cherry", -1},
+        {"App", "Apple", -1},
+        {"apple", "APPLE", 0},
+        {"", "", 0},
+        {"", "a", -1},
+        {"_x", "zebra", 1},
+        {"9", "a", -1},
+        {"Zz", "Z[", -1},
+        {"é", "z", 1},
+        {"a b", "ab", -1},
+        {"Item10", "Item9", -1},
+        // Long equal prefixes, and letter case differing only past them.
+        {"buy milk and bread 12345", "buy milk and bread 12346", -1},
+        {"buy milk and bread 12345", "BUY MILK AND BREAD 12345", 0},
+        {"Buy milk and bread", "buy milk and bread!", -1},
+        {"buy milk and bread_", "buy milk and breaD", 1},
+        {"abcdefgh", "abcdefgh", 0},
+        {"abcdefghijklmnop", "abcdefghijklmnoP", 0},
+        {"abcdefghijklmnoq", "abcdefghijklmnoP", 1},
+        {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage du soir", "\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage du matin", 1},
     };
     for (const auto& c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
         EXPECT_EQ(sign(compareCaptions(a, b)), c.expected) << c.a << " vs " << c.b;
         EXPECT_EQ(sign(compareCaptions(b, a)), -c.expected) << c.b << " vs " << c.a;
+        // Kept as Latin-1, as the list keeps such captions, and against UTF-16.
+        const QByteArray la = a.toLatin1(), lb = b.toLatin1();
+        EXPECT_EQ(sign(compareCaptions(QLatin1StringView(la), QLatin1StringView(lb))), c.expected) << c.a;
+        EXPECT_EQ(sign(compareCaptions(QLatin1StringView(lb), QLatin1StringView(la))), -c.expected) << c.b;
+        EXPECT_EQ(sign(compareCaptions(QLatin1StringView(la), b)), c.expected) << c.a;
     }
+    // A NUL is a character of its own, after a prefix too.
+    const QByteArray withNul("abcdefghij\0k", 12), prefix("abcdefghij");
+    EXPECT_GT(compareCaptions(QLatin1StringView(withNul), QLatin1StringView(prefix)), 0);
+    EXPECT_LT(compareCaptions(QLatin1StringView(withNul), QLatin1StringView("abcdefghijA")), 0);
 }
 
 TEST(SortOrder, ModesOrderTheGroupsAndKeepAlphabeticalOrderInside)
@@ -102,6 +129,8 @@ TEST(SortOrder, SortKeyAgreesWithTheComparisonWheneverKeysDiffer)
                                "abcdefghijklmnopqrstuvwxyz01234\u00FF",
                                "é",
                                "z{",
+                               "`@[{ around the letters",
+                               "\u00E1\u00C1\u00FE\u00E0 above ASCII",
                                "Z",
                                QStringLiteral("abcdefghij") + QChar(0) + "k",
                                "abcdefg\u00FF",

@@ -137,4 +137,31 @@ TEST(LargeBlock, BlocksGoBackSafelyWhilePrefaulting)
     EXPECT_EQ(wrong, 0);
 }
 
+// The unused end of a block goes back, also while it is being prefaulted:
+// the pages from the first whole 2 MiB past what is used are no longer
+// resident, the block stays writable whole, and what is used keeps its content.
+TEST(LargeBlock, TheUnusedEndGoesBackAndTheRestStays)
+{
+    const std::size_t bytes = kLargeBlockBytes * 6;
+    const std::size_t used = kLargeBlockBytes * 2 + 100; // up to the end of the third piece is kept
+    auto* block = static_cast<unsigned char*>(allocateLarge(bytes));
+    prefaultLarge(block, bytes);
+    std::memset(block, 5, bytes);
+    releaseLargeTail(block, bytes, used);
+    const std::size_t pages = bytes / 4096, keptPages = 3 * kLargeBlockBytes / 4096;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(block, bytes, resident.data()), 0);
+    EXPECT_EQ(std::count_if(resident.begin() + std::ptrdiff_t(keptPages), resident.end(),
+                            [](unsigned char r) { return (r & 1) != 0; }),
+              0);
+    EXPECT_TRUE(std::all_of(block, block + 3 * kLargeBlockBytes, [](unsigned char b) { return b == 5; }));
+    EXPECT_EQ(block[3 * kLargeBlockBytes], 0);
+    block[bytes - 1] = 8;
+    EXPECT_EQ(block[bytes - 1], 8);
+    // A block used whole has nothing to give back.
+    releaseLargeTail(block, bytes, bytes);
+    EXPECT_EQ(block[bytes - 1], 8);
+    freeLarge(block, bytes);
+}
+
 } // namespace

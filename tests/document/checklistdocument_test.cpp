@@ -7,7 +7,9 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -69,6 +71,83 @@ TEST_F(ChecklistDocumentTest, LoadReplacesTheItemsAndTellsOnceInOrder)
     EXPECT_EQ(shown(doc), (QStringList{"Bread", "[x] Milk"}));
     EXPECT_EQ(doc.file(), file);
     EXPECT_FALSE(doc.history().canUndo()) << "a load is no step to undo";
+}
+
+namespace {
+
+// Lines as shown(): "[x] " marks a checked item.
+QByteArray documentBytes(const QStringList& entries)
+{
+    QByteArray bytes;
+    for (const QString& entry : entries) {
+        const bool checked = entry.startsWith(QLatin1String("[x] "));
+        bytes += (checked ? "1" : "0") + (checked ? entry.mid(4) : entry).toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
+// The order a full sort gives: by caption, then by group, each stable.
+QStringList fullySorted(QStringList entries, SortMode mode)
+{
+    const auto caption = [](const QString& e) { return e.startsWith(QLatin1String("[x] ")) ? e.mid(4) : e; };
+    const auto checked = [](const QString& e) { return e.startsWith(QLatin1String("[x] ")); };
+    for (const bool presort : {true, false})
+        std::stable_sort(entries.begin(), entries.end(), [&](const QString& a, const QString& b) {
+            return compareItems(mode, presort, caption(a), checked(a), caption(b), checked(b)) < 0;
+        });
+    return entries;
+}
+
+} // namespace
+
+// However the file's lines stand, the items open in the order a full sort
+// gives, the order is kept as after one, and the base stays the file as read.
+TEST_F(ChecklistDocumentTest, OpenGivesTheOrderOfAFullSortFromAnyFile)
+{
+    const QStringList lists[] = {
+        {"Milk", "[x] bread", "eggs", "[x] Apples", "butter", "[x] cheese", "Zucchini", "[x] tea"},
+        // Equal captions and letter-case twins, in both groups.
+        {"milk", "[x] Milk", "MILK", "milk", "[x] milk", "Bread", "bread"},
+        // Long equal beginnings, told apart only far in, by letter case too.
+        {"buy milk and bread at the corner 10", "[x] buy milk and bread at the corner 2",
+         "Buy milk and bread at the corner 1", "buy milk and bread at the corner!",
+         "BUY MILK AND BREAD AT THE CORNER 2"},
+        // Captions beyond Latin-1 and beyond ASCII among plain ones.
+        {u"\u00E9clair"_qs, "Eclair", "[x] zebra", u"[x] \u00E9t\u00E9"_qs, u"\u03A9mega"_qs, "omega", ""},
+        {},
+    };
+    const SortMode modes[] = {SortMode::Alphabetical, SortMode::UncheckedFirst, SortMode::CheckedFirst};
+    for (const QStringList& list : lists) {
+        for (const SortMode mode : modes) {
+            const QStringList saved = fullySorted(list, mode);
+            QStringList files[] = {saved, fullySorted(list, SortMode(((int(mode) + 1) % 3))), list, saved};
+            // In order but at one place: two neighbours in the middle traded.
+            if (files[3].size() >= 4)
+                files[3].swapItemsAt(files[3].size() / 2 - 1, files[3].size() / 2);
+            for (const QStringList& lines : files) {
+                const QString file = path("list.tkr");
+                writeBytes(file, documentBytes(lines));
+                doc.setSortMode(mode);
+                doc.load(file);
+                doc.putInOrder();
+                const std::string what = lines.join(u'|').toStdString() + " mode " + std::to_string(int(mode));
+                EXPECT_EQ(shown(doc), fullySorted(lines, mode)) << what;
+                doc.items()->checkInvariant();
+                const auto base = doc.mergeSnapshot()->base;
+                ASSERT_TRUE(base);
+                EXPECT_EQ(base->lines(), readDocument(file)) << what;
+                // Kept as after a full sort: each switch gives what a full
+                // sort of the order before it gives.
+                for (const SortMode next : modes) {
+                    const QStringList before = shown(doc);
+                    doc.setSortMode(next);
+                    doc.putInOrder();
+                    EXPECT_EQ(shown(doc), fullySorted(before, next)) << what << " then " << int(next);
+                    doc.items()->checkInvariant();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ChecklistDocumentTest, FailedLoadKeepsTheDocument)

@@ -2,6 +2,7 @@
 #include "ParamName.h"
 #include "TestFiles.h"
 #include "document/DocumentFormat.h"
+#include "document/KeptItems.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +44,10 @@ TEST_P(ReadDocumentTable, Reads)
     for (std::size_t i = 0; i < packed.captions.size(); ++i)
         unpacked.push_back({packed.captions[i].view().toString(), bool(packed.checked[i])});
     EXPECT_EQ(describe(unpacked), describe(GetParam().items)) << GetParam().name;
+    // And so does the reading into kept items, its captions in their own store.
+    KeptItems kept;
+    readDocumentItems(path, kept);
+    EXPECT_EQ(describe(kept.lines()), describe(GetParam().items)) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,6 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                                       4),
                    false},
                   {QString(QChar(0)), false}}},
+        ReadCase{"ascii and other lines by turns",
+                 "1plain\r\n0Caf\xC3\xA9\r\n0\r\n1Caf\xE9\r\nplain without a flag",
+                 {{"plain", true},
+                  {u"Café"_qs, false},
+                  {"", false},
+                  {u"Café"_qs, true},
+                  {"plain without a flag", false}}},
         ReadCase{"windows-1252 in one line only",
                  "0Caf\xC3\xA9\r\n1Caf\xE9\r\n",
                  {{u"Café"_qs, false}, {u"Café"_qs, true}}},

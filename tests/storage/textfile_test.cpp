@@ -102,61 +102,76 @@ TEST_P(DecodeTable, Decodes)
         EXPECT_EQ(readLines(device, 4), splitLines(*c.text)) << c.name;
     else
         EXPECT_EQ(raised([&] { readLines(device, 4); }).substr(0, 29), "EFOpenError: Cannot open file") << c.name;
+    // The reader that hands ASCII lines over as bytes reads the same.
+    QBuffer again(&bytes);
+    again.open(QIODevice::ReadOnly);
+    QStringList texts;
+    const auto read = [&] {
+        readLineTexts(
+            again, [&texts](QAnyStringView line) { texts << line.toString(); }, 4);
+    };
+    if (c.text) {
+        read();
+        EXPECT_EQ(texts, splitLines(*c.text)) << c.name;
+    } else {
+        EXPECT_EQ(raised(read).substr(0, 29), "EFOpenError: Cannot open file") << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, DecodeTable,
-    ::testing::Values(DecodeCase{"ascii", "Milk", u"Milk"_qs},
-                      DecodeCase{"utf-8",
-                                 "Gr\xC3\xBC\xC3\x9F"
-                                 "e \xE2\x82\xAC",
-                                 u"Grüße €"_qs},
-                      DecodeCase{"utf-8 with BOM", "\xEF\xBB\xBFtea", u"tea"_qs},
-                      DecodeCase{"cp1252 euro", "\x80", u"€"_qs},
-                      DecodeCase{"cp1252 text", "Caf\xE9 \x93q\x94 \x9F", u"Café “q” Ÿ"_qs},
-                      DecodeCase{"cp1252 undefined bytes", QByteArray("\x81\x8D\x8F\x90\x9D", 5),
-                                 u"\u0081\u008D\u008F\u0090\u009D"_qs},
-                      DecodeCase{"truncated sequence", "ab\xC3", u"abÃ"_qs},
-                      DecodeCase{"overlong slash", "\xC0\xAF", u"À¯"_qs},
-                      DecodeCase{"encoded surrogate", "\xED\xA0\x80", u"í\u00A0€"_qs},
-                      // Each line is decoded on its own: one bad byte makes its own line
-                      // Windows-1252, not the file's other lines.
-                      DecodeCase{"mixed in a line", "\xEF\xBB\xBF\xC3\xA9\xE9", u"Ã©é"_qs},
-                      DecodeCase{"mixed lines", "Caf\xC3\xA9\r\nCaf\xE9\nCaf\xC3\xA9\r", u"Café\r\nCafé\nCafé\r"_qs},
-                      DecodeCase{"bom then a cp1252 line",
-                                 "\xEF\xBB\xBF"
-                                 "a\r\n\xE9",
-                                 u"a\r\né"_qs},
-                      DecodeCase{"nul kept", QByteArray("a\0b\r\n\0\xE9", 7), QString::fromUtf16(u"a\0b\r\n\0é", 7)},
-                      DecodeCase{"utf-16 le",
-                                 QByteArray("\xFF\xFE"
-                                            "0\0C\0\xE9\0\r\0\n\0"
-                                            "1\0\x3D\xD8\x00\xDE",
-                                            18),
-                                 u"0Cé\r\n1\U0001F600"_qs},
-                      DecodeCase{"utf-16 be",
-                                 QByteArray("\xFE\xFF\0"
-                                            "0\0"
-                                            "a\0\n\0\0",
-                                            10),
-                                 QString::fromUtf16(u"0a\n\0", 4)},
-                      DecodeCase{"utf-16 bom alone", "\xFF\xFE", u""_qs},
-                      DecodeCase{"utf-16 odd length",
-                                 QByteArray("\xFF\xFE"
-                                            "a\0b",
-                                            5),
-                                 std::nullopt},
-                      DecodeCase{"utf-16 lone high surrogate",
-                                 QByteArray("\xFF\xFE"
-                                            "\x3D\xD8"
-                                            "a\0",
-                                            6),
-                                 std::nullopt},
-                      DecodeCase{"utf-16 lone low surrogate",
-                                 QByteArray("\xFF\xFE"
-                                            "\x00\xDE",
-                                            4),
-                                 std::nullopt}),
+    ::testing::Values(
+        DecodeCase{"ascii", "Milk", u"Milk"_qs}, DecodeCase{"ascii to the last code", "a\x7F\x01", u"a\x7F\x01"_qs},
+        DecodeCase{"long ascii, then one byte above", "abcdefghijklmnop\x80q\r\nabcdefghijklmnopq",
+                   u"abcdefghijklmnop€q\r\nabcdefghijklmnopq"_qs},
+        DecodeCase{"utf-8",
+                   "Gr\xC3\xBC\xC3\x9F"
+                   "e \xE2\x82\xAC",
+                   u"Grüße €"_qs},
+        DecodeCase{"utf-8 with BOM", "\xEF\xBB\xBFtea", u"tea"_qs}, DecodeCase{"cp1252 euro", "\x80", u"€"_qs},
+        DecodeCase{"cp1252 text", "Caf\xE9 \x93q\x94 \x9F", u"Café “q” Ÿ"_qs},
+        DecodeCase{"cp1252 undefined bytes", QByteArray("\x81\x8D\x8F\x90\x9D", 5),
+                   u"\u0081\u008D\u008F\u0090\u009D"_qs},
+        DecodeCase{"truncated sequence", "ab\xC3", u"abÃ"_qs}, DecodeCase{"overlong slash", "\xC0\xAF", u"À¯"_qs},
+        DecodeCase{"encoded surrogate", "\xED\xA0\x80", u"í\u00A0€"_qs},
+        // Each line is decoded on its own: one bad byte makes its own line
+        // Windows-1252, not the file's other lines.
+        DecodeCase{"mixed in a line", "\xEF\xBB\xBF\xC3\xA9\xE9", u"Ã©é"_qs},
+        DecodeCase{"mixed lines", "Caf\xC3\xA9\r\nCaf\xE9\nCaf\xC3\xA9\r", u"Café\r\nCafé\nCafé\r"_qs},
+        DecodeCase{"bom then a cp1252 line",
+                   "\xEF\xBB\xBF"
+                   "a\r\n\xE9",
+                   u"a\r\né"_qs},
+        DecodeCase{"nul kept", QByteArray("a\0b\r\n\0\xE9", 7), QString::fromUtf16(u"a\0b\r\n\0é", 7)},
+        DecodeCase{"utf-16 le",
+                   QByteArray("\xFF\xFE"
+                              "0\0C\0\xE9\0\r\0\n\0"
+                              "1\0\x3D\xD8\x00\xDE",
+                              18),
+                   u"0Cé\r\n1\U0001F600"_qs},
+        DecodeCase{"utf-16 be",
+                   QByteArray("\xFE\xFF\0"
+                              "0\0"
+                              "a\0\n\0\0",
+                              10),
+                   QString::fromUtf16(u"0a\n\0", 4)},
+        DecodeCase{"utf-16 bom alone", "\xFF\xFE", u""_qs},
+        DecodeCase{"utf-16 odd length",
+                   QByteArray("\xFF\xFE"
+                              "a\0b",
+                              5),
+                   std::nullopt},
+        DecodeCase{"utf-16 lone high surrogate",
+                   QByteArray("\xFF\xFE"
+                              "\x3D\xD8"
+                              "a\0",
+                              6),
+                   std::nullopt},
+        DecodeCase{"utf-16 lone low surrogate",
+                   QByteArray("\xFF\xFE"
+                              "\x00\xDE",
+                              4),
+                   std::nullopt}),
     [](const auto& row) { return describedName(row.param.name); });
 
 class TextFileTest : public ::testing::Test {
@@ -258,6 +273,11 @@ TEST_F(TextFileTest, LargeFilesReadLikeTextInMemory)
         const QStringList actual = readLines(path("big.txt"));
         EXPECT_EQ(actual.size(), expected.size()) << v.name;
         EXPECT_TRUE(actual == expected) << v.name;
+        QFile file(path("big.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList texts;
+        readLineTexts(file, [&texts](QAnyStringView line) { texts << line.toString(); });
+        EXPECT_TRUE(texts == expected) << v.name;
     }
 }
 
