@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <future>
 #include <map>
 #include <memory>
@@ -51,6 +52,40 @@ std::shared_ptr<const KeptItems> decodeVersion(const QByteArray& bytes);
 // damaged or of another document.
 QByteArray encodeVersionIndex(const QString& key, const std::vector<StoredVersion>& versions);
 std::optional<std::vector<StoredVersion>> decodeVersionIndex(const QByteArray& bytes, const QString& key);
+
+// Drops from `versions` (oldest first, each with the one it came from, as
+// `stored` gives it) those beyond `cap`, the newest always kept: first the
+// oldest save in the middle of a line (one that came from another, and that
+// another came from), which then came from the one it came from; else the
+// oldest that no version kept came from; else the oldest. A line thus keeps
+// its start, the base a copy made elsewhere needs, and its last save, the
+// one that becomes the copy, through any number of saves.
+template <class V, class Stored>
+void capVersions(std::vector<V>& versions, std::size_t cap, Stored stored)
+{
+    while (versions.size() > cap && versions.size() > 1) {
+        const auto cameFrom = [&](quint64 id) {
+            return std::any_of(versions.begin(), versions.end(), [&](V& v) { return stored(v).from == id; });
+        };
+        std::size_t drop = versions.size();
+        for (std::size_t i = 0; i + 1 < versions.size() && drop == versions.size(); ++i) {
+            if (stored(versions[i]).from != 0 && cameFrom(stored(versions[i]).id))
+                drop = i;
+        }
+        for (std::size_t i = 0; i + 1 < versions.size() && drop == versions.size(); ++i) {
+            if (!cameFrom(stored(versions[i]).id))
+                drop = i;
+        }
+        if (drop == versions.size())
+            drop = 0;
+        const StoredVersion gone = stored(versions[drop]);
+        for (V& v : versions) {
+            if (stored(v).from == gone.id)
+                stored(v).from = gone.from;
+        }
+        versions.erase(versions.begin() + std::ptrdiff_t(drop));
+    }
+}
 
 class VersionStore {
 public:

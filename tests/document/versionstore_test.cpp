@@ -336,4 +336,171 @@ TEST_F(VersionStoreTest, SavedUnderAnotherNameItTakesNoVersionOfTheFirst)
         EXPECT_NE(v.id, second[0].id);
 }
 
+// The laptop's side of the flows of a list edited on two machines: what its
+// Tickora did, then the conflict copy that arrived. The base for merging the
+// copy is the newest version both the copy and the list came from; one the
+// other machine may never have had would make it seem to undo what it never
+// saw.
+class LaptopSide {
+public:
+    LaptopSide(const QString& folder, const QString& file) : m_folder(folder), m_file(file) { restart(); }
+    ChecklistDocument& doc() { return *m_doc; }
+    void tick(const QString& caption, bool checked = true)
+    {
+        for (int i = 0; i < m_doc->items()->Count(); ++i) {
+            if (m_doc->items()->Item(i)->Caption() == caption)
+                m_doc->items()->Item(i)->setChecked(checked);
+        }
+    }
+    void add(const QString& caption)
+    {
+        m_doc->insertItem(caption);
+        m_doc->endNaming();
+    }
+    void save() { ASSERT_TRUE(m_doc->save({})); }
+    // The other machine's file arrives, and the window reads it.
+    void reload(const QByteArray& bytes)
+    {
+        writeBytes(m_file, bytes);
+        m_doc->load(m_file);
+    }
+    // Tickora closed and opened again, the file now holding `bytes` if given.
+    void restart(const QByteArray& bytes = {})
+    {
+        m_doc.reset();
+        if (!bytes.isEmpty())
+            writeBytes(m_file, bytes);
+        m_doc = std::make_unique<ChecklistDocument>();
+        m_doc->setVersionStore(std::make_shared<VersionStore>(m_folder));
+        m_doc->load(m_file);
+    }
+
+private:
+    QString m_folder, m_file;
+    std::unique_ptr<ChecklistDocument> m_doc;
+};
+
+const QByteArray kDesktops = "0Bread\r\n0Eggs\r\n0Milk\r\n"; // Eggs added to the first list
+
+struct CopyFlow {
+    const char* name;
+    std::function<void(LaptopSide&)> laptop;
+    QStringList copy;
+    std::optional<QStringList> base;
+    QStringList merged;
+};
+
+void PrintTo(const CopyFlow& flow, std::ostream* os) { *os << flow.name; }
+
+class BaseOfACopy : public VersionStoreTest, public ::testing::WithParamInterface<CopyFlow> {};
+
+TEST_P(BaseOfACopy, IsTheNewestVersionBothCameFrom)
+{
+    writeBytes(key(), "0Bread\r\n0Milk\r\n");
+    LaptopSide laptop(folder(), key());
+    GetParam().laptop(laptop);
+    const std::vector<DocumentLine> copy = linesOf(GetParam().copy);
+    const std::optional<std::vector<DocumentLine>> base = laptop.doc().baseOfCopy(copy);
+    ASSERT_EQ(base.has_value(), GetParam().base.has_value());
+    if (base) {
+        EXPECT_EQ(*base, linesOf(*GetParam().base));
+    }
+    // The merge the window then makes of the copy.
+    const MergeSide ours{laptop.doc().lines(), {}}, theirs{copy, {}};
+    const MergeResult merged = base ? mergeChecklists(*base, ours, theirs, SortMode::Alphabetical)
+                                    : mergeWithoutBase(ours, theirs, SortMode::Alphabetical);
+    EXPECT_EQ(merged.items, linesOf(GetParam().merged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, BaseOfACopy,
+    ::testing::Values(
+        // The laptop ticks Bread and saves; the desktop adds Eggs; Syncthing
+        // keeps the desktop's file and makes the laptop's the copy.
+        CopyFlow{"DesktopKept",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.reload(kDesktops);
+                 },
+                 {"[x] Bread", "Milk"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk"}},
+        // Two saves while apart: the second came from the first, which the
+        // desktop never had either.
+        CopyFlow{"TwoSavesApartDesktopKept",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.save();
+                     l.reload(kDesktops);
+                 },
+                 {"[x] Bread", "Milk", "Rice"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk", "Rice"}},
+        // The laptop's file kept: the desktop's version is the copy.
+        CopyFlow{"TwoSavesApartLaptopKept",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.save();
+                 },
+                 {"Bread", "Eggs", "Milk"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk", "Rice"}},
+        // Tickora closed after the saves; opened again on the desktop's file.
+        CopyFlow{"TwoSavesApartAcrossARestart",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.save();
+                     l.restart(kDesktops);
+                 },
+                 {"[x] Bread", "Milk", "Rice"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk", "Rice"}},
+        // More saves than versions are kept: the line keeps its start.
+        CopyFlow{"ManySavesApart",
+                 [](LaptopSide& l) {
+                     for (const char* caption : {"Rice", "Salt", "Tea", "Oil", "Jam"}) {
+                         l.add(QString::fromLatin1(caption));
+                         l.save();
+                     }
+                     l.reload(kDesktops);
+                 },
+                 {"Bread", "Jam", "Milk", "Oil", "Rice", "Salt", "Tea"},
+                 QStringList{"Bread", "Milk"},
+                 {"Bread", "Eggs", "Jam", "Milk", "Oil", "Rice", "Salt", "Tea"}},
+        // The machines met in between (the desktop's list read here): the
+        // line starts there, and the copy does not bring Eggs back.
+        CopyFlow{"MetInBetween",
+                 [](LaptopSide& l) {
+                     l.reload(kDesktops);
+                     l.tick("Bread");
+                     l.save();
+                     l.reload("0Bread\r\n0Milk\r\n0Tea\r\n"); // the desktop removed Eggs, added Tea
+                 },
+                 {"[x] Bread", "Eggs", "Milk"},
+                 QStringList{"Bread", "Eggs", "Milk"},
+                 {"[x] Bread", "Milk", "Tea"}},
+        // The copy is a version the list came from: it brings nothing, and
+        // the untick since holds.
+        CopyFlow{"CopyOfAVersionTheListCameFrom",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.tick("Bread", false);
+                     l.save();
+                 },
+                 {"[x] Bread", "Milk"},
+                 QStringList{"[x] Bread", "Milk"},
+                 {"Bread", "Milk", "Rice"}},
+        // Only read here: nothing tells where the copy came from.
+        CopyFlow{"OnlyRead", [](LaptopSide&) {}, {"[x] Bread", "Tea"}, std::nullopt, {"[x] Bread", "Milk", "Tea"}}),
+    [](const ::testing::TestParamInfo<CopyFlow>& row) { return std::string(row.param.name); });
+
 } // namespace
