@@ -226,7 +226,8 @@ void BM_MergeInBackground(benchmark::State& state)
 // nothing tells which version it came from) and worked out on another
 // thread, the result carried out and put in order here, the bar shown.
 // Reports the longest the window's thread was held at a time while the copy
-// came in, measured as in BM_MergeInBackground.
+// came in, measured as in BM_MergeInBackground, the hold that shows the bar
+// included.
 void BM_CopyMergeInWindow(benchmark::State& state)
 {
     const Versions& v = versions();
@@ -262,7 +263,13 @@ void BM_CopyMergeInWindow(benchmark::State& state)
         QFile::rename(ready, copy);
         while (bar->isHidden() || bar->kind() != ChangedFileBar::Kind::MergedCopy)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        // The hold that carried the result out ends at the next turn.
+        idle.restart();
+        while (idle.elapsed() < 50)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         turn.stop();
+        state.ResumeTiming();
     }
     state.counters["worst_hold_ms"] = worstHold;
 }
