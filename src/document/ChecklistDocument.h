@@ -310,7 +310,7 @@ private:
         StoredVersion stored;
         mutable Kept items;
     };
-    static constexpr std::size_t kVersionsKept = 4;
+    static constexpr std::size_t kVersionsKept = kVersionsKeptPerDocument;
     std::vector<Version> m_versions;
     QString m_versionsKey; // the document they are of, with a store
     std::shared_ptr<VersionStore> m_store;

@@ -17,6 +17,15 @@
 // other, so a million items never hold the window's thread; the folder is
 // made with mode 700, and a symbolic link in it is neither followed nor
 // removed.
+//
+// Two windows of one document, or two instances of the program, each keep
+// their own versions of it: a write takes the document's lock in the folder
+// ("<prefix>lock"), reads the index as it is then and writes it back with
+// the versions given in place of those it was given before, so that neither
+// loses the other's. A version dropped by one writer to keep to the number
+// kept stays out; the new ones go last; two versions read from one file are
+// one; and the index keeps no more than kVersionsKeptPerDocument (see
+// capVersions).
 #include "document/DocumentOnDisk.h"
 #include "document/KeptItems.h"
 
@@ -29,6 +38,9 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+// How many versions of a document are kept, here and on disk.
+inline constexpr std::size_t kVersionsKeptPerDocument = 4;
 
 // $XDG_STATE_HOME/Tickora/versions (default ~/.local/state/Tickora/versions).
 QString versionsFolder();
@@ -124,8 +136,12 @@ public:
 private:
     void run(std::function<void()> job);
     void writeNow(const QString& key, std::vector<Kept> versions);
+    // `given` added to the index as it is on disk (`onDisk`), under the lock.
+    std::vector<Kept> mergedWithIndex(const QString& key, const std::vector<StoredVersion>& onDisk,
+                                      std::vector<Kept> given) const;
     void pruneNow(const QStringList& keep, const QString& recoveryFolder);
     QString indexPath(const QString& key) const;
+    QString lockPath(const QString& key) const;
     QString versionPath(const QString& key, quint64 id) const;
     std::vector<StoredVersion> readIndex(const QString& key) const;
 
@@ -136,4 +152,10 @@ private:
     std::shared_future<void> m_job;                 // the last job given
     std::mutex m_errorLock;
     QString m_error;
+    // By key, the versions this store last saw listed in the index (those
+    // of them it no longer lists were dropped by another writer), and those
+    // it was last given (those of them no longer given were dropped here).
+    mutable std::mutex m_listedLock;
+    mutable std::map<QString, std::vector<quint64>> m_listed;
+    mutable std::map<QString, std::vector<quint64>> m_gave;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -174,7 +175,9 @@ TEST_F(VersionStoreTest, LinksInTheFolderAreNeitherFollowedNorRemoved)
     ASSERT_EQ(found.size(), 2u);
     const QString other = dir.filePath(QStringLiteral("other.txt"));
     writeBytes(other, "the user's own file");
-    // Each of the store's files replaced by a link to that file.
+    // Each of the store's files replaced by a link to that file, and one
+    // where a writer takes its lock.
+    ASSERT_TRUE(QFile::link(other, QDir(folder()).filePath(recoveryNamePrefix(key()) + QStringLiteral("lock"))));
     const QStringList names = filesIn(folder());
     for (const QString& name : names) {
         const QString path = QDir(folder()).filePath(name);
@@ -334,6 +337,111 @@ TEST_F(VersionStoreTest, SavedUnderAnotherNameItTakesNoVersionOfTheFirst)
     EXPECT_EQ(second[1].from, second[0].id);
     for (const StoredVersion& v : first)
         EXPECT_NE(v.id, second[0].id);
+}
+
+// Two windows of one document, or two instances of the program, each with
+// its store on the one folder: each write adds its versions to the index as
+// the other left it, and the cap drops a save in the middle of a line first.
+class TwoWriters : public VersionStoreTest {
+protected:
+    // A version of key() with `caption` as its one item.
+    static VersionStore::Kept version(quint64 id, quint64 from, const char* caption)
+    {
+        StoredVersion v;
+        v.id = id;
+        v.from = from;
+        v.count = 1;
+        return {v, KeptItems::of(linesOf({QString::fromLatin1(caption)}))};
+    }
+    std::vector<std::pair<quint64, quint64>> listed() const
+    {
+        std::vector<std::pair<quint64, quint64>> out;
+        const VersionStore reader(folder());
+        for (const StoredVersion& v : reader.find(key())) {
+            EXPECT_TRUE(reader.read(key(), v)) << "version " << v.id << " is not readable";
+            out.emplace_back(v.id, v.from);
+        }
+        return out;
+    }
+};
+
+TEST_F(TwoWriters, InterleavedSavesKeepEachOthersVersions)
+{
+    VersionStore a(folder()), b(folder());
+    ASSERT_TRUE(a.find(key()).empty());
+    ASSERT_TRUE(b.find(key()).empty());
+    // Each read the file (1 and 2, as it was then) and saved from it.
+    a.write(key(), {version(1, 0, "r1"), version(11, 1, "a1")});
+    a.wait();
+    b.write(key(), {version(2, 0, "r2"), version(21, 2, "b1")});
+    b.wait();
+    using Listed = std::vector<std::pair<quint64, quint64>>;
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {11, 1}, {2, 0}, {21, 2}}));
+    a.write(key(), {version(1, 0, "r1"), version(11, 1, "a1"), version(12, 11, "a2")});
+    a.wait();
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {2, 0}, {21, 2}, {12, 1}})) << "a1 dropped, a2 linked to what it came from";
+    b.write(key(), {version(2, 0, "r2"), version(21, 2, "b1"), version(22, 21, "b2")});
+    b.wait();
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {2, 0}, {12, 1}, {22, 2}}));
+    // A version one writer dropped stays out, whoever still has it.
+    a.write(key(), {version(1, 0, "r1"), version(12, 1, "a2"), version(13, 12, "a3")});
+    a.wait();
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {2, 0}, {22, 2}, {13, 1}}));
+    EXPECT_EQ(a.takeError(), QString());
+    EXPECT_EQ(b.takeError(), QString());
+    EXPECT_EQ(filesIn(folder()).size(), 5u) << filesIn(folder()).join(u' ').toStdString();
+}
+
+// Both writing at once, each on its own worker thread: the lock lets one
+// read, merge and write at a time, so the last of each is there in the end.
+TEST_F(TwoWriters, SavesAtOnceLoseNeithersLast)
+{
+    VersionStore a(folder()), b(folder());
+    a.find(key());
+    b.find(key());
+    for (quint64 i = 1; i <= 30; ++i) {
+        a.write(key(), {version(1, 0, "a"), version(100 + i, 1, "a")});
+        b.write(key(), {version(2, 0, "b"), version(200 + i, 2, "b")});
+        if (i % 3 == 0) {
+            a.wait();
+            b.wait();
+        }
+    }
+    a.wait();
+    b.wait();
+    const std::vector<std::pair<quint64, quint64>> found = listed();
+    EXPECT_LE(found.size(), kVersionsKeptPerDocument);
+    for (const std::pair<quint64, quint64>& last : {std::pair<quint64, quint64>{130, 1}, {230, 2}}) {
+        EXPECT_NE(std::find(found.begin(), found.end(), last), found.end()) << last.first;
+    }
+    EXPECT_EQ(a.takeError(), QString());
+    EXPECT_EQ(b.takeError(), QString());
+}
+
+// Two documents open on one file, saving by turns, as two windows do: a
+// conflict copy of either's last save finds its base after a restart.
+TEST_F(TwoWriters, TwoDocumentsOnOneFileKeepBothLines)
+{
+    writeBytes(key(), "0Bread\r\n0Milk\r\n");
+    {
+        ChecklistDocument first, second;
+        first.setVersionStore(std::make_shared<VersionStore>(folder()));
+        second.setVersionStore(std::make_shared<VersionStore>(folder()));
+        first.load(key());
+        second.load(key());
+        first.items()->Item(0)->setChecked(true);
+        ASSERT_TRUE(first.save({}));
+        second.insertItem(QStringLiteral("Tea"));
+        second.endNaming();
+        ASSERT_TRUE(second.save({}));
+    }
+    writeBytes(key(), "0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ChecklistDocument reopened;
+    reopened.setVersionStore(std::make_shared<VersionStore>(folder()));
+    reopened.load(key());
+    for (const QStringList& copy : {QStringList{"[x] Bread", "Milk"}, QStringList{"Bread", "Milk", "Tea"}}) {
+        EXPECT_EQ(reopened.baseOfCopy(linesOf(copy)), linesOf({"Bread", "Milk"})) << copy.join(", ").toStdString();
+    }
 }
 
 // The laptop's side of the flows of a list edited on two machines: what its
