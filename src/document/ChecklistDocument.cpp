@@ -3,6 +3,7 @@
 #include "document/DocumentFormat.h"
 #include "document/Recovery.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -150,6 +151,9 @@ void ChecklistDocument::write()
         emit saveFailed(path);
         throw;
     }
+    // The renames this save made, kept with the version for other windows
+    // of the document, before the history takes this as its base.
+    const std::vector<ItemHistory::Rename> renames = m_history.renamesSinceBase();
     m_history.setClean();
     m_history.markBase();
     setBase(std::move(written));
@@ -163,7 +167,7 @@ void ChecklistDocument::write()
             m_versions.clear();
         }
     }
-    keepVersion(true, FileStamp::of(path));
+    keepVersion(true, FileStamp::of(path), renames);
     emit saved(path);
 }
 
@@ -380,7 +384,36 @@ std::shared_ptr<const ChecklistDocument::MergeSnapshot> ChecklistDocument::merge
     snapshot->base = base();
     snapshot->mode = m_sortMode;
     snapshot->generation = m_items.ChangeGeneration();
+    snapshot->store = m_store;
+    snapshot->versionsKey = m_versionsKey;
+    for (const Version& v : m_versions)
+        snapshot->ownVersions.push_back(v.stored.id);
     return snapshot;
+}
+
+std::vector<CaptionRename> ChecklistDocument::MergeSnapshot::renamesIn(const std::vector<DocumentLine>& theirs) const
+{
+    if (!store || versionsKey.isEmpty())
+        return {};
+    std::vector<StoredVersion> written;
+    for (StoredVersion& v : store->listed(versionsKey)) {
+        if (!v.renames.empty() && v.count == qint64(theirs.size())
+            && std::find(ownVersions.begin(), ownVersions.end(), v.id) == ownVersions.end())
+            written.push_back(std::move(v));
+    }
+    if (written.empty())
+        return {};
+    // A version's file holds its items as the document's file does, in its order.
+    const QByteArray hash = QCryptographicHash::hash(encodeVersion(*KeptItems::of(theirs)), QCryptographicHash::Sha1);
+    for (const StoredVersion& v : written) {
+        if (v.hash != hash)
+            continue;
+        std::vector<CaptionRename> made;
+        for (const auto& [from, to] : v.renames)
+            made.push_back({from, to});
+        return made;
+    }
+    return {};
 }
 
 bool ChecklistDocument::isAt(const MergeSnapshot& snapshot) const
@@ -402,8 +435,9 @@ MergeResult ChecklistDocument::mergeInto(const MergeSnapshot& ours, std::vector<
                                          const std::vector<DocumentLine>& theirs)
 {
     const MergeSide side{std::move(oursLines), ours.renames};
-    // A file shows no renames: theirs read as removals and additions.
-    const MergeSide other{theirs, {}};
+    // A file shows no renames: theirs read as removals and additions, unless
+    // another window here wrote it.
+    const MergeSide other{theirs, ours.renamesIn(theirs)};
     if (baseLines)
         return mergeChecklists(*baseLines, side, other, ours.mode);
     return mergeWithoutBase(side, other, ours.mode);
@@ -551,9 +585,12 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(con
     return applyMerge(planMerge(*mergeSnapshot(), merged), nullptr);
 }
 
-void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp)
+void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp,
+                                    const std::vector<ItemHistory::Rename>& renames)
 {
     Version v;
+    for (const ItemHistory::Rename& r : renames)
+        v.stored.renames.emplace_back(r.from, r.to);
     // Written here, the items came from the version last read or written;
     // read, they came from wherever the file was made.
     v.stored.from = written && !m_versions.empty() ? m_versions.back().stored.id : 0;

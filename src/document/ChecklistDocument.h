@@ -198,7 +198,17 @@ public:
         Kept base; // unset when not known
         SortMode mode = SortMode::Alphabetical;
         quint64 generation = 0;
+        // Where the versions of the document are kept, if anywhere.
+        std::shared_ptr<VersionStore> store;
+        QString versionsKey;
+        std::vector<quint64> ownVersions; // those this document kept
         std::vector<DocumentLine> lines() const;
+        // The renames another writer of the document (another window, or
+        // another instance of the program here) made in `theirs`, when that
+        // is a version it kept: a file alone shows them as a removal and an
+        // addition. Ours are not theirs. Reads the versions index; on any
+        // thread.
+        std::vector<CaptionRename> renamesIn(const std::vector<DocumentLine>& theirs) const;
     };
     std::shared_ptr<const MergeSnapshot> mergeSnapshot() const;
     // Whether the items, the base and the sort mode are still as `snapshot` took them.
@@ -314,7 +324,7 @@ private:
     std::vector<Version> m_versions;
     QString m_versionsKey; // the document they are of, with a store
     std::shared_ptr<VersionStore> m_store;
-    void keepVersion(bool written, const FileStamp& stamp);
+    void keepVersion(bool written, const FileStamp& stamp, const std::vector<ItemHistory::Rename>& renames = {});
     void storeVersions();
     const Version* version(quint64 id) const;
 };

@@ -19,7 +19,9 @@
 
 namespace {
 
-const QByteArray kIndexHeader = QByteArrayLiteral("Tickora versions 1");
+// The layout of the index written; the first, without renames, is read too.
+const QByteArray kIndexHeader = QByteArrayLiteral("Tickora versions 2");
+const QByteArray kFirstIndexHeader = QByteArrayLiteral("Tickora versions 1");
 const QString kIndex = QStringLiteral("index");
 const QString kLock = QStringLiteral("lock");
 // A writer holds the lock while it writes the document's versions, a second
@@ -78,7 +80,7 @@ QString describeFailure(const QString& path, const QString& why)
 std::optional<QString> indexKey(const QByteArray& bytes)
 {
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 2 || lines[0] != kIndexHeader || !lines[1].startsWith("key "))
+    if (lines.size() < 2 || (lines[0] != kIndexHeader && lines[0] != kFirstIndexHeader) || !lines[1].startsWith("key "))
         return std::nullopt;
     const QByteArray hex = lines[1].mid(4);
     const QByteArray utf8 = QByteArray::fromHex(hex);
@@ -162,6 +164,8 @@ QByteArray encodeVersionIndex(const QString& key, const std::vector<StoredVersio
              + QByteArray::number(int(v.stamp.exists)) + ' ' + QByteArray::number(v.stamp.size) + ' '
              + QByteArray::number(v.stamp.modifiedNs) + ' ' + QByteArray::number(v.stamp.inode) + ' '
              + QByteArray::number(v.stamp.device) + '\n';
+        for (const auto& [from, to] : v.renames)
+            out += "r " + from.toUtf8().toHex() + ' ' + to.toUtf8().toHex() + '\n';
     }
     out += "end\n";
     return out;
@@ -176,8 +180,19 @@ std::optional<std::vector<StoredVersion>> decodeVersionIndex(const QByteArray& b
     if (lines.size() < 4 || lines.back() != "" || lines[lines.size() - 2] != "end")
         return std::nullopt;
     std::vector<StoredVersion> versions;
+    const bool withRenames = lines[0] == kIndexHeader;
     for (qsizetype i = 2; i < lines.size() - 2; ++i) {
         const QList<QByteArray> f = lines[i].split(' ');
+        if (withRenames && !f.isEmpty() && f[0] == "r") {
+            // A rename of the version above, each caption as UTF-8 in hex.
+            if (versions.empty() || f.size() != 3)
+                return std::nullopt;
+            const QByteArray from = QByteArray::fromHex(f[1]), to = QByteArray::fromHex(f[2]);
+            if (from.toHex() != f[1] || to.toHex() != f[2])
+                return std::nullopt;
+            versions.back().renames.emplace_back(QString::fromUtf8(from), QString::fromUtf8(to));
+            continue;
+        }
         if (f.size() != 11 || f[0] != "v" || f[5].size() != 40)
             return std::nullopt;
         bool ok[10] = {};

@@ -9,8 +9,9 @@
 // the one of the document's recovery files (a hash of its path), and the
 // index holds the path itself. The index lists the versions kept, oldest
 // first, each with the one it came from, its number of items, the size and
-// SHA-1 of its file, and the stamp the document's file had as it was read
-// or written. A version whose file does not match is no version, and an
+// SHA-1 of its file, the stamp the document's file had as it was read
+// or written, and for a version written, the renames made since the one it
+// came from. A version whose file does not match is no version, and an
 // index that cannot be read is none: the merge is then two-way.
 //
 // Writes go through the checked writer on a worker thread, one after the
@@ -52,6 +53,10 @@ struct StoredVersion {
     qint64 count = 0; // items
     qint64 bytes = 0; // of its file
     QByteArray hash;  // SHA-1 of its file; empty until it is written
+    // Of a version written here, the renames made since the one it came
+    // from (from, to), as the undo history knew them; a file alone shows
+    // none, so another window that reads this version finds them here.
+    std::vector<std::pair<QString, QString>> renames;
 
     friend bool operator==(const StoredVersion&, const StoredVersion&) = default;
 };
@@ -112,6 +117,9 @@ public:
     // The versions kept of the document `key` (recoveryDocumentKey), oldest
     // first: as last given to write() here, else as its index holds them.
     std::vector<StoredVersion> find(const QString& key) const;
+    // The versions of `key` as its index on disk lists them now, those
+    // other writers gave included; on any thread.
+    std::vector<StoredVersion> listed(const QString& key) const { return readIndex(key); }
     // The items of a version find() gave; unset when its file is missing,
     // not a regular file or does not match the index.
     std::shared_ptr<const KeptItems> read(const QString& key, const StoredVersion& version) const;

@@ -72,18 +72,38 @@ struct Damage {
     std::function<QByteArray(QByteArray)> spoil;
 };
 
+// With the renames its save made: "Milk" to "Hafermilch", "Tee" to "Kräutertee".
+StoredVersion renamed(StoredVersion v)
+{
+    v.renames = {{QStringLiteral("Milk"), QStringLiteral("Hafermilch")},
+                 {QStringLiteral("Tee"), QStringLiteral("Kräutertee")}};
+    return v;
+}
+
 class VersionIndexDamage : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(VersionIndexDamage, GivesNoVersions)
 {
     const QString key = QStringLiteral("/home/u/Listen/Einkäufe.tkr");
-    const std::vector<StoredVersion> versions = {sampleVersion(0x1f, 0), sampleVersion(0xabcdef0123456789, 0x1f)};
+    const std::vector<StoredVersion> versions = {sampleVersion(0x1f, 0),
+                                                 renamed(sampleVersion(0xabcdef0123456789, 0x1f))};
     const QByteArray good = encodeVersionIndex(key, versions);
     ASSERT_EQ(decodeVersionIndex(good, key), versions);
     EXPECT_FALSE(decodeVersionIndex(GetParam().spoil(good), key));
 }
 
 QByteArray replaced(QByteArray b, const char* from, const char* to) { return b.replace(from, to); }
+
+// An index as the first layout wrote it, without renames, is read as it was.
+TEST(VersionIndex, TheFirstLayoutIsReadToo)
+{
+    const QString key = QStringLiteral("/home/u/list.tkr");
+    const std::vector<StoredVersion> versions = {sampleVersion(0x1f, 0), sampleVersion(0x2e, 0x1f)};
+    QByteArray first = encodeVersionIndex(key, versions);
+    ASSERT_TRUE(first.startsWith("Tickora versions 2\n"));
+    first.replace("Tickora versions 2\n", "Tickora versions 1\n");
+    EXPECT_EQ(decodeVersionIndex(first, key), versions);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Index, VersionIndexDamage,
@@ -92,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"WithoutItsEnd", [](QByteArray b) { return b.chopped(4); }},
         Damage{"EndWithoutLineEnd", [](QByteArray b) { return b.chopped(1); }},
         Damage{"MoreAfterTheEnd", [](QByteArray b) { return b + "v 1 0 0 0 x\n"; }},
-        Damage{"OtherHeader", [](QByteArray b) { return replaced(b, "versions 1", "versions 2"); }},
+        Damage{"OtherHeader", [](QByteArray b) { return replaced(b, "versions 2", "versions 3"); }},
+        // The first layout had no renames.
+        Damage{"RenamesInTheFirstLayout", [](QByteArray b) { return replaced(b, "versions 2", "versions 1"); }},
+        Damage{"RenameBeforeAnyVersion", [](QByteArray b) { return replaced(b, "\nv 1f ", "\nr 41 42\nv 1f "); }},
+        Damage{"RenameNotHex", [](QByteArray b) { return replaced(b, "r 4d696c6b ", "r 4d696c6g "); }},
+        Damage{"RenameWithoutItsNewCaption", [](QByteArray b) { return replaced(b, "r 4d696c6b ", "r 4d696c6b\n"); }},
         Damage{"OfAnotherDocument", [](QByteArray b) { return replaced(b, "key 2f", "key 2e"); }},
         Damage{"KeyNotHex", [](QByteArray b) { return replaced(b, "key 2f", "key zz"); }},
         Damage{"NoVersionZero", [](QByteArray b) { return replaced(b, "v 1f ", "v 0 "); }},
