@@ -1,15 +1,17 @@
 // Merging two versions of a million-item checklist, each with a thousand
 // changes since their base, beside a warm open of that list in the window:
 // the merge may cost no more than the open. The merge as the window makes
-// it, on another thread, with the longest it holds the window's thread, and
-// the merge in place it makes there on its own; Undo and Redo of the merge.
-// Also the whole work of git's merge driver: three files read, merged, written.
+// it, on another thread, with the longest it holds the window's thread, for
+// the file changed outside and for a conflict copy beside it, and the merge
+// in place it makes there on its own; Undo and Redo of the merge. Also the
+// whole work of git's merge driver: three files read, merged, written.
 #include "BenchSupport.h"
 #include "document/BackgroundMerge.h"
 #include "document/ChecklistDocument.h"
 #include "document/ChecklistMerge.h"
 #include "document/DocumentFormat.h"
 #include "document/MergeDriver.h"
+#include "window/ChangedFileBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -285,6 +287,59 @@ void BM_UndoRedoMerge(benchmark::State& state)
     state.counters["redo_ms"] = redoMs;
 }
 
+// A sync tool's conflict copy of the open list appearing beside it, as the
+// window sees it: its folder watched, the copy read, merged (without a base:
+// nothing tells which version it came from) and worked out on another
+// thread, the result carried out and put in order here, the bar shown.
+// Reports the longest the window's thread was held at a time while the copy
+// came in, measured as in BM_MergeInBackground, the hold that shows the bar
+// included.
+void BM_CopyMergeInWindow(benchmark::State& state)
+{
+    const Versions& v = versions();
+    BenchWindow w(g_dir->path());
+    ChecklistDocument& doc = w.form.document();
+    doc.setSortMode(SortMode::CheckedFirst);
+    ChangedFileBar* bar = w.form.findChild<ChangedFileBar*>();
+    const QDir dir(g_dir->path());
+    const QString copy = dir.filePath(QStringLiteral("merge-base.sync-conflict-20270103-101502-ABCDEF1.tkr"));
+    const QString ready = dir.filePath(QStringLiteral("copy-ready.tkr"));
+    double worstHold = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        writeDocument(ready, v.theirs.items);
+        doc.load(v.basePath);
+        // The window idle again, its watch settled.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QElapsedTimer sinceTurn;
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            worstHold = std::max(worstHold, double(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.restart();
+        });
+        state.ResumeTiming();
+        sinceTurn.start();
+        turn.start();
+        // Put in place at once, as a sync tool renames its temporary file.
+        QFile::rename(ready, copy);
+        while (bar->isHidden() || bar->kind() != ChangedFileBar::Kind::MergedCopy)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        // The hold that carried the result out ends at the next turn.
+        idle.restart();
+        while (idle.elapsed() < 50)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        turn.stop();
+        state.ResumeTiming();
+    }
+    state.counters["worst_hold_ms"] = worstHold;
+}
+
 // A warm open of the base list: from the file to the sorted list on screen.
 void BM_OpenDocument(benchmark::State& state)
 {
@@ -309,6 +364,7 @@ BENCHMARK(BM_MergeDriver)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_MergeInBackground)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_UndoRedoMerge)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_CopyMergeInWindow)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv, &g_dir); }

@@ -3,6 +3,7 @@
 #include "document/DocumentFormat.h"
 #include "document/Recovery.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -147,6 +148,9 @@ void ChecklistDocument::write()
         emit saveFailed(path);
         throw;
     }
+    // The renames this save made, kept with the version for other windows
+    // of the document, before the history takes this as its base.
+    const std::vector<ItemHistory::Rename> renames = m_history.renamesSinceBase();
     m_history.setClean();
     m_history.markBase();
     setBase(std::move(written));
@@ -160,7 +164,7 @@ void ChecklistDocument::write()
             m_versions.clear();
         }
     }
-    keepVersion(true, FileStamp::of(path));
+    keepVersion(true, FileStamp::of(path), renames);
     emit saved(path);
 }
 
@@ -377,7 +381,36 @@ std::shared_ptr<const ChecklistDocument::MergeSnapshot> ChecklistDocument::merge
     snapshot->base = base();
     snapshot->mode = m_sortMode;
     snapshot->generation = m_items.ChangeGeneration();
+    snapshot->store = m_store;
+    snapshot->versionsKey = m_versionsKey;
+    for (const Version& v : m_versions)
+        snapshot->ownVersions.push_back(v.stored.id);
     return snapshot;
+}
+
+std::vector<CaptionRename> ChecklistDocument::MergeSnapshot::renamesIn(const std::vector<DocumentLine>& theirs) const
+{
+    if (!store || versionsKey.isEmpty())
+        return {};
+    std::vector<StoredVersion> written;
+    for (StoredVersion& v : store->listed(versionsKey)) {
+        if (!v.renames.empty() && v.count == qint64(theirs.size())
+            && std::find(ownVersions.begin(), ownVersions.end(), v.id) == ownVersions.end())
+            written.push_back(std::move(v));
+    }
+    if (written.empty())
+        return {};
+    // A version's file holds its items as the document's file does, in its order.
+    const QByteArray hash = QCryptographicHash::hash(encodeVersion(*KeptItems::of(theirs)), QCryptographicHash::Sha1);
+    for (const StoredVersion& v : written) {
+        if (v.hash != hash)
+            continue;
+        std::vector<CaptionRename> made;
+        for (const auto& [from, to] : v.renames)
+            made.push_back({from, to});
+        return made;
+    }
+    return {};
 }
 
 bool ChecklistDocument::isAt(const MergeSnapshot& snapshot) const
@@ -399,8 +432,9 @@ MergeResult ChecklistDocument::mergeInto(const MergeSnapshot& ours, std::vector<
                                          const std::vector<DocumentLine>& theirs)
 {
     const MergeSide side{std::move(oursLines), ours.renames};
-    // A file shows no renames: theirs read as removals and additions.
-    const MergeSide other{theirs, {}};
+    // A file shows no renames: theirs read as removals and additions, unless
+    // another window here wrote it.
+    const MergeSide other{theirs, ours.renamesIn(theirs)};
     if (baseLines)
         return mergeChecklists(*baseLines, side, other, ours.mode);
     return mergeWithoutBase(side, other, ours.mode);
@@ -592,9 +626,12 @@ std::shared_ptr<const ItemHistory::MergeState> ChecklistDocument::applyMerge(con
     return applyMerge(planMerge(*mergeSnapshot(), merged), nullptr);
 }
 
-void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp)
+void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp,
+                                    const std::vector<ItemHistory::Rename>& renames)
 {
     Version v;
+    for (const ItemHistory::Rename& r : renames)
+        v.stored.renames.emplace_back(r.from, r.to);
     // Written here, the items came from the version last read or written;
     // read, they came from wherever the file was made.
     v.stored.from = written && !m_versions.empty() ? m_versions.back().stored.id : 0;
@@ -607,8 +644,7 @@ void ChecklistDocument::keepVersion(bool written, const FileStamp& stamp)
     v.stored.count = qint64(m_base->items.size());
     v.items = m_base;
     m_versions.push_back(std::move(v));
-    if (m_versions.size() > kVersionsKept)
-        m_versions.erase(m_versions.begin());
+    capVersions(m_versions, kVersionsKept, [](Version& kept) -> StoredVersion& { return kept.stored; });
     storeVersions();
 }
 
@@ -648,50 +684,120 @@ std::vector<DocumentLine> sortedLines(std::vector<DocumentLine> items)
 
 } // namespace
 
-ChecklistDocument::Kept ChecklistDocument::itemsOf(const Version& v) const
+std::shared_ptr<const ChecklistDocument::KeptVersions> ChecklistDocument::keptVersions() const
 {
-    if (!v.items && m_store)
-        v.items = m_store->read(m_versionsKey, v.stored);
-    return v.items;
+    auto kept = std::make_shared<KeptVersions>();
+    kept->versions.reserve(m_versions.size());
+    for (const Version& v : m_versions)
+        kept->versions.push_back({v.stored, v.items});
+    kept->store = m_store;
+    kept->key = m_versionsKey;
+    kept->lastIsBase = !m_merged && !m_versions.empty() && m_versions.back().items == m_base;
+    return kept;
 }
 
 std::optional<std::vector<DocumentLine>> ChecklistDocument::baseOfCopy(const std::vector<DocumentLine>& copy) const
 {
-    const std::vector<DocumentLine> wanted = sortedLines(copy);
-    const auto linesOf = [this](const Version* v) -> std::optional<std::vector<DocumentLine>> {
-        if (const Kept items = v ? itemsOf(*v) : nullptr)
-            return items->lines();
-        return std::nullopt;
-    };
-    for (auto v = m_versions.rbegin(); v != m_versions.rend(); ++v) {
-        if (!v->stored.from || v->stored.count != qint64(wanted.size()))
-            continue;
-        const Kept items = itemsOf(*v);
-        if (items && sortedLines(items->lines()) == wanted) {
-            if (auto from = linesOf(version(v->stored.from)))
-                return from;
-        }
-    }
-    if (!m_versions.empty() && m_versions.back().stored.from)
-        return linesOf(version(m_versions.back().stored.from));
-    return std::nullopt;
+    return keptVersions()->baseOfCopy(copy);
 }
 
 std::optional<std::vector<DocumentLine>> ChecklistDocument::baseSetAside(const std::vector<DocumentLine>& copy) const
 {
-    // The base is still the last write: no file was read or merged since.
-    if (m_merged || m_versions.empty() || m_versions.back().items != m_base)
+    return keptVersions()->baseSetAside(copy);
+}
+
+ChecklistDocument::Kept ChecklistDocument::KeptVersions::itemsOf(std::size_t at) const
+{
+    const Entry& v = versions[at];
+    if (!v.items && store)
+        return store->read(key, v.stored);
+    return v.items;
+}
+
+std::optional<std::size_t> ChecklistDocument::KeptVersions::at(quint64 id) const
+{
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        if (versions[i].stored.id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::size_t> ChecklistDocument::KeptVersions::line(std::size_t from) const
+{
+    std::vector<std::size_t> out{from};
+    // A version kept came from an older one: the walk ends, even in an index
+    // that says otherwise.
+    while (out.size() <= versions.size()) {
+        const quint64 parent = versions[out.back()].stored.from;
+        const std::optional<std::size_t> next = parent ? at(parent) : std::nullopt;
+        if (!next)
+            break;
+        out.push_back(*next);
+    }
+    return out;
+}
+
+std::optional<std::size_t> ChecklistDocument::KeptVersions::holding(const std::vector<DocumentLine>& copy) const
+{
+    std::optional<std::vector<DocumentLine>> wanted;
+    for (std::size_t i = versions.size(); i-- > 0;) {
+        if (versions[i].stored.count != qint64(copy.size()))
+            continue;
+        if (!wanted)
+            wanted = sortedLines(copy);
+        const Kept items = itemsOf(i);
+        if (items && sortedLines(items->lines()) == *wanted)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<DocumentLine>> ChecklistDocument::KeptVersions::linesAt(std::optional<std::size_t> at) const
+{
+    if (const Kept items = at ? itemsOf(*at) : nullptr)
+        return items->lines();
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ChecklistDocument::KeptVersions::startOf(std::size_t at) const
+{
+    const std::vector<std::size_t> walk = line(at);
+    // The version itself is the one the other side did not have.
+    if (walk.size() < 2 || versions[walk.back()].stored.from != 0)
         return std::nullopt;
-    const Version& written = m_versions.back();
-    if (!written.stored.from || written.stored.count != qint64(copy.size()))
+    return walk.back();
+}
+
+std::optional<std::vector<DocumentLine>>
+ChecklistDocument::KeptVersions::baseOfCopy(const std::vector<DocumentLine>& copy) const
+{
+    if (versions.empty())
+        return std::nullopt;
+    const std::size_t list = versions.size() - 1;
+    const std::optional<std::size_t> copied = holding(copy);
+    if (copied) {
+        const std::vector<std::size_t> ours = line(list);
+        for (const std::size_t v : line(*copied)) {
+            if (std::find(ours.begin(), ours.end(), v) != ours.end())
+                return linesAt(v);
+        }
+    }
+    return linesAt(startOf(copied.value_or(list)));
+}
+
+std::optional<std::vector<DocumentLine>>
+ChecklistDocument::KeptVersions::baseSetAside(const std::vector<DocumentLine>& copy) const
+{
+    if (!lastIsBase)
+        return std::nullopt;
+    const std::size_t written = versions.size() - 1;
+    if (!versions[written].stored.from || versions[written].stored.count != qint64(copy.size()))
         return std::nullopt;
     const Kept items = itemsOf(written);
     if (!items || sortedLines(items->lines()) != sortedLines(copy))
         return std::nullopt;
-    const Version* from = version(written.stored.from);
-    if (const Kept base = from ? itemsOf(*from) : nullptr)
-        return base->lines();
-    return std::nullopt;
+    return linesAt(startOf(written));
 }
 
 // --------------------------------------------------------------------- order

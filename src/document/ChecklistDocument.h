@@ -117,17 +117,13 @@ public:
                                                               const std::vector<DocumentLine>& theirs);
     // The same for a version that is not the file's (a conflict copy): the base stays.
     std::shared_ptr<const ItemHistory::MergeState> applyMerge(const std::vector<DocumentLine>& merged);
-    // The version a copy of the document made elsewhere (a sync tool's
-    // conflict copy holding `copy`) came from, of those this document read
-    // or wrote: the one our version that became the copy came from, else
-    // the one the file as we last wrote it came from. Unset when neither is
-    // known (the file was only read).
+    // The versions this document read or wrote, as they are now, to find
+    // on any thread the version a copy made elsewhere came from (see
+    // KeptVersions).
+    struct KeptVersions;
+    std::shared_ptr<const KeptVersions> keptVersions() const;
+    // keptVersions()->baseOfCopy(copy) and baseSetAside(copy), here.
     std::optional<std::vector<DocumentLine>> baseOfCopy(const std::vector<DocumentLine>& copy) const;
-    // The file as this document last wrote it, holding `copy`, was set
-    // aside as a copy and another version put in its place (a sync tool
-    // kept the other side's file over ours): the version that write came
-    // from, which the file now there came from too. Unset unless the last
-    // version kept here is that write, and no merge took a file in since.
     std::optional<std::vector<DocumentLine>> baseSetAside(const std::vector<DocumentLine>& copy) const;
 
     // Keeps the versions read and written on disk as well, through `store`,
@@ -138,6 +134,55 @@ public:
 
     // A version of the items (see KeptItems).
     using Kept = std::shared_ptr<const KeptItems>;
+
+    // The versions read and written here, oldest first, each with the one it
+    // came from, taken in one short step; a version kept on disk only is
+    // read from the store when it is needed. Read on any thread.
+    //
+    // Each written version came from the one before it; one read came from
+    // wherever the file was made, and starts a line of versions. The newest
+    // version both a copy and the list came from is where their lines
+    // meet. Where one of them is the other machine's, its line is not known
+    // here: it came from a version that machine had too, and of ours only
+    // the start of a line is sure to be one (a file read here, or first
+    // written here); a save since may never have reached it. A base older
+    // than the one both had is safe (a change both made is one change), a
+    // newer one is not: the other side would seem to undo what it never saw.
+    struct KeptVersions {
+        struct Entry {
+            StoredVersion stored;
+            Kept items; // unset: on disk only
+        };
+        std::vector<Entry> versions;
+        std::shared_ptr<VersionStore> store;
+        QString key;
+        // The last version is a write that is still the base: no file was
+        // read or merged since.
+        bool lastIsBase = false;
+
+        // The version a copy of the document made elsewhere (a sync tool's
+        // conflict copy holding `copy`) and the list both came from: when the
+        // copy is a version kept here, the newest the lines of the two share;
+        // else the start of the list's line. Unset when none is known (the
+        // file was only read).
+        std::optional<std::vector<DocumentLine>> baseOfCopy(const std::vector<DocumentLine>& copy) const;
+        // The file as this document last wrote it, holding `copy`, was set
+        // aside as a copy and another version put in its place (a sync tool
+        // kept the other side's file over ours): the version the file now
+        // there came from, the start of that write's line. Unset unless the
+        // last version kept here is that write and still the base.
+        std::optional<std::vector<DocumentLine>> baseSetAside(const std::vector<DocumentLine>& copy) const;
+
+    private:
+        Kept itemsOf(std::size_t at) const;
+        std::optional<std::size_t> at(quint64 id) const;
+        // `from` and the versions it came from, newest first.
+        std::vector<std::size_t> line(std::size_t from) const;
+        // The newest version holding `copy`, in any order.
+        std::optional<std::size_t> holding(const std::vector<DocumentLine>& copy) const;
+        std::optional<std::vector<DocumentLine>> linesAt(std::optional<std::size_t> at) const;
+        std::optional<std::size_t> startOf(std::size_t at) const;
+    };
 
     // ---- a merge computed away from the UI thread
     // What a merge needs of the document, taken in one short step and read
@@ -153,7 +198,17 @@ public:
         Kept base; // unset when not known
         SortMode mode = SortMode::Alphabetical;
         quint64 generation = 0;
+        // Where the versions of the document are kept, if anywhere.
+        std::shared_ptr<VersionStore> store;
+        QString versionsKey;
+        std::vector<quint64> ownVersions; // those this document kept
         std::vector<DocumentLine> lines() const;
+        // The renames another writer of the document (another window, or
+        // another instance of the program here) made in `theirs`, when that
+        // is a version it kept: a file alone shows them as a removal and an
+        // addition. Ours are not theirs. Reads the versions index; on any
+        // thread.
+        std::vector<CaptionRename> renamesIn(const std::vector<DocumentLine>& theirs) const;
     };
     std::shared_ptr<const MergeSnapshot> mergeSnapshot() const;
     // Whether the items, the base and the sort mode are still as `snapshot` took them.
@@ -257,20 +312,21 @@ private:
     void setBase(Kept base);
     // The versions read and written here, newest last, each with the one it
     // came from. Four are kept: a conflict copy is one of the last versions
-    // written here and came from the one before, and between the two there
-    // may be the other side's version read in (a reload) and one more save
-    // before the machines meet. With a store they are kept on disk too; a
-    // version found there is read when it is first needed.
+    // written here, and the base it needs is the start of its line, with
+    // the other side's version read in (a reload) after it. Beyond four, a
+    // save in the middle of a line goes first (what came from it then came
+    // from the one before), so a line keeps its start through many saves
+    // while apart (see capVersions). With a store they are kept on disk too;
+    // a version found there is read when it is first needed.
     struct Version {
         StoredVersion stored;
         mutable Kept items;
     };
-    static constexpr std::size_t kVersionsKept = 4;
+    static constexpr std::size_t kVersionsKept = kVersionsKeptPerDocument;
     std::vector<Version> m_versions;
     QString m_versionsKey; // the document they are of, with a store
     std::shared_ptr<VersionStore> m_store;
-    void keepVersion(bool written, const FileStamp& stamp);
+    void keepVersion(bool written, const FileStamp& stamp, const std::vector<ItemHistory::Rename>& renames = {});
     void storeVersions();
     const Version* version(quint64 id) const;
-    Kept itemsOf(const Version& v) const;
 };

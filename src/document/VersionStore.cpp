@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <optional>
 
 #include <fcntl.h>
@@ -18,8 +19,17 @@
 
 namespace {
 
-const QByteArray kIndexHeader = QByteArrayLiteral("Tickora versions 1");
+// The layout of the index written; the first, without renames, is read too.
+const QByteArray kIndexHeader = QByteArrayLiteral("Tickora versions 2");
+const QByteArray kFirstIndexHeader = QByteArrayLiteral("Tickora versions 1");
 const QString kIndex = QStringLiteral("index");
+const QString kLock = QStringLiteral("lock");
+// A writer holds the lock while it writes the document's versions, a second
+// or two at a million items; one older than this was left by a writer that
+// died (on another machine: Qt tells a dead process on this one at once).
+constexpr int kStaleLockMs = 60 * 1000;
+// How long a write waits for another writer before it gives up.
+constexpr int kLockWaitMs = 2 * kStaleLockMs;
 const QString kVersion = QStringLiteral(".tkr");
 // An index lists a few versions: anything near this is not one.
 constexpr qint64 kMaxIndexBytes = qint64(1) << 20;
@@ -70,7 +80,7 @@ QString describeFailure(const QString& path, const QString& why)
 std::optional<QString> indexKey(const QByteArray& bytes)
 {
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 2 || lines[0] != kIndexHeader || !lines[1].startsWith("key "))
+    if (lines.size() < 2 || (lines[0] != kIndexHeader && lines[0] != kFirstIndexHeader) || !lines[1].startsWith("key "))
         return std::nullopt;
     const QByteArray hex = lines[1].mid(4);
     const QByteArray utf8 = QByteArray::fromHex(hex);
@@ -154,6 +164,8 @@ QByteArray encodeVersionIndex(const QString& key, const std::vector<StoredVersio
              + QByteArray::number(int(v.stamp.exists)) + ' ' + QByteArray::number(v.stamp.size) + ' '
              + QByteArray::number(v.stamp.modifiedNs) + ' ' + QByteArray::number(v.stamp.inode) + ' '
              + QByteArray::number(v.stamp.device) + '\n';
+        for (const auto& [from, to] : v.renames)
+            out += "r " + from.toUtf8().toHex() + ' ' + to.toUtf8().toHex() + '\n';
     }
     out += "end\n";
     return out;
@@ -168,8 +180,19 @@ std::optional<std::vector<StoredVersion>> decodeVersionIndex(const QByteArray& b
     if (lines.size() < 4 || lines.back() != "" || lines[lines.size() - 2] != "end")
         return std::nullopt;
     std::vector<StoredVersion> versions;
+    const bool withRenames = lines[0] == kIndexHeader;
     for (qsizetype i = 2; i < lines.size() - 2; ++i) {
         const QList<QByteArray> f = lines[i].split(' ');
+        if (withRenames && !f.isEmpty() && f[0] == "r") {
+            // A rename of the version above, each caption as UTF-8 in hex.
+            if (versions.empty() || f.size() != 3)
+                return std::nullopt;
+            const QByteArray from = QByteArray::fromHex(f[1]), to = QByteArray::fromHex(f[2]);
+            if (from.toHex() != f[1] || to.toHex() != f[2])
+                return std::nullopt;
+            versions.back().renames.emplace_back(QString::fromUtf8(from), QString::fromUtf8(to));
+            continue;
+        }
         if (f.size() != 11 || f[0] != "v" || f[5].size() != 40)
             return std::nullopt;
         bool ok[10] = {};
@@ -200,6 +223,8 @@ VersionStore::~VersionStore() { wait(); }
 
 QString VersionStore::indexPath(const QString& key) const { return m_folder + u'/' + recoveryNamePrefix(key) + kIndex; }
 
+QString VersionStore::lockPath(const QString& key) const { return m_folder + u'/' + recoveryNamePrefix(key) + kLock; }
+
 QString VersionStore::versionPath(const QString& key, quint64 id) const
 {
     return m_folder + u'/' + recoveryNamePrefix(key) + QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'))
@@ -218,7 +243,15 @@ std::vector<StoredVersion> VersionStore::find(const QString& key) const
 {
     if (const auto given = m_given.find(key); given != m_given.end())
         return given->second;
-    return readIndex(key);
+    std::vector<StoredVersion> found = readIndex(key);
+    // The document takes them as its own.
+    std::vector<quint64> ids;
+    for (const StoredVersion& v : found)
+        ids.push_back(v.id);
+    const std::lock_guard lock(m_listedLock);
+    m_listed[key] = ids;
+    m_gave[key] = std::move(ids);
+    return found;
 }
 
 std::shared_ptr<const KeptItems> VersionStore::read(const QString& key, const StoredVersion& version) const
@@ -307,8 +340,19 @@ void VersionStore::writeNow(const QString& key, std::vector<Kept> versions)
     QString why;
     if (!makePrivateFolder(m_folder, &why))
         return failed(describeFailure(m_folder, why));
+    // Another writer of the document's versions waits, and this one for it.
+    if (isLink(lockPath(key)))
+        return failed(describeFailure(lockPath(key), QStringLiteral("a symbolic link is in its place")));
+    QLockFile lock(lockPath(key));
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(kLockWaitMs))
+        return failed(describeFailure(lockPath(key), QStringLiteral("another program holds it")));
     // What is on disk already is not written again.
-    std::vector<StoredVersion> onDisk = readIndex(key);
+    const std::vector<StoredVersion> onDisk = readIndex(key);
+    std::vector<quint64> given;
+    for (const Kept& k : versions)
+        given.push_back(k.version.id);
+    versions = mergedWithIndex(key, onDisk, std::move(versions));
     std::vector<StoredVersion> listed;
     for (Kept& kept : versions) {
         StoredVersion v = kept.version;
@@ -335,8 +379,34 @@ void VersionStore::writeNow(const QString& key, std::vector<Kept> versions)
         }
         listed.push_back(std::move(v));
     }
+    // Two writers that read one file each kept it as a version of their
+    // own: one version, what came from the other coming from it.
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        for (std::size_t j = listed.size(); j-- > i + 1;) {
+            if (listed[i].from != 0 || listed[j].from != 0 || listed[i].hash != listed[j].hash
+                || listed[i].count != listed[j].count)
+                continue;
+            for (StoredVersion& v : listed) {
+                if (v.from == listed[j].id)
+                    v.from = listed[i].id;
+            }
+            listed.erase(listed.begin() + std::ptrdiff_t(j));
+        }
+    }
+    capVersions(listed, kVersionsKeptPerDocument, [](StoredVersion& v) -> StoredVersion& { return v; });
     if (!replaceFile(indexPath(key), encodeVersionIndex(key, listed), &why, FileReplacer::Links::Refuse))
         return failed(describeFailure(indexPath(key), why));
+    {
+        const std::lock_guard listing(m_listedLock);
+        std::vector<quint64>& ids = m_listed[key];
+        ids.clear();
+        for (const StoredVersion& v : listed)
+            ids.push_back(v.id);
+        std::vector<quint64>& gave = m_gave[key];
+        gave.clear();
+        for (const quint64 id : given)
+            gave.push_back(id);
+    }
     // The files of versions no longer listed, also those a write cut short left.
     const QDir dir(m_folder);
     const QString prefix = recoveryNamePrefix(key);
@@ -347,6 +417,41 @@ void VersionStore::writeNow(const QString& key, std::vector<Kept> versions)
         if (!kept)
             removeOwn(dir.filePath(name));
     }
+}
+
+std::vector<VersionStore::Kept> VersionStore::mergedWithIndex(const QString& key,
+                                                              const std::vector<StoredVersion>& onDisk,
+                                                              std::vector<Kept> given) const
+{
+    std::vector<quint64> listed, gave;
+    {
+        const std::lock_guard lock(m_listedLock);
+        if (const auto it = m_listed.find(key); it != m_listed.end())
+            listed = it->second;
+        if (const auto it = m_gave.find(key); it != m_gave.end())
+            gave = it->second;
+    }
+    const auto has = [](const std::vector<quint64>& ids, quint64 id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    std::vector<quint64> onDiskIds;
+    for (const StoredVersion& d : onDisk)
+        onDiskIds.push_back(d.id);
+    // The index's versions where it lists them, ours in place of the same,
+    // less those dropped here; then ours that are new to it.
+    std::vector<Kept> merged;
+    for (const StoredVersion& d : onDisk) {
+        const auto ours = std::find_if(given.begin(), given.end(), [&](const Kept& k) { return k.version.id == d.id; });
+        if (ours != given.end())
+            merged.push_back(*ours);
+        else if (!has(gave, d.id))
+            merged.push_back({d, nullptr}); // another writer's
+    }
+    for (Kept& k : given) {
+        if (!has(onDiskIds, k.version.id) && !has(listed, k.version.id))
+            merged.push_back(std::move(k));
+    }
+    return merged;
 }
 
 void VersionStore::pruneNow(const QStringList& keep, const QString& recoveryFolder)
@@ -363,6 +468,14 @@ void VersionStore::pruneNow(const QStringList& keep, const QString& recoveryFold
             continue;
         if (key && recoveryNamePrefix(*key) != prefix)
             continue; // not a name this store gives
+        // A document whose versions are being written is open elsewhere.
+        const QString lockName = dir.filePath(prefix + kLock);
+        if (isLink(lockName))
+            continue;
+        QLockFile lock(lockName);
+        lock.setStaleLockTime(kStaleLockMs);
+        if (!lock.tryLock(0))
+            continue;
         // The index first: version files without one are nobody's.
         removeOwn(path);
         for (const QString& version : dir.entryList({prefix + u'*' + kVersion}, QDir::Files | QDir::System))

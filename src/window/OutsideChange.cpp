@@ -114,6 +114,21 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
                 m_bar->showFor(ChangedFileBar::Kind::Changed);
             }));
 
+    m_copyMerge = new CopyMerge(document, this);
+    connect(m_copyMerge, &CopyMerge::ready, this,
+            guarded(parent, [this](const std::shared_ptr<const CopyMerge::Ready>& merge) { copyMerged(merge); }));
+    connect(m_copyMerge, &CopyMerge::failed, this,
+            guarded(parent, [this](const QString& path, const FileStamp& before, const QString& why) {
+                m_log->Log(QStringLiteral("The conflict copy %1 could not be read: %2").arg(path, why));
+                m_copies.push_back(Copy{path, before, false, nullptr});
+                lookForCopies();
+            }));
+    connect(m_copyMerge, &CopyMerge::setAside, this,
+            guarded(parent, [this](const QString& file, const std::shared_ptr<const std::vector<DocumentLine>>& from) {
+                if (file == m_document.file())
+                    m_background->start(file, from);
+            }));
+
     m_watch = new DocumentWatcher(this);
     connect(m_watch, &DocumentWatcher::stateChanged, this, guarded(m_watch, [this](DiskState state) { show(state); }));
     connect(m_watch, &DocumentWatcher::looked, this, guarded(m_watch, [this] { lookForCopies(); }));
@@ -125,6 +140,7 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     connect(&document, &ChecklistDocument::loaded, this,
             guarded(parent, [this, parent](const QString& path, const FileStamp& before) {
                 forgetMerge();
+                m_copyMerge->cancel();
                 m_copies.clear(); // what they brought is no longer in the list
                 m_watch->loaded(path, before);
                 // Once the window shows what was read.
@@ -137,6 +153,7 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     }));
     connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] {
         forgetMerge();
+        m_copyMerge->cancel();
         m_copies.clear();
         m_watch->forget();
     }));
@@ -205,19 +222,7 @@ void OutsideChange::startMerge()
     // as a conflict copy beside it: the file then came from the version ours
     // came from, and merged from ours it would seem to undo what we saved.
     // The copy itself is merged as it is looked at.
-    const QString file = m_document.file();
-    std::shared_ptr<const std::vector<DocumentLine>> from;
-    for (const QString& path : conflictCopiesBeside(file)) {
-        try {
-            if (std::optional<std::vector<DocumentLine>> base = m_document.baseSetAside(readDocument(path))) {
-                from = std::make_shared<const std::vector<DocumentLine>>(std::move(*base));
-                break;
-            }
-        } catch (const std::exception&) {
-            // Said when the copy is looked at.
-        }
-    }
-    m_background->start(file, std::move(from));
+    m_copyMerge->findSetAside(m_document.file());
 }
 
 void OutsideChange::merged(const std::shared_ptr<const BackgroundMerge::Ready>& merge)
@@ -305,6 +310,7 @@ void OutsideChange::undoMerge()
 
 void OutsideChange::forgetMerge()
 {
+    m_copyMerge->cancelSetAside();
     m_background->cancel();
     m_pending.reset();
     m_merged.reset();
@@ -320,54 +326,55 @@ void OutsideChange::lookForCopies()
 {
     // Not under the user's hands, nor over a question still open.
     if (m_document.isUntitled() || m_list->IsEditing() || m_pending || m_background->isRunning()
-        || QApplication::activeModalWidget())
+        || m_copyMerge->isLooking() || m_copyMerge->isRunning() || QApplication::activeModalWidget())
         return;
-    const QString file = m_document.file();
-    for (const QString& path : conflictCopiesBeside(file)) {
+    for (const QString& path : conflictCopiesBeside(m_document.file())) {
         const FileStamp stamp = FileStamp::of(path);
         if (std::any_of(m_copies.begin(), m_copies.end(),
                         [&](const Copy& c) { return c.path == path && c.stamp == stamp; }))
             continue;
         std::erase_if(m_copies, [&](const Copy& c) { return c.path == path; });
-        Copy copy{path, stamp, false, nullptr};
-        std::vector<DocumentLine> theirs;
-        try {
-            theirs = readDocument(path);
-            copy.read = true;
-        } catch (const std::exception& e) {
-            m_log->Log(
-                QStringLiteral("The conflict copy %1 could not be read: %2").arg(path, QString::fromUtf8(e.what())));
-        }
-        if (!copy.read || FileStamp::of(path) != stamp) {
-            m_copies.push_back(copy); // a copy still being written is looked at again when it changes
-            continue;
-        }
-        // The base is the version the copy and the list both came from,
-        // where it is known; else a union that loses nothing.
-        const MergeSide ours{m_document.lines(), {}};
-        const MergeSide other{theirs, {}};
-        const std::optional<std::vector<DocumentLine>> base = m_document.baseOfCopy(theirs);
-        MergeResult result = base ? mergeChecklists(*base, ours, other, m_document.sortMode())
-                                  : mergeWithoutBase(ours, other, m_document.sortMode());
-        const QString name = QFileInfo(path).fileName();
-        if (!result.account.changesOurs()) {
-            m_log->Log(QStringLiteral("The conflict copy %1 holds nothing the list does not").arg(path));
-            m_copies.push_back(copy);
-            // The file holds all of it already, unless it was set aside as
-            // this copy while we looked: the watch tells of that next.
-            if (!m_document.isModified() && m_watch->check() == DiskState::Unchanged)
-                trashCopies(file);
-            continue;
-        }
-        copy.state = m_document.applyMerge(result.items);
-        m_copies.push_back(copy);
-        m_shown = copy.state;
-        m_document.putInOrder();
-        m_window.showState();
-        m_log->Log(QStringLiteral("%1: %2").arg(file, ChangedFileBar::mergedCopyText(result.account, name)));
-        m_bar->showMergedCopy(result.account, name);
-        showMergeState();
+        // The next is looked at once this one is merged.
+        m_copyMerge->start(path);
+        return;
     }
+}
+
+void OutsideChange::copyMerged(const std::shared_ptr<const CopyMerge::Ready>& merge)
+{
+    // A name typed or a question asked meanwhile: looked at again later, as
+    // when the copy came during it.
+    if (m_list->IsEditing() || m_pending || QApplication::activeModalWidget())
+        return;
+    const QString& path = merge->path;
+    Copy copy{path, merge->before, true, nullptr};
+    if (FileStamp::of(path) != merge->before) {
+        m_copies.push_back(copy); // a copy still being written is looked at again when it changes
+        lookForCopies();
+        return;
+    }
+    const QString file = m_document.file();
+    const QString name = QFileInfo(path).fileName();
+    const MergeAccount& account = merge->account;
+    if (!account.changesOurs()) {
+        m_log->Log(QStringLiteral("The conflict copy %1 holds nothing the list does not").arg(path));
+        m_copies.push_back(copy);
+        // The file holds all of it already, unless it was set aside as
+        // this copy while we looked: the watch tells of that next.
+        if (!m_document.isModified() && m_watch->check() == DiskState::Unchanged)
+            trashCopies(file);
+        lookForCopies();
+        return;
+    }
+    copy.state = m_copyMerge->apply(*merge);
+    m_copies.push_back(copy);
+    m_shown = copy.state;
+    m_document.putInOrder();
+    m_window.showState();
+    m_log->Log(QStringLiteral("%1: %2").arg(file, ChangedFileBar::mergedCopyText(account, name)));
+    m_bar->showMergedCopy(account, name);
+    showMergeState();
+    lookForCopies();
 }
 
 void OutsideChange::trashCopies(const QString& saved)

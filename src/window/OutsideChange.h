@@ -10,6 +10,7 @@
 #include "checklist/ItemHistory.h"
 #include "document/BackgroundMerge.h"
 #include "document/ChecklistMerge.h"
+#include "document/CopyMerge.h"
 #include "document/DocumentOnDisk.h"
 
 #include <QObject>
@@ -52,7 +53,8 @@ private:
     // list, worked out away from the window: asked about when it holds a
     // conflict, made when not (or once settled).
     void merged(const std::shared_ptr<const BackgroundMerge::Ready>& merge);
-    // Starts that merge, from the version the file came from.
+    // Starts that merge, from the version the file came from: first the
+    // copies beside it are looked at, away from the window.
     void startMerge();
     void apply(const BackgroundMerge::Ready& merge);
     // The bar's buttons that follow the history (an undo of the merge).
@@ -61,11 +63,14 @@ private:
     void undoMerge();
     void forgetMerge();
     // The sync tools' conflict copies beside the file, merged into the list
-    // as they come; moved to the trash once a save holds what they brought.
+    // as they come, one at a time and away from the window; moved to the
+    // trash once a save holds what they brought.
     void lookForCopies();
+    void copyMerged(const std::shared_ptr<const CopyMerge::Ready>& merge);
     void trashCopies(const QString& saved);
 
     BackgroundMerge* m_background;
+    CopyMerge* m_copyMerge;
     // A merge waiting for the conflict to be settled.
     std::shared_ptr<const BackgroundMerge::Ready> m_pending;
     std::shared_ptr<const ItemHistory::MergeState> m_merged; // of the file

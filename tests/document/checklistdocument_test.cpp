@@ -357,4 +357,20 @@ TEST_F(ChecklistDocumentTest, AWriteSetAsideGivesTheVersionItCameFrom)
     EXPECT_EQ(doc.baseSetAside(theirs), std::nullopt) << "read since";
 }
 
+// Two saves while the machines were apart, the last set aside: the file put
+// in its place came from the version before both, not from the first save.
+TEST_F(ChecklistDocumentTest, TwoWritesSetAsideGiveTheVersionBeforeBoth)
+{
+    const QString file = path("list.tkr");
+    writeBytes(file, "0Bread\r\n0Milk\r\n");
+    doc.load(file);
+    doc.items()->Item(0)->setChecked(true);
+    ASSERT_TRUE(doc.save(answering(DocumentSession::Answer::Yes)));
+    doc.insertItem(QStringLiteral("Rice"));
+    doc.endNaming();
+    ASSERT_TRUE(doc.save(answering(DocumentSession::Answer::Yes)));
+    const std::vector<DocumentLine> original{{"Bread", false}, {"Milk", false}};
+    EXPECT_EQ(doc.baseSetAside({{"Bread", true}, {"Milk", false}, {"Rice", false}}), original);
+}
+
 } // namespace

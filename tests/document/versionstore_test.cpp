@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -71,18 +72,38 @@ struct Damage {
     std::function<QByteArray(QByteArray)> spoil;
 };
 
+// With the renames its save made: "Milk" to "Hafermilch", "Tee" to "Kräutertee".
+StoredVersion renamed(StoredVersion v)
+{
+    v.renames = {{QStringLiteral("Milk"), QStringLiteral("Hafermilch")},
+                 {QStringLiteral("Tee"), QStringLiteral("Kräutertee")}};
+    return v;
+}
+
 class VersionIndexDamage : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(VersionIndexDamage, GivesNoVersions)
 {
     const QString key = QStringLiteral("/home/u/Listen/Einkäufe.tkr");
-    const std::vector<StoredVersion> versions = {sampleVersion(0x1f, 0), sampleVersion(0xabcdef0123456789, 0x1f)};
+    const std::vector<StoredVersion> versions = {sampleVersion(0x1f, 0),
+                                                 renamed(sampleVersion(0xabcdef0123456789, 0x1f))};
     const QByteArray good = encodeVersionIndex(key, versions);
     ASSERT_EQ(decodeVersionIndex(good, key), versions);
     EXPECT_FALSE(decodeVersionIndex(GetParam().spoil(good), key));
 }
 
 QByteArray replaced(QByteArray b, const char* from, const char* to) { return b.replace(from, to); }
+
+// An index as the first layout wrote it, without renames, is read as it was.
+TEST(VersionIndex, TheFirstLayoutIsReadToo)
+{
+    const QString key = QStringLiteral("/home/u/list.tkr");
+    const std::vector<StoredVersion> versions = {sampleVersion(0x1f, 0), sampleVersion(0x2e, 0x1f)};
+    QByteArray first = encodeVersionIndex(key, versions);
+    ASSERT_TRUE(first.startsWith("Tickora versions 2\n"));
+    first.replace("Tickora versions 2\n", "Tickora versions 1\n");
+    EXPECT_EQ(decodeVersionIndex(first, key), versions);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Index, VersionIndexDamage,
@@ -91,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"WithoutItsEnd", [](QByteArray b) { return b.chopped(4); }},
         Damage{"EndWithoutLineEnd", [](QByteArray b) { return b.chopped(1); }},
         Damage{"MoreAfterTheEnd", [](QByteArray b) { return b + "v 1 0 0 0 x\n"; }},
-        Damage{"OtherHeader", [](QByteArray b) { return replaced(b, "versions 1", "versions 2"); }},
+        Damage{"OtherHeader", [](QByteArray b) { return replaced(b, "versions 2", "versions 3"); }},
+        // The first layout had no renames.
+        Damage{"RenamesInTheFirstLayout", [](QByteArray b) { return replaced(b, "versions 2", "versions 1"); }},
+        Damage{"RenameBeforeAnyVersion", [](QByteArray b) { return replaced(b, "\nv 1f ", "\nr 41 42\nv 1f "); }},
+        Damage{"RenameNotHex", [](QByteArray b) { return replaced(b, "r 4d696c6b ", "r 4d696c6g "); }},
+        Damage{"RenameWithoutItsNewCaption", [](QByteArray b) { return replaced(b, "r 4d696c6b ", "r 4d696c6b\n"); }},
         Damage{"OfAnotherDocument", [](QByteArray b) { return replaced(b, "key 2f", "key 2e"); }},
         Damage{"KeyNotHex", [](QByteArray b) { return replaced(b, "key 2f", "key zz"); }},
         Damage{"NoVersionZero", [](QByteArray b) { return replaced(b, "v 1f ", "v 0 "); }},
@@ -174,7 +200,9 @@ TEST_F(VersionStoreTest, LinksInTheFolderAreNeitherFollowedNorRemoved)
     ASSERT_EQ(found.size(), 2u);
     const QString other = dir.filePath(QStringLiteral("other.txt"));
     writeBytes(other, "the user's own file");
-    // Each of the store's files replaced by a link to that file.
+    // Each of the store's files replaced by a link to that file, and one
+    // where a writer takes its lock.
+    ASSERT_TRUE(QFile::link(other, QDir(folder()).filePath(recoveryNamePrefix(key()) + QStringLiteral("lock"))));
     const QStringList names = filesIn(folder());
     for (const QString& name : names) {
         const QString path = QDir(folder()).filePath(name);
@@ -335,5 +363,277 @@ TEST_F(VersionStoreTest, SavedUnderAnotherNameItTakesNoVersionOfTheFirst)
     for (const StoredVersion& v : first)
         EXPECT_NE(v.id, second[0].id);
 }
+
+// Two windows of one document, or two instances of the program, each with
+// its store on the one folder: each write adds its versions to the index as
+// the other left it, and the cap drops a save in the middle of a line first.
+class TwoWriters : public VersionStoreTest {
+protected:
+    // A version of key() with `caption` as its one item.
+    static VersionStore::Kept version(quint64 id, quint64 from, const char* caption)
+    {
+        StoredVersion v;
+        v.id = id;
+        v.from = from;
+        v.count = 1;
+        return {v, KeptItems::of(linesOf({QString::fromLatin1(caption)}))};
+    }
+    std::vector<std::pair<quint64, quint64>> listed() const
+    {
+        std::vector<std::pair<quint64, quint64>> out;
+        const VersionStore reader(folder());
+        for (const StoredVersion& v : reader.find(key())) {
+            EXPECT_TRUE(reader.read(key(), v)) << "version " << v.id << " is not readable";
+            out.emplace_back(v.id, v.from);
+        }
+        return out;
+    }
+};
+
+TEST_F(TwoWriters, InterleavedSavesKeepEachOthersVersions)
+{
+    VersionStore a(folder()), b(folder());
+    ASSERT_TRUE(a.find(key()).empty());
+    ASSERT_TRUE(b.find(key()).empty());
+    // Each read the file (1 and 2, as it was then) and saved from it.
+    a.write(key(), {version(1, 0, "r1"), version(11, 1, "a1")});
+    a.wait();
+    b.write(key(), {version(2, 0, "r2"), version(21, 2, "b1")});
+    b.wait();
+    using Listed = std::vector<std::pair<quint64, quint64>>;
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {11, 1}, {2, 0}, {21, 2}}));
+    a.write(key(), {version(1, 0, "r1"), version(11, 1, "a1"), version(12, 11, "a2")});
+    a.wait();
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {2, 0}, {21, 2}, {12, 1}})) << "a1 dropped, a2 linked to what it came from";
+    b.write(key(), {version(2, 0, "r2"), version(21, 2, "b1"), version(22, 21, "b2")});
+    b.wait();
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {2, 0}, {12, 1}, {22, 2}}));
+    // A version one writer dropped stays out, whoever still has it.
+    a.write(key(), {version(1, 0, "r1"), version(12, 1, "a2"), version(13, 12, "a3")});
+    a.wait();
+    EXPECT_EQ(listed(), (Listed{{1, 0}, {2, 0}, {22, 2}, {13, 1}}));
+    EXPECT_EQ(a.takeError(), QString());
+    EXPECT_EQ(b.takeError(), QString());
+    EXPECT_EQ(filesIn(folder()).size(), 5u) << filesIn(folder()).join(u' ').toStdString();
+}
+
+// Both writing at once, each on its own worker thread: the lock lets one
+// read, merge and write at a time, so the last of each is there in the end.
+TEST_F(TwoWriters, SavesAtOnceLoseNeithersLast)
+{
+    VersionStore a(folder()), b(folder());
+    a.find(key());
+    b.find(key());
+    for (quint64 i = 1; i <= 30; ++i) {
+        a.write(key(), {version(1, 0, "a"), version(100 + i, 1, "a")});
+        b.write(key(), {version(2, 0, "b"), version(200 + i, 2, "b")});
+        if (i % 3 == 0) {
+            a.wait();
+            b.wait();
+        }
+    }
+    a.wait();
+    b.wait();
+    const std::vector<std::pair<quint64, quint64>> found = listed();
+    EXPECT_LE(found.size(), kVersionsKeptPerDocument);
+    for (const std::pair<quint64, quint64>& last : {std::pair<quint64, quint64>{130, 1}, {230, 2}}) {
+        EXPECT_NE(std::find(found.begin(), found.end(), last), found.end()) << last.first;
+    }
+    EXPECT_EQ(a.takeError(), QString());
+    EXPECT_EQ(b.takeError(), QString());
+}
+
+// Two documents open on one file, saving by turns, as two windows do: a
+// conflict copy of either's last save finds its base after a restart.
+TEST_F(TwoWriters, TwoDocumentsOnOneFileKeepBothLines)
+{
+    writeBytes(key(), "0Bread\r\n0Milk\r\n");
+    {
+        ChecklistDocument first, second;
+        first.setVersionStore(std::make_shared<VersionStore>(folder()));
+        second.setVersionStore(std::make_shared<VersionStore>(folder()));
+        first.load(key());
+        second.load(key());
+        first.items()->Item(0)->setChecked(true);
+        ASSERT_TRUE(first.save({}));
+        second.insertItem(QStringLiteral("Tea"));
+        second.endNaming();
+        ASSERT_TRUE(second.save({}));
+    }
+    writeBytes(key(), "0Bread\r\n0Eggs\r\n0Milk\r\n");
+    ChecklistDocument reopened;
+    reopened.setVersionStore(std::make_shared<VersionStore>(folder()));
+    reopened.load(key());
+    for (const QStringList& copy : {QStringList{"[x] Bread", "Milk"}, QStringList{"Bread", "Milk", "Tea"}}) {
+        EXPECT_EQ(reopened.baseOfCopy(linesOf(copy)), linesOf({"Bread", "Milk"})) << copy.join(", ").toStdString();
+    }
+}
+
+// The laptop's side of the flows of a list edited on two machines: what its
+// Tickora did, then the conflict copy that arrived. The base for merging the
+// copy is the newest version both the copy and the list came from; one the
+// other machine may never have had would make it seem to undo what it never
+// saw.
+class LaptopSide {
+public:
+    LaptopSide(const QString& folder, const QString& file) : m_folder(folder), m_file(file) { restart(); }
+    ChecklistDocument& doc() { return *m_doc; }
+    void tick(const QString& caption, bool checked = true)
+    {
+        for (int i = 0; i < m_doc->items()->Count(); ++i) {
+            if (m_doc->items()->Item(i)->Caption() == caption)
+                m_doc->items()->Item(i)->setChecked(checked);
+        }
+    }
+    void add(const QString& caption)
+    {
+        m_doc->insertItem(caption);
+        m_doc->endNaming();
+    }
+    void save() { ASSERT_TRUE(m_doc->save({})); }
+    // The other machine's file arrives, and the window reads it.
+    void reload(const QByteArray& bytes)
+    {
+        writeBytes(m_file, bytes);
+        m_doc->load(m_file);
+    }
+    // Tickora closed and opened again, the file now holding `bytes` if given.
+    void restart(const QByteArray& bytes = {})
+    {
+        m_doc.reset();
+        if (!bytes.isEmpty())
+            writeBytes(m_file, bytes);
+        m_doc = std::make_unique<ChecklistDocument>();
+        m_doc->setVersionStore(std::make_shared<VersionStore>(m_folder));
+        m_doc->load(m_file);
+    }
+
+private:
+    QString m_folder, m_file;
+    std::unique_ptr<ChecklistDocument> m_doc;
+};
+
+const QByteArray kDesktops = "0Bread\r\n0Eggs\r\n0Milk\r\n"; // Eggs added to the first list
+
+struct CopyFlow {
+    const char* name;
+    std::function<void(LaptopSide&)> laptop;
+    QStringList copy;
+    std::optional<QStringList> base;
+    QStringList merged;
+};
+
+void PrintTo(const CopyFlow& flow, std::ostream* os) { *os << flow.name; }
+
+class BaseOfACopy : public VersionStoreTest, public ::testing::WithParamInterface<CopyFlow> {};
+
+TEST_P(BaseOfACopy, IsTheNewestVersionBothCameFrom)
+{
+    writeBytes(key(), "0Bread\r\n0Milk\r\n");
+    LaptopSide laptop(folder(), key());
+    GetParam().laptop(laptop);
+    const std::vector<DocumentLine> copy = linesOf(GetParam().copy);
+    const std::optional<std::vector<DocumentLine>> base = laptop.doc().baseOfCopy(copy);
+    ASSERT_EQ(base.has_value(), GetParam().base.has_value());
+    if (base) {
+        EXPECT_EQ(*base, linesOf(*GetParam().base));
+    }
+    // The merge the window then makes of the copy.
+    const MergeSide ours{laptop.doc().lines(), {}}, theirs{copy, {}};
+    const MergeResult merged = base ? mergeChecklists(*base, ours, theirs, SortMode::Alphabetical)
+                                    : mergeWithoutBase(ours, theirs, SortMode::Alphabetical);
+    EXPECT_EQ(merged.items, linesOf(GetParam().merged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, BaseOfACopy,
+    ::testing::Values(
+        // The laptop ticks Bread and saves; the desktop adds Eggs; Syncthing
+        // keeps the desktop's file and makes the laptop's the copy.
+        CopyFlow{"DesktopKept",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.reload(kDesktops);
+                 },
+                 {"[x] Bread", "Milk"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk"}},
+        // Two saves while apart: the second came from the first, which the
+        // desktop never had either.
+        CopyFlow{"TwoSavesApartDesktopKept",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.save();
+                     l.reload(kDesktops);
+                 },
+                 {"[x] Bread", "Milk", "Rice"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk", "Rice"}},
+        // The laptop's file kept: the desktop's version is the copy.
+        CopyFlow{"TwoSavesApartLaptopKept",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.save();
+                 },
+                 {"Bread", "Eggs", "Milk"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk", "Rice"}},
+        // Tickora closed after the saves; opened again on the desktop's file.
+        CopyFlow{"TwoSavesApartAcrossARestart",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.save();
+                     l.restart(kDesktops);
+                 },
+                 {"[x] Bread", "Milk", "Rice"},
+                 QStringList{"Bread", "Milk"},
+                 {"[x] Bread", "Eggs", "Milk", "Rice"}},
+        // More saves than versions are kept: the line keeps its start.
+        CopyFlow{"ManySavesApart",
+                 [](LaptopSide& l) {
+                     for (const char* caption : {"Rice", "Salt", "Tea", "Oil", "Jam"}) {
+                         l.add(QString::fromLatin1(caption));
+                         l.save();
+                     }
+                     l.reload(kDesktops);
+                 },
+                 {"Bread", "Jam", "Milk", "Oil", "Rice", "Salt", "Tea"},
+                 QStringList{"Bread", "Milk"},
+                 {"Bread", "Eggs", "Jam", "Milk", "Oil", "Rice", "Salt", "Tea"}},
+        // The machines met in between (the desktop's list read here): the
+        // line starts there, and the copy does not bring Eggs back.
+        CopyFlow{"MetInBetween",
+                 [](LaptopSide& l) {
+                     l.reload(kDesktops);
+                     l.tick("Bread");
+                     l.save();
+                     l.reload("0Bread\r\n0Milk\r\n0Tea\r\n"); // the desktop removed Eggs, added Tea
+                 },
+                 {"[x] Bread", "Eggs", "Milk"},
+                 QStringList{"Bread", "Eggs", "Milk"},
+                 {"[x] Bread", "Milk", "Tea"}},
+        // The copy is a version the list came from: it brings nothing, and
+        // the untick since holds.
+        CopyFlow{"CopyOfAVersionTheListCameFrom",
+                 [](LaptopSide& l) {
+                     l.tick("Bread");
+                     l.save();
+                     l.add("Rice");
+                     l.tick("Bread", false);
+                     l.save();
+                 },
+                 {"[x] Bread", "Milk"},
+                 QStringList{"[x] Bread", "Milk"},
+                 {"Bread", "Milk", "Rice"}},
+        // Only read here: nothing tells where the copy came from.
+        CopyFlow{"OnlyRead", [](LaptopSide&) {}, {"[x] Bread", "Tea"}, std::nullopt, {"[x] Bread", "Milk", "Tea"}}),
+    [](const ::testing::TestParamInfo<CopyFlow>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "document/BackgroundMerge.h"
 #include "document/ChecklistDocument.h"
+#include "document/VersionStore.h"
 #include "window/ChangedFileBar.h"
 #include "window/DocumentWatcher.h"
 
@@ -399,6 +400,48 @@ TEST_F(ChangedFile, TwoRenamesOfOneItemKeepBothCaptions)
     EXPECT_FALSE(changeBar()->btnKeepBoth->isVisible()) << "no question";
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(QApplication::focusWidget(), list());
+}
+
+// The same, but the other program is another window of the document here:
+// the versions it keeps tell its rename, so Milk renamed two ways is one
+// item renamed two ways, and the bar asks which to keep.
+TEST_F(ChangedFile, TwoRenamesOfOneItemInTwoWindowsAreAskedAbout)
+{
+    startWith("0Bread\r\n0Milk\r\n");
+    ChecklistDocument other;
+    auto store = std::make_shared<VersionStore>();
+    other.setVersionStore(store);
+    other.load(file);
+
+    press(Qt::Key_Down);
+    press(Qt::Key_Down); // Milk
+    press(Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "no editor open";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Oat milk");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(shown(), (QStringList{"Bread", "Oat milk"}));
+
+    ListItem* milk = other.items()->Item(1);
+    ASSERT_EQ(milk->Caption(), "Milk");
+    other.renaming(milk, QStringLiteral("Soy milk"));
+    milk->setCaption(QStringLiteral("Soy milk"));
+    ASSERT_TRUE(other.save({}));
+    store->wait(); // its versions are on disk before this window looks
+
+    ASSERT_TRUE(barShows("“Milk” was renamed here to “Oat milk” and by another program to “Soy milk”."));
+    EXPECT_TRUE(changeBar()->btnKeepBoth->isVisible());
+    EXPECT_EQ(shown(), (QStringList{"Bread", "Oat milk"})) << "nothing merged before the choice";
+    QTest::mouseClick(changeBar()->btnKeepTheirs, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shown() == QStringList{"Bread", "Soy milk"};
+        },
+        5000))
+        << shown().join(", ").toStdString();
+    EXPECT_TRUE(dlg->questions.empty());
 }
 
 // The bar's buttons are reached with Alt and their letter while the list has
