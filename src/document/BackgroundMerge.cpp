@@ -192,9 +192,12 @@ std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& w
         keptItems = base->items();
         baseItems = &keptItems;
     }
-    // A file shows no renames: theirs read as removals and additions.
+    // A file shows no renames: theirs read as removals and additions, unless
+    // it is a version another window here kept, with the renames it made.
+    const std::vector<CaptionRename> theirsRenames = ours.renamesIn(*ready->theirs);
     const MergeOursAhead known = ahead.get();
-    MergeInPlace merge = mergeInPlace(baseItems, oursItems, ours.renames, theirs.items(), {}, ours.mode, &known);
+    MergeInPlace merge = mergeInPlace(baseItems, oursItems, ours.renames, theirs.items(), theirsRenames, ours.mode,
+                                      &known);
     if (merge.rest.account.conflicts.empty()) {
         ready->plan = ChecklistDocument::planMerge(ours, merge);
         ready->result.account = std::move(merge.rest.account);

@@ -390,18 +390,23 @@ std::shared_ptr<const ChecklistDocument::MergeSnapshot> ChecklistDocument::merge
 
 std::vector<CaptionRename> ChecklistDocument::MergeSnapshot::renamesIn(const std::vector<DocumentLine>& theirs) const
 {
+    return renamesIn(*KeptItems::of(theirs));
+}
+
+std::vector<CaptionRename> ChecklistDocument::MergeSnapshot::renamesIn(const KeptItems& theirs) const
+{
     if (!store || versionsKey.isEmpty())
         return {};
     std::vector<StoredVersion> written;
     for (StoredVersion& v : store->listed(versionsKey)) {
-        if (!v.renames.empty() && v.count == qint64(theirs.size())
+        if (!v.renames.empty() && v.count == qint64(theirs.items.size())
             && std::find(ownVersions.begin(), ownVersions.end(), v.id) == ownVersions.end())
             written.push_back(std::move(v));
     }
     if (written.empty())
         return {};
     // A version's file holds its items as the document's file does, in its order.
-    const QByteArray hash = QCryptographicHash::hash(encodeVersion(*KeptItems::of(theirs)), QCryptographicHash::Sha1);
+    const QByteArray hash = QCryptographicHash::hash(encodeVersion(theirs), QCryptographicHash::Sha1);
     for (const StoredVersion& v : written) {
         if (v.hash != hash)
             continue;

@@ -208,6 +208,7 @@ public:
         // is a version it kept: a file alone shows them as a removal and an
         // addition. Ours are not theirs. Reads the versions index; on any
         // thread.
+        std::vector<CaptionRename> renamesIn(const KeptItems& theirs) const;
         std::vector<CaptionRename> renamesIn(const std::vector<DocumentLine>& theirs) const;
     };
     std::shared_ptr<const MergeSnapshot> mergeSnapshot() const;
