@@ -219,13 +219,13 @@ TEST_F(ChangedFile, ModifiedMergesTheirChangesAsOneStepToUndo)
 
     // Our list no longer holds theirs: Save asks before writing over it.
     dlg->answers = {mrNo};
-    action("Save1")->trigger();
+    saveNow();
     ASSERT_EQ(questionTexts(), QStringList{theirsQuestion()});
     EXPECT_EQ(dlg->questions[0].kind, dkConfirmation);
     EXPECT_EQ(dlg->questions[0].buttons, TDialogButtons(dbYes | dbNo));
     EXPECT_EQ(readFile(file), theirBytes());
     dlg->answers = {mrYes};
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n"));
     EXPECT_FALSE(document().isModified());
 }
@@ -243,6 +243,8 @@ TEST_F(ChangedFile, SaveAfterAMergeWritesTheMergedListWithoutAsking)
     EXPECT_TRUE(changeBar()->btnUndoMerge->isEnabled());
 
     press(Qt::Key_S, Qt::ControlModifier);
+
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty()) << "the file's version is part of the list";
     EXPECT_EQ(readFile(file), QByteArray("0Apples\r\n1Bread\r\n0Eggs\r\n1Milk\r\n0Tea\r\n"));
     EXPECT_FALSE(document().isModified());
@@ -286,7 +288,7 @@ TEST_F(ChangedFile, TheSameChangesOnBothSidesNeedNoMerge)
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Milk"}));
     EXPECT_EQ(action("Undo1")->text(), "&Undo Tick");
     EXPECT_TRUE(document().isModified());
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_TRUE(dlg->questions.empty()) << "the file holds what the list does";
 }
 
@@ -306,11 +308,11 @@ TEST_F(ChangedFile, WhileANameIsTypedTheBarAsksAndSaveAsks)
     EXPECT_TRUE(changeBar()->btnKeepMine->isVisible());
 
     dlg->answers = {mrNo};
-    action("Save1")->trigger();
+    saveNow();
     ASSERT_EQ(questionTexts(), QStringList{theirsQuestion()});
     EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Milk\r\n0Jam\r\n"));
     dlg->answers = {mrYes};
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Milk\r\n0Tea\r\n"));
     EXPECT_FALSE(document().isModified());
     settle();
@@ -324,7 +326,7 @@ TEST_F(ChangedFile, KeepMineDropsTheMergeAndTheNextSaveWritesWithoutAsking)
     EXPECT_FALSE(changeBar()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), list());
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n"));
 
@@ -493,6 +495,7 @@ protected:
         press(Qt::Key_Down);
         press(Qt::Key_Space);
         press(Qt::Key_S, Qt::ControlModifier);
+        waitForSave();
         ASSERT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
         settle();
         press(Qt::Key_Insert);
@@ -518,6 +521,8 @@ TEST_F(ConflictCopyBeside, AtOpenItIsMergedAndTrashedOnceSaved)
     EXPECT_TRUE(QFile::exists(copy)) << "not before the merged list is saved";
 
     press(Qt::Key_S, Qt::ControlModifier);
+
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
     EXPECT_FALSE(QFile::exists(copy));
@@ -538,6 +543,7 @@ TEST_F(ConflictCopyBeside, WhileOpenItMergesFromTheVersionBothCameFrom)
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     ASSERT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
     settle();
 
@@ -554,6 +560,7 @@ TEST_F(ConflictCopyBeside, WhileOpenItMergesFromTheVersionBothCameFrom)
     press(Qt::Key_Down);
     press(Qt::Key_Space); // ticks Bread by hand
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_TRUE(QFile::exists(path(kCopy)));
     EXPECT_FALSE(inTrash(kCopy));
@@ -568,6 +575,7 @@ TEST_F(ConflictCopyBeside, WhenOursWonTheCopyMergesFromTheVersionOursCameFrom)
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     settle();
     writeFile(kCopy, "0Bread\r\n0Eggs\r\n0Milk\r\n");
     ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added."));
@@ -593,6 +601,8 @@ TEST_F(ConflictCopyBeside, WithUnsavedChangesTheFileSetAsideIsNotItsBase)
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk", "Rice"}));
 
     press(Qt::Key_S, Qt::ControlModifier);
+
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n0Rice\r\n"));
     EXPECT_TRUE(inTrash(kCopy));
@@ -629,6 +639,7 @@ TEST_F(ConflictCopyBeside, ACopyOfTheListIsKeptWhileTheFileIsReplaced)
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
     EXPECT_FALSE(inTrash(kCopy));
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
     EXPECT_TRUE(inTrash(kCopy));
 }

@@ -80,7 +80,7 @@ TEST_F(Documents, SaveWritesTheShownOrder)
     action("SortByChecked")->trigger();
     document().setFile(path("shop.tkr"));
     modify();
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(path("shop.tkr")), QByteArray("12 cups\r\n1Milk\r\n0Bread\r\n0\xc3\x9cn\xc3\xaf"
                                                      "c\xc3\xb6"
                                                      "d\xc3\xa9\r\n"));
@@ -92,7 +92,7 @@ TEST_F(Documents, SaveWritesTheShownOrder)
     EXPECT_EQ(shown(), (QStringList{"[x] 2 cups", "Bread", "[x] Milk", "Ünïcödé"}));
     list()->Items()->Clear();
     modify();
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(path("shop.tkr")), QByteArray());
     restart({path("shop.tkr")});
     EXPECT_EQ(shown(), QStringList{});
@@ -115,7 +115,7 @@ TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
     fill({"a"});
     modify();
     dlg->files = {std::nullopt};
-    action("Save1")->trigger();
+    saveNow();
     ASSERT_EQ(dlg->fileRequests.size(), 1u);
     EXPECT_EQ(dlg->fileRequests[0].fileName, "Untitled.tkr");
     EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
@@ -124,7 +124,7 @@ TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
     EXPECT_FALSE(QFile::exists(path("Untitled.tkr")));
 
     dlg->files = {path("named")}; // typed without extension
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(path("named.tkr")), "0a\r\n");
     EXPECT_EQ(document().file(), path("named.tkr"));
     EXPECT_FALSE(document().isModified());
@@ -164,7 +164,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileAndTheMark)
     document().setFile(path("gone/keep.tkr"));
     writeFile("gone", "not a folder");
     dlg->answers = {mrOk};
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(lastError(),
               "Cannot create file " + path("gone/keep.tkr") + " (not a directory) EFCreateError in Save1 in Tickora");
     EXPECT_TRUE(document().isModified());
@@ -471,7 +471,7 @@ TEST_F(Documents, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError)
     const std::string result = onFullDisk(8, [&] {
         part<DebugLog>("DebugLog1")->setEnabled(false); // the log lives on the same full disk
         dlg->answers = {mrOk};
-        action("Save1")->trigger();
+        saveNow();
         return (lastError() + (document().isModified() ? " | modified | " : " | clean | ") + statusBar()->PanelText(0)
                 + " | " + shown().join(","))
             .toStdString();
@@ -510,6 +510,7 @@ TEST_P(FailedSave, SaysWhichFileAndWhy)
         part<DebugLog>("DebugLog1")->setEnabled(false);
         dlg->answers = {mrOk};
         QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        waitForSave();
         return (lastError() + (document().isModified() ? " | modified" : " | clean")).toStdString();
     });
     EXPECT_EQ(result, "Cannot create file " + file.toStdString() + " (" + c.reason
@@ -544,7 +545,7 @@ TEST_F(Documents, WritableDocumentInAReadOnlyFolderIsSavedInPlace)
     const std::string result = inChild([&] {
         part<DebugLog>("DebugLog1")->setEnabled(false);
         dlg->answers = {mrOk};
-        action("Save1")->trigger();
+        saveNow();
         return (lastError() + (document().isModified() ? "modified" : "clean")).toStdString();
     });
     QFile::setPermissions(path("shared"), QFile::Permissions(0x7755));
