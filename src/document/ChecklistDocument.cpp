@@ -33,6 +33,8 @@ struct ChecklistDocument::Saving {
     quint64 generation = 0; // of the items as the copy began
     bool stale = false;     // the items were put in another order meanwhile
     int restarts = 0;
+    quint64 number = 0;             // of the saves of this document, counted up
+    bool ended = false;             // the worker has told that its write returned
     ItemHistory::State state;       // the history as the copy was made
     QTimer slice;                   // the next slice, once events have run
     std::future<FileStamp> writing; // valid once the copy is written; the file's stamp after the write
@@ -246,6 +248,7 @@ bool ChecklistDocument::startSave(const Ui& ui)
         return false;
     m_saving = std::make_unique<Saving>();
     Saving& saving = *m_saving;
+    saving.number = ++m_saves;
     saving.path = file();
     saving.generation = m_items.ChangeGeneration();
     saving.copy->reserve(std::size_t(m_items.Count()));
@@ -336,35 +339,48 @@ void ChecklistDocument::failSave(std::exception_ptr why)
     std::promise<FileStamp> failed;
     failed.set_exception(std::move(why));
     saving.writing = failed.get_future();
+    tellEnded(saving.number);
+}
+
+void ChecklistDocument::tellEnded(quint64 number)
+{
+    // Posted by the worker as its write returns, a moment before its
+    // outcome is set: from then on endSave waits for that moment. A save
+    // told of after another call has taken its outcome is not the one under way.
     QMetaObject::invokeMethod(
-        this, [this] { emit saveEnded(); }, Qt::QueuedConnection);
+        this,
+        [this, number] {
+            if (m_saving && m_saving->number == number)
+                m_saving->ended = true;
+            emit saveEnded();
+        },
+        Qt::QueuedConnection);
 }
 
 void ChecklistDocument::startWrite(Saving& saving)
 {
-    saving.writing =
-        std::async(std::launch::async,
-                   [this, path = saving.path, copy = std::shared_ptr<const KeptItems>(saving.copy), hook = OnWriter] {
-                       // Told on this document's thread however the write ends.
-                       const auto ended = qScopeGuard([this] {
-                           QMetaObject::invokeMethod(
-                               this, [this] { emit saveEnded(); }, Qt::QueuedConnection);
-                       });
-                       if (hook)
-                           hook();
-                       writeDocument(path, qsizetype(copy->items.size()), [&copy](qsizetype i) {
-                           const KeptItems::Item& item = copy->items[std::size_t(i)];
-                           return DocumentItem{item.caption(), item.checked};
-                       });
-                       // Taken before anyone else can write the file: the version written is this one.
-                       return FileStamp::of(path);
-                   });
+    saving.writing = std::async(std::launch::async,
+                                [this, path = saving.path, copy = std::shared_ptr<const KeptItems>(saving.copy),
+                                 hook = OnWriter, number = saving.number] {
+                                    // Told on this document's thread however the write ends.
+                                    const auto ended = qScopeGuard([this, number] { tellEnded(number); });
+                                    if (hook)
+                                        hook();
+                                    writeDocument(path, qsizetype(copy->items.size()), [&copy](qsizetype i) {
+                                        const KeptItems::Item& item = copy->items[std::size_t(i)];
+                                        return DocumentItem{item.caption(), item.checked};
+                                    });
+                                    // Taken before anyone else can write the file: the version written is this one.
+                                    return FileStamp::of(path);
+                                });
 }
 
 void ChecklistDocument::endSave()
 {
     using namespace std::chrono_literals;
-    if (!m_saving || !m_saving->writing.valid() || m_saving->writing.wait_for(0s) != std::future_status::ready)
+    if (!m_saving || !m_saving->writing.valid())
+        return;
+    if (!m_saving->ended && m_saving->writing.wait_for(0s) != std::future_status::ready)
         return;
     const std::unique_ptr<Saving> done = std::move(m_saving);
     FileStamp stamp;

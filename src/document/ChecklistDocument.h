@@ -249,6 +249,8 @@ private:
     struct Saving;
     std::unique_ptr<Saving> m_saving;
     std::optional<Ui> m_saveNext; // the save taken after the one under way
+    quint64 m_saves = 0;
+    void tellEnded(quint64 number);
     // A slice of the copy, or all that is left of it; then starts the write.
     void copyForSave(bool whole = false);
     void writeCopy();

@@ -147,8 +147,9 @@ TEST_F(BackgroundSave, TheOutcomeIsToldOnlyOnceTheWriteHasEnded)
     EXPECT_TRUE(doc.isSaving());
     EXPECT_TRUE(doc.isModified());
     gate.open();
-    doc.waitForWrite();
-    EXPECT_TRUE(ended.wait(5000)) << "told on the document's thread";
+    // Told on the document's thread as the write returns, which may be a
+    // moment before the worker has set its outcome: endSave takes it all the same.
+    ASSERT_TRUE(ended.wait(5000));
     EXPECT_TRUE(saved.isEmpty()) << "told by endSave";
     doc.endSave();
     EXPECT_EQ(saved.count(), 1);
