@@ -359,20 +359,25 @@ void ChecklistDocument::tellEnded(quint64 number)
 
 void ChecklistDocument::startWrite(Saving& saving)
 {
-    saving.writing = std::async(std::launch::async,
-                                [this, path = saving.path, copy = std::shared_ptr<const KeptItems>(saving.copy),
-                                 hook = OnWriter, number = saving.number] {
-                                    // Told on this document's thread however the write ends.
-                                    const auto ended = qScopeGuard([this, number] { tellEnded(number); });
-                                    if (hook)
-                                        hook();
-                                    writeDocument(path, qsizetype(copy->items.size()), [&copy](qsizetype i) {
-                                        const KeptItems::Item& item = copy->items[std::size_t(i)];
-                                        return DocumentItem{item.caption(), item.checked};
-                                    });
-                                    // Taken before anyone else can write the file: the version written is this one.
-                                    return FileStamp::of(path);
-                                });
+    const auto write = [this, path = saving.path, copy = std::shared_ptr<const KeptItems>(saving.copy), hook = OnWriter,
+                        number = saving.number] {
+        // Told on this document's thread however the write ends.
+        const auto ended = qScopeGuard([this, number] { tellEnded(number); });
+        if (hook)
+            hook();
+        const std::size_t count = copy->items.size();
+        writeDocument(path, qsizetype(count), [&copy, count](qsizetype i) {
+            // The captions of a sorted list lie scattered: fetched ahead,
+            // they have arrived by the time they are written.
+            if (std::size_t(i) + 16 < count)
+                __builtin_prefetch(copy->items[std::size_t(i) + 16].data);
+            const KeptItems::Item& item = copy->items[std::size_t(i)];
+            return DocumentItem{item.caption(), item.checked};
+        });
+        // Taken before anyone else can write the file: the version written is this one.
+        return FileStamp::of(path);
+    };
+    saving.writing = std::async(std::launch::async, write);
 }
 
 void ChecklistDocument::endSave()
