@@ -178,6 +178,8 @@ void BM_SaveInBackground(benchmark::State& state)
     doc.setFile(g_dir->filePath(QStringLiteral("saved-background.tkr")));
     double holdMs = 0, startMs = 0;
     for (auto _ : state) {
+        // What the load and the save before left to do is not this save's.
+        QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
         doc.startSave({});

@@ -298,7 +298,9 @@ void ChecklistDocument::copyForSave(bool whole)
     while (saving.next < count) {
         // The clock is read once per stretch of items: reading it costs more than copying one.
         const qint64 before = clock.nsecsElapsed();
-        const int end = std::min(count, saving.next + 4096);
+        // At ten million items a stretch of 4096 took 5 ms (the copy's new
+        // pages, the items fetched from afar): short ones keep the slice in its budget.
+        const int end = std::min(count, saving.next + 1024);
         for (int i = saving.next; i < end; ++i) {
             prefetchItemsAhead(std::size_t(i), std::size_t(count),
                                [this](std::size_t j) { return m_items.Item(int(j)); });
