@@ -33,11 +33,11 @@ struct ChecklistDocument::Saving {
     quint64 generation = 0; // of the items as the copy began
     bool stale = false;     // the items were put in another order meanwhile
     int restarts = 0;
-    quint64 number = 0;             // of the saves of this document, counted up
-    bool ended = false;             // the worker has told that its write returned
-    ItemHistory::State state;       // the history as the copy was made
-    QTimer slice;                   // the next slice, once events have run
-    std::future<FileStamp> writing; // valid once the copy is written; the file's stamp after the write
+    quint64 number = 0;               // of the saves of this document, counted up
+    bool ended = false;               // the worker has told that its write returned
+    ItemHistory::State state;         // the history as the copy was made
+    QTimer slice;                     // the next slice, once events have run
+    std::future<WrittenFile> writing; // valid once the copy is written; the file as the write left it
 };
 
 ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_history(&m_items)
@@ -338,7 +338,7 @@ void ChecklistDocument::failSave(std::exception_ptr why)
     Saving& saving = *m_saving;
     saving.slice.stop();
     disconnect(&m_items, nullptr, &saving.slice, nullptr);
-    std::promise<FileStamp> failed;
+    std::promise<WrittenFile> failed;
     failed.set_exception(std::move(why));
     saving.writing = failed.get_future();
     tellEnded(saving.number);
@@ -376,8 +376,13 @@ void ChecklistDocument::startWrite(Saving& saving)
             const KeptItems::Item& item = copy->items[std::size_t(i)];
             return DocumentItem{item.caption(), item.checked};
         });
-        // Taken before anyone else can write the file: the version written is this one.
-        return FileStamp::of(path);
+        // Taken before anyone else can write the file: the version written
+        // is this one. The file watch would otherwise read it all again on
+        // the window's thread to know it.
+        WrittenFile written;
+        written.stamp = FileStamp::of(path);
+        written.hash = hashFile(path);
+        return written;
     };
     saving.writing = std::async(std::launch::async, write);
 }
@@ -390,9 +395,9 @@ void ChecklistDocument::endSave()
     if (!m_saving->ended && m_saving->writing.wait_for(0s) != std::future_status::ready)
         return;
     const std::unique_ptr<Saving> done = std::move(m_saving);
-    FileStamp stamp;
+    WrittenFile written;
     try {
-        stamp = done->writing.get();
+        written = done->writing.get();
     } catch (...) {
         // The old file is as it was and the mark stays; the next save is the user's to ask for.
         m_saveNext.reset();
@@ -402,8 +407,10 @@ void ChecklistDocument::endSave()
     // The state copied is what the file holds now, whatever was done since.
     m_history.setClean(done->state);
     m_history.markBase(done->state);
-    keepWritten(done->path, done->copy, stamp);
+    keepWritten(done->path, done->copy, written.stamp);
     sessionChange([&] { m_session.Modified = !m_history.isClean(); });
+    m_writtenFile = std::move(written);
+    const auto told = qScopeGuard([this] { m_writtenFile.reset(); });
     emit saved(done->path);
     if (m_saveNext) {
         const Ui next = *std::exchange(m_saveNext, std::nullopt);

@@ -91,6 +91,9 @@ public:
     // Waits until the write under way has ended (its copy made at once if
     // need be); saveEnded, once delivered, has endSave tell its outcome.
     void waitForWrite();
+    // The file as the save just told of (saved) left it, stamped and hashed
+    // on the worker right after its write; unset after a save on this thread.
+    const std::optional<WrittenFile>& writtenFile() const { return m_writtenFile; }
     // Runs on the worker thread before each write (a test holds it there).
     std::function<void()> OnWriter;
     // New: an empty document without a file (the caller has asked first).
@@ -250,6 +253,7 @@ private:
     std::unique_ptr<Saving> m_saving;
     std::optional<Ui> m_saveNext; // the save taken after the one under way
     quint64 m_saves = 0;
+    std::optional<WrittenFile> m_writtenFile;
     void tellEnded(quint64 number);
     // A slice of the copy, or all that is left of it; then starts the write.
     void copyForSave(bool whole = false);

@@ -138,7 +138,7 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     connect(&document, &ChecklistDocument::saved, this, guarded(parent, [this](const QString& path) {
         trashCopies(path);
         forgetMerge();
-        m_watch->saved(path);
+        m_watch->saved(path, m_document.writtenFile());
     }));
     connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] {
         forgetMerge();
