@@ -144,4 +144,7 @@ for mode in a u c; do
     idle
     AFTER=ctrl+z measure "Uncheck All, Yes, mode $mode" "alt+t u" key:Return
 done
+# Save after a tick (set up, not measured): the UI thread's part, the copy
+# of the items and the end of the save told; the write is a worker's.
+measure "save (Ctrl+S)" space key:ctrl+s
 stop_app

@@ -16,10 +16,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +163,111 @@ void BM_SaveDocument(benchmark::State& state)
         w.form.document().save({}); // named: Save writes without a question
 }
 
+// Save as the window's command makes it: the copy of the items on the
+// window's thread, in slices between events, and the write on a worker.
+// The time is the wall time until the save has ended and been told;
+// holdMs is the longest the window's thread was held at a time by it
+// (the start, a slice, the end told), copyMs the start and the slices
+// together. The versions kept are written between the saves, untimed.
+void BM_SaveInBackground(benchmark::State& state)
+{
+    const QString path = documentOf(int(state.range(0)));
+    BenchWindow w(g_dir->path());
+    ChecklistDocument& doc = w.form.document();
+    doc.load(path);
+    doc.setFile(g_dir->filePath(QStringLiteral("saved-background.tkr")));
+    // The window settles after the load first: at ten million items the
+    // first save straight after it was once held 66 ms and more, which did
+    // not come back once the window had run idle for a moment.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QCoreApplication::processEvents();
+    double holdMs = 0, startMs = 0;
+    for (auto _ : state) {
+        // What the save before left to do is not this save's.
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        doc.startSave({});
+        const qint64 started = clock.nsecsElapsed();
+        qint64 longest = started;
+        // Events as the window's loop would run them, each call timed: a
+        // slice of the copy, the end of the save.
+        while (doc.isSaving()) {
+            const qint64 before = clock.nsecsElapsed();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, clock.nsecsElapsed() - before);
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        holdMs = std::max(holdMs, double(longest) / 1e6);
+        startMs += double(started) / 1e6;
+        doc.versionStore()->wait();
+    }
+    state.counters["holdMs"] = holdMs;
+    state.counters["startMs"] = benchmark::Counter(startMs, benchmark::Counter::kAvgIterations);
+}
+
+// The worker's part of a save: the copy of the items written through the
+// checked writer, with its sync, rename and the sync of the folder.
+void BM_WriteCopy(benchmark::State& state)
+{
+    BenchWindow w(g_dir->path());
+    ChecklistDocument& doc = w.form.document();
+    doc.load(documentOf(int(state.range(0))));
+    const std::shared_ptr<const ChecklistDocument::MergeSnapshot> copy = doc.mergeSnapshot();
+    const QString target = g_dir->filePath(QStringLiteral("copy-written.tkr"));
+    for (auto _ : state) {
+        const std::size_t count = copy->captions.size();
+        writeDocument(target, qsizetype(count), [&copy, count](qsizetype i) {
+            // As the worker does: the scattered captions fetched ahead.
+            if (std::size_t(i) + 16 < count)
+                __builtin_prefetch(copy->captions[std::size_t(i) + 16].data());
+            return DocumentItem{copy->captions[std::size_t(i)], copy->checked[std::size_t(i)] != 0};
+        });
+    }
+}
+
+// The floor of a save: the bytes Save writes put in a file with one
+// write, cut to their length and synced (write, ftruncate, fdatasync).
+void BM_WriteAndSyncFloor(benchmark::State& state)
+{
+    const QString saved = g_dir->filePath(QStringLiteral("floor-source.tkr"));
+    {
+        BenchWindow w(g_dir->path());
+        w.form.document().load(documentOf(int(state.range(0))));
+        w.form.document().setFile(saved);
+        w.form.document().save({});
+    }
+    QFile source(saved);
+    if (!source.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the saved file cannot be read");
+        return;
+    }
+    const QByteArray bytes = source.readAll();
+    const QByteArray target = g_dir->filePath(QStringLiteral("floor.tkr")).toLocal8Bit();
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) {
+        state.SkipWithError("the floor's file cannot be made");
+        return;
+    }
+    for (auto _ : state) {
+        bool ok = ::lseek(fd, 0, SEEK_SET) == 0;
+        for (qsizetype done = 0; ok && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            ok = n > 0;
+            done += n;
+        }
+        ok = ok && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fdatasync(fd) == 0;
+        if (!ok) {
+            state.SkipWithError("the floor's write failed");
+            break;
+        }
+    }
+    ::close(fd);
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
 // Save alone, with the versions kept on disk written between the saves:
 // what the save holds the window's thread for, and (versionsMs) what the
 // worker then takes to write the new version and the index.
@@ -264,13 +371,17 @@ BENCHMARK(BM_ReadDocumentTexts)->Arg(1000000)->Unit(benchmark::kMillisecond)->Mi
 BENCHMARK(BM_FirstGroupSwitchAfterLoad)->ArgsProduct({{1000000}, {1, 2}})->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SaveDocument)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SaveDocumentThenVersions)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_SaveInBackground)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseManualTime();
+BENCHMARK(BM_WriteCopy)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_WriteAndSyncFloor)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_PlainBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_FairBaseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {
-    // Ten million items take gigabytes: opened only when asked for
-    // (TICKORA_BENCH_10M=1), in alphabetical order, beside the floor.
+    // Ten million items take gigabytes and most of a minute to make: only
+    // when asked for (TICKORA_BENCH_10M=1). Opened in alphabetical order,
+    // beside the floor; saved on the window's thread and in the background.
     if (qEnvironmentVariableIntValue("TICKORA_BENCH_10M") == 1) {
         benchmark::RegisterBenchmark("BM_OpenSavedOrder", &BM_OpenSavedOrder)
             ->Args({10000000, 0})
@@ -284,6 +395,20 @@ int main(int argc, char** argv)
             ->Arg(10000000)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_SaveDocument", BM_SaveDocument)
+            ->Arg(10000000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_SaveInBackground", BM_SaveInBackground)
+            ->Arg(10000000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("BM_WriteAndSyncFloor", BM_WriteAndSyncFloor)
+            ->Arg(10000000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
     }
     return runWindowBenchmarks(argc, argv, &g_dir);
 }

@@ -15,6 +15,8 @@ public:
     {
     }
     ListItem* shown = nullptr;
+    // Each step has a number of its own, counted up: a state names its last step by it.
+    quint64 number = 0;
     // The rename the step makes, if it is one.
     virtual const Rename* rename() const { return nullptr; }
 
@@ -303,10 +305,11 @@ private:
 
 } // namespace
 
-ItemHistory::ItemHistory(ListItems* items, QObject* parent) : QObject(parent), m_items(items)
+ItemHistory::ItemHistory(ListItems* items, QObject* parent) : QObject(parent), m_items(items), m_clean(State{})
 {
+    // The clean state is kept here rather than by the stack, which can only
+    // mark the state it is at: a save that ends later marks an earlier one.
     connect(&m_stack, &QUndoStack::indexChanged, this, &ItemHistory::changed);
-    connect(&m_stack, &QUndoStack::cleanChanged, this, &ItemHistory::changed);
     // Steps would name items that are gone.
     connect(items, &ListItems::itemAboutToBeDeleted, this, [this] {
         if (!m_applying)
@@ -331,9 +334,28 @@ void ItemHistory::push(Step* step)
         collectRenames(m_stack.index(), m_base, true, m_dropped);
         m_base = m_stack.index();
     }
+    step->number = ++m_steps;
     m_applying = true;
     const auto applied = qScopeGuard([this] { m_applying = false; });
     m_stack.push(step);
+}
+
+ItemHistory::State ItemHistory::state() const
+{
+    const int index = m_stack.index();
+    return State{m_era, index, index > 0 ? static_cast<const Step*>(m_stack.command(index - 1))->number : 0};
+}
+
+void ItemHistory::setClean(const State& state)
+{
+    m_clean = state;
+    emit changed();
+}
+
+void ItemHistory::setNoneSaved()
+{
+    m_clean.reset();
+    emit changed();
 }
 
 ListItem* ItemHistory::insert(const QString& caption)
@@ -393,6 +415,23 @@ void ItemHistory::markBase()
     m_dropped.clear();
 }
 
+void ItemHistory::markBase(const State& state)
+{
+    // Reached from the state by undo and redo alone, the renames since are
+    // those of the steps between; the steps dropped since lay past it and
+    // were undone, so they add none. Unreachable, what led away from it is
+    // not known: the merge then sees those renames as removals and additions.
+    const bool reachable = state.era == m_era && state.index <= m_stack.count()
+                        && (state.index == 0
+                            || static_cast<const Step*>(m_stack.command(state.index - 1))->number == state.last);
+    if (!reachable) {
+        markBase();
+        return;
+    }
+    m_base = state.index;
+    m_dropped.clear();
+}
+
 void ItemHistory::collectRenames(int first, int last, bool back, std::vector<Rename>& out) const
 {
     for (int k = 0; k < last - first; ++k) {
@@ -437,6 +476,9 @@ void ItemHistory::clear()
     m_stack.clear();
     m_base = 0;
     m_dropped.clear();
+    // An emptied list starts clean, as a new history does.
+    ++m_era;
+    setClean();
 }
 
 QString ItemHistory::shown(const QString& name)

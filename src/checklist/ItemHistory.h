@@ -84,6 +84,11 @@ public:
     // ---- the renames since the version a merge starts from
     // The list now stands as that version: the renames start afresh.
     void markBase();
+    // The list stood as that version at `state` (see below), where it may
+    // since have moved on. A state the history can no longer reach marks
+    // the list as it stands now.
+    struct State;
+    void markBase(const State& state);
     struct Rename {
         QString from;
         QString to;
@@ -105,13 +110,27 @@ public:
     QString redoText() const { return shown(m_stack.redoText()); }
     int count() const { return m_stack.count(); }
 
+    // A state the items reach by undo and redo: the steps done to get there.
+    // A save written in the background takes it as it starts and marks it
+    // saved once the file is on disk, whatever was done in between.
+    struct State {
+        quint64 era = 0;  // of the history, counted up by each clear
+        int index = 0;    // steps done
+        quint64 last = 0; // the number of the last step done; 0 for none
+        friend bool operator==(const State&, const State&) = default;
+    };
+    State state() const;
+
     // The items are as they were saved.
-    bool isClean() const { return m_stack.isClean(); }
-    void setClean() { m_stack.setClean(); }
+    bool isClean() const { return m_clean && *m_clean == state(); }
+    void setClean() { setClean(state()); }
+    // The items were saved as they stood at `state`. Once the steps undone
+    // past it are replaced by another, it is never reached again.
+    void setClean(const State& state);
     // No state of the history is what the file holds any more (the file was
     // changed or removed elsewhere, or the items came from a recovery): undo
     // never reaches an unmodified document until the next save.
-    void setNoneSaved() { m_stack.resetClean(); }
+    void setNoneSaved();
     void clear();
 
     class Step;
@@ -129,8 +148,11 @@ private:
     void collectRenames(int first, int last, bool back, std::vector<Rename>& out) const;
     ListItems* m_items;
     QUndoStack m_stack;
-    ListItem* m_naming = nullptr;  // the item being named, while its insert is the last step
-    bool m_applying = false;       // a step is changing the list: its changes are its own
-    int m_base = 0;                // the stack's index at markBase
+    ListItem* m_naming = nullptr; // the item being named, while its insert is the last step
+    bool m_applying = false;      // a step is changing the list: its changes are its own
+    int m_base = 0;               // the stack's index at markBase
+    std::optional<State> m_clean; // the state saved; unset when none is
+    quint64 m_era = 0;
+    quint64 m_steps = 0;           // steps ever pushed: each one's number
     std::vector<Rename> m_dropped; // undone renames of steps since dropped, between the base and the index
 };

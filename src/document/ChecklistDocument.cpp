@@ -4,12 +4,44 @@
 #include "document/Recovery.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <utility>
+
+namespace {
+// The longest slice of the copy a save makes: half a frame, the other half is the window's.
+constexpr qint64 kSaveSliceNs = 8'000'000;
+// A copy begun again this many times because the list changed between its
+// slices is made in one go the next time: a list edited without pause is
+// saved all the same.
+constexpr int kSliceRestarts = 2;
+} // namespace
+
+// A save in the background: the copy of the items being made, then written.
+struct ChecklistDocument::Saving {
+    QString path;
+    std::shared_ptr<KeptItems> copy = std::make_shared<KeptItems>();
+    // The list's captions as each slice found them: a slice copies only
+    // captions that lie in what it holds, whatever the list does later.
+    std::vector<CaptionStore::Hold> held;
+    int next = 0;           // the first item not yet copied
+    quint64 generation = 0; // of the items as the copy began
+    bool stale = false;     // the items were put in another order meanwhile
+    int restarts = 0;
+    quint64 number = 0;               // of the saves of this document, counted up
+    bool ended = false;               // the worker has told that its write returned
+    ItemHistory::State state;         // the history as the copy was made
+    // The renames made since the base up to that state, kept with the version.
+    std::vector<ItemHistory::Rename> renames;
+    QTimer slice;                     // the next slice, once events have run
+    std::future<WrittenFile> writing; // valid once the copy is written; the file as the write left it
+};
 
 ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_history(&m_items)
 {
@@ -47,6 +79,9 @@ ChecklistDocument::ChecklistDocument(QObject* parent) : QObject(parent), m_histo
 
 ChecklistDocument::~ChecklistDocument()
 {
+    // The write under way ends before its file is let go; nobody is told of it any more.
+    if (m_saving && m_saving->writing.valid())
+        m_saving->writing.wait();
     // The history gives back the items it holds as it goes: no change of the document.
     blockSignals(true);
     m_items.OnChange = nullptr;
@@ -153,6 +188,13 @@ void ChecklistDocument::write()
     const std::vector<ItemHistory::Rename> renames = m_history.renamesSinceBase();
     m_history.setClean();
     m_history.markBase();
+    keepWritten(path, std::move(written), FileStamp::of(path), renames);
+    emit saved(path);
+}
+
+void ChecklistDocument::keepWritten(const QString& path, Kept written, const FileStamp& stamp,
+                                    const std::vector<ItemHistory::Rename>& renames)
+{
     setBase(std::move(written));
     if (m_store) {
         // Written to another file (Save as, recovered changes), the items
@@ -164,12 +206,12 @@ void ChecklistDocument::write()
             m_versions.clear();
         }
     }
-    keepVersion(true, FileStamp::of(path), renames);
-    emit saved(path);
+    keepVersion(true, stamp, renames);
 }
 
 bool ChecklistDocument::save(const Ui& ui)
 {
+    finishSave();
     Ui own = ui;
     own.write = [this] { write(); };
     return sessionChange([&] { return m_session.save(own); }) == DocumentSession::SaveOutcome::Written;
@@ -177,6 +219,7 @@ bool ChecklistDocument::save(const Ui& ui)
 
 bool ChecklistDocument::saveAs(const Ui& ui)
 {
+    finishSave();
     Ui own = ui;
     own.write = [this] { write(); };
     return sessionChange([&] { return m_session.saveAs(own); }) == DocumentSession::SaveOutcome::Written;
@@ -184,9 +227,217 @@ bool ChecklistDocument::saveAs(const Ui& ui)
 
 bool ChecklistDocument::mayDiscard(const Ui& ui)
 {
+    finishSave();
     Ui own = ui;
     own.write = [this] { write(); };
     return sessionChange([&] { return m_session.mayDiscard(own); });
+}
+
+// ------------------------------------------------------ save in the background
+
+bool ChecklistDocument::startSave(const Ui& ui)
+{
+    if (m_saving) {
+        // One writer per file at a time; the later save copies what the
+        // list holds once the first is on disk, so the last state is written.
+        m_saveNext = ui;
+        return true;
+    }
+    // As DocumentSession::save decides: a document without a file asks for
+    // one (and waits for that write), and the file may have been changed
+    // by another program.
+    if (isUntitled())
+        return saveAs(ui);
+    if (ui.mayOverwrite && !ui.mayOverwrite())
+        return false;
+    m_saving = std::make_unique<Saving>();
+    Saving& saving = *m_saving;
+    saving.number = ++m_saves;
+    saving.path = file();
+    saving.generation = m_items.ChangeGeneration();
+    saving.copy->reserve(std::size_t(m_items.Count()));
+    saving.slice.setSingleShot(true);
+    connect(&saving.slice, &QTimer::timeout, this, [this] {
+        // Nothing escapes into the event loop: a copy that fails is a save
+        // that failed, told as it ends.
+        try {
+            copyForSave();
+        } catch (...) {
+            failSave(std::current_exception());
+        }
+    });
+    // A change of order alone keeps the generation; the view hears of it through these.
+    const auto reordered = [this] {
+        if (m_saving)
+            m_saving->stale = true;
+    };
+    connect(&m_items, &QAbstractItemModel::dataChanged, &saving.slice, reordered);
+    connect(&m_items, &QAbstractItemModel::modelReset, &saving.slice, reordered);
+    connect(&m_items, &QAbstractItemModel::layoutChanged, &saving.slice, reordered);
+    connect(&m_items, &QAbstractItemModel::rowsInserted, &saving.slice, reordered);
+    connect(&m_items, &QAbstractItemModel::rowsRemoved, &saving.slice, reordered);
+    copyForSave();
+    return true;
+}
+
+void ChecklistDocument::copyForSave(bool whole)
+{
+    Saving& saving = *m_saving;
+    if (saving.stale || saving.generation != m_items.ChangeGeneration()) {
+        // Changed between slices: what was copied may no longer be the list.
+        ++saving.restarts;
+        saving.copy = std::make_shared<KeptItems>();
+        saving.copy->reserve(std::size_t(m_items.Count()));
+        saving.held.clear();
+        saving.next = 0;
+        saving.generation = m_items.ChangeGeneration();
+        saving.stale = false;
+    }
+    whole = whole || saving.restarts >= kSliceRestarts;
+    QElapsedTimer clock;
+    clock.start();
+    const int count = m_items.Count();
+    saving.held.push_back(m_items.HoldTexts());
+    qint64 stretchNs = 0; // the longest stretch so far: the next may take as long
+    while (saving.next < count) {
+        // The clock is read once per stretch of items: reading it costs more than copying one.
+        const qint64 before = clock.nsecsElapsed();
+        // At ten million items a stretch of 4096 took 5 ms (the copy's new
+        // pages, the items fetched from afar): short ones keep the slice in its budget.
+        const int end = std::min(count, saving.next + 1024);
+        for (int i = saving.next; i < end; ++i) {
+            prefetchItemsAhead(std::size_t(i), std::size_t(count),
+                               [this](std::size_t j) { return m_items.Item(int(j)); });
+            const ListItem* item = m_items.Item(i);
+            saving.copy->add(item->StoredText(), item->Checked());
+        }
+        saving.next = end;
+        const qint64 now = clock.nsecsElapsed();
+        stretchNs = std::max(stretchNs, now - before);
+        // Stopped before the budget would be passed, not after.
+        if (!whole && saving.next < count && now + stretchNs >= kSaveSliceNs) {
+            saving.slice.start(0);
+            return;
+        }
+    }
+    saving.slice.stop();
+    disconnect(&m_items, nullptr, &saving.slice, nullptr);
+    saving.copy->shared = std::make_shared<const std::vector<CaptionStore::Hold>>(std::move(saving.held));
+    saving.state = m_history.state();
+    saving.renames = m_history.renamesSinceBase();
+    writeCopy();
+}
+
+void ChecklistDocument::writeCopy()
+{
+    Saving& saving = *m_saving;
+    try {
+        startWrite(saving);
+    } catch (...) {
+        failSave(std::current_exception());
+    }
+}
+
+void ChecklistDocument::failSave(std::exception_ptr why)
+{
+    Saving& saving = *m_saving;
+    saving.slice.stop();
+    disconnect(&m_items, nullptr, &saving.slice, nullptr);
+    std::promise<WrittenFile> failed;
+    failed.set_exception(std::move(why));
+    saving.writing = failed.get_future();
+    tellEnded(saving.number);
+}
+
+void ChecklistDocument::tellEnded(quint64 number)
+{
+    // Posted by the worker as its write returns, a moment before its
+    // outcome is set: from then on endSave waits for that moment. A save
+    // told of after another call has taken its outcome is not the one under way.
+    QMetaObject::invokeMethod(
+        this,
+        [this, number] {
+            if (m_saving && m_saving->number == number)
+                m_saving->ended = true;
+            emit saveEnded();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChecklistDocument::startWrite(Saving& saving)
+{
+    const auto write = [this, path = saving.path, copy = std::shared_ptr<const KeptItems>(saving.copy), hook = OnWriter,
+                        number = saving.number] {
+        // Told on this document's thread however the write ends.
+        const auto ended = qScopeGuard([this, number] { tellEnded(number); });
+        if (hook)
+            hook();
+        const std::size_t count = copy->items.size();
+        writeDocument(path, qsizetype(count), [&copy, count](qsizetype i) {
+            // The captions of a sorted list lie scattered: fetched ahead,
+            // they have arrived by the time they are written.
+            if (std::size_t(i) + 16 < count)
+                __builtin_prefetch(copy->items[std::size_t(i) + 16].data);
+            const KeptItems::Item& item = copy->items[std::size_t(i)];
+            return DocumentItem{item.caption(), item.checked};
+        });
+        // Taken before anyone else can write the file: the version written
+        // is this one. The file watch would otherwise read it all again on
+        // the window's thread to know it.
+        WrittenFile written;
+        written.stamp = FileStamp::of(path);
+        written.hash = hashFile(path);
+        return written;
+    };
+    saving.writing = std::async(std::launch::async, write);
+}
+
+void ChecklistDocument::endSave()
+{
+    using namespace std::chrono_literals;
+    if (!m_saving || !m_saving->writing.valid())
+        return;
+    if (!m_saving->ended && m_saving->writing.wait_for(0s) != std::future_status::ready)
+        return;
+    const std::unique_ptr<Saving> done = std::move(m_saving);
+    WrittenFile written;
+    try {
+        written = done->writing.get();
+    } catch (...) {
+        // The old file is as it was and the mark stays; the next save is the user's to ask for.
+        m_saveNext.reset();
+        emit saveFailed(done->path);
+        throw;
+    }
+    // The state copied is what the file holds now, whatever was done since.
+    m_history.setClean(done->state);
+    m_history.markBase(done->state);
+    keepWritten(done->path, done->copy, written.stamp, done->renames);
+    sessionChange([&] { m_session.Modified = !m_history.isClean(); });
+    m_writtenFile = std::move(written);
+    const auto told = qScopeGuard([this] { m_writtenFile.reset(); });
+    emit saved(done->path);
+    if (m_saveNext) {
+        const Ui next = *std::exchange(m_saveNext, std::nullopt);
+        startSave(next);
+    }
+}
+
+void ChecklistDocument::waitForWrite()
+{
+    if (!m_saving)
+        return;
+    if (!m_saving->writing.valid())
+        copyForSave(true); // the rest of the copy at once
+    m_saving->writing.wait();
+}
+
+void ChecklistDocument::finishSave()
+{
+    while (m_saving) {
+        waitForWrite();
+        endSave();
+    }
 }
 
 void ChecklistDocument::clear()

@@ -19,6 +19,7 @@
 
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,35 @@ public:
     // Before the document is replaced or closed: false when the user
     // cancelled or the save the user asked for did not write the file.
     bool mayDiscard(const Ui& ui);
+    // Each of the three first waits for a save under way (finishSave).
+
+    // ---- Save written in the background
+    // Save as the window's Save command gives it: the items and marks are
+    // copied here, their captions held where the list keeps them, in slices
+    // of half a frame between events; a worker thread writes the copy
+    // through the same checked writer. Edits meanwhile are kept: once the
+    // file is written, the state copied is the saved one and the mark shows
+    // whether the items have moved on since. A failed write keeps the mark
+    // and the old file. A save under way takes the next one after it, which
+    // copies the items as they are then. False when nothing was started
+    // (cancelled); a document without a file is saved as save() saves it.
+    bool startSave(const Ui& ui);
+    bool isSaving() const { return m_saving != nullptr; }
+    // After saveEnded: tells the outcome of the write that ended (saved or
+    // saveFailed), starts the save taken after it, if any, and throws the
+    // reason of a failed write. Nothing while the write goes on.
+    void endSave();
+    // Waits for the save under way and those taken after it, telling each
+    // as endSave does; throws the reason of the first that failed.
+    void finishSave();
+    // Waits until the write under way has ended (its copy made at once if
+    // need be); saveEnded, once delivered, has endSave tell its outcome.
+    void waitForWrite();
+    // The file as the save just told of (saved) left it, stamped and hashed
+    // on the worker right after its write; unset after a save on this thread.
+    const std::optional<WrittenFile>& writtenFile() const { return m_writtenFile; }
+    // Runs on the worker thread before each write (a test holds it there).
+    std::function<void()> OnWriter;
     // New: an empty document without a file (the caller has asked first).
     void clear();
     // The items of a recovery file (readRecoveryFile) as the unsaved
@@ -269,11 +299,30 @@ signals:
     void saveFailed(const QString& path);
     // The items were written to `path`.
     void saved(const QString& path);
+    // A save started by startSave ended on its worker: endSave tells how.
+    void saveEnded();
     // The document became a new empty one.
     void cleared();
 
 private:
     void write();
+    // What the write of a save in the background needs, and how it went.
+    struct Saving;
+    std::unique_ptr<Saving> m_saving;
+    std::optional<Ui> m_saveNext; // the save taken after the one under way
+    quint64 m_saves = 0;
+    std::optional<WrittenFile> m_writtenFile;
+    void tellEnded(quint64 number);
+    // A slice of the copy, or all that is left of it; then starts the write.
+    void copyForSave(bool whole = false);
+    void writeCopy();
+    void startWrite(Saving& saving);
+    // The save under way failed before its write could begin.
+    void failSave(std::exception_ptr why);
+    // The items `written` are on disk at `path`, stamped `stamp`: the base
+    // and the version kept, with the renames that save made.
+    void keepWritten(const QString& path, std::shared_ptr<const KeptItems> written, const FileStamp& stamp,
+                     const std::vector<ItemHistory::Rename>& renames);
     void fillItems(bool keep, int count, const Fill& fill, const std::function<void()>& filled, CaptionStore texts);
     void sortUntilStable();
     // Runs `change` on the session and tells what it changed of the file

@@ -106,7 +106,18 @@ void DocumentOnDisk::loaded(const QString& path, const FileStamp& before)
 // Between our write and this stat another program could slip in a write of
 // its own; that window is a few microseconds, against the cost of hashing
 // every line as it is written.
-void DocumentOnDisk::saved(const QString& path) { remember(path, FileStamp::of(path)); }
+void DocumentOnDisk::saved(const QString& path, const std::optional<WrittenFile>& written)
+{
+    if (!written) {
+        remember(path, FileStamp::of(path));
+        return;
+    }
+    m_path = path;
+    m_known = written->stamp;
+    m_knownHash = written->hash;
+    m_seen = m_known;
+    m_seenState = DiskState::Unchanged;
+}
 
 void DocumentOnDisk::forget()
 {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 // What a stat says of a file.
 struct FileStamp {
@@ -47,6 +48,12 @@ QByteArray hashFile(const QString& path);
 QString documentRefusal(const QString& path);
 
 // One document's file, followed from load or save to the next.
+// A file as we left it, stamped and hashed (hashFile) right after our write.
+struct WrittenFile {
+    FileStamp stamp;
+    QByteArray hash;
+};
+
 class DocumentOnDisk {
 public:
     using Hasher = std::function<QByteArray(const QString&)>;
@@ -55,8 +62,9 @@ public:
     // The file was read; `before` is its stamp from just before the read.
     // A file that changed while it was read counts as changed already.
     void loaded(const QString& path, const FileStamp& before);
-    // The file was written by us just now.
-    void saved(const QString& path);
+    // The file was written by us just now; `written`, when given, is how
+    // the write left it, which spares reading it again.
+    void saved(const QString& path, const std::optional<WrittenFile>& written = std::nullopt);
     // The document has no file any more.
     void forget();
     // The user keeps the list as it is over what is on disk now: the file as

@@ -37,9 +37,9 @@ void DocumentWatcher::loaded(const QString& path, const FileStamp& before)
     m_settle.start();
 }
 
-void DocumentWatcher::saved(const QString& path)
+void DocumentWatcher::saved(const QString& path, const std::optional<WrittenFile>& written)
 {
-    m_doc.saved(path);
+    m_doc.saved(path, written);
     follow();
     tell(DiskState::Unchanged);
 }

@@ -21,8 +21,8 @@ public:
 
     // The document now holds `path`, read from the file stamped `before`.
     void loaded(const QString& path, const FileStamp& before);
-    // We wrote the document to `path`.
-    void saved(const QString& path);
+    // We wrote the document to `path` (see DocumentOnDisk::saved).
+    void saved(const QString& path, const std::optional<WrittenFile>& written = std::nullopt);
     // The document has no file.
     void forget();
     // The file as it stands is taken as known (the user keeps the list over it).

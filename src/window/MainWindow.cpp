@@ -222,7 +222,7 @@ void MainWindow::createComponents()
 
     OutsideChange::Window window;
     window.mayDrop = [this] { return confirmDiscard(); };
-    window.save = [this] { Save1Click(); };
+    window.save = [this](QObject* reporter) { save(reporter); };
     window.saveAs = [this] { Saveas1Click(); };
     window.showState = [this] { UpdateView(true); };
     m_outsideChange = new OutsideChange(*m_document, lvMain, StatusBar1, DebugLog1, std::move(window), this);
@@ -344,6 +344,10 @@ void MainWindow::followDocument()
         dfsMRUFileList1->AddItem(path);
         UpdateView(true);
     });
+    // A save written in the background has ended: its outcome is told, a
+    // failure reported as a save that fails at once is.
+    connect(doc, &ChecklistDocument::saveEnded, this,
+            [this] { runGuarded(m_saveReporter, [this] { m_document->endSave(); }); });
     showHistory();
     connect(&doc->history(), &ItemHistory::changed, this, [this] { showHistory(); });
     // A new item's name is part of its insert until the editor the insert
@@ -449,6 +453,9 @@ void MainWindow::FormCloseQuery(bool& CanClose)
     // question below knows of it.
     lvMain->commitEdit();
     CanClose = false;
+    // A save under way ends first: closing never drops a write half done,
+    // and one that failed is reported and keeps the window open.
+    m_document->finishSave();
     if (!m_document->isModified()) {
         CanClose = true;
         return;
@@ -465,8 +472,23 @@ void MainWindow::FormClose()
 
 void MainWindow::endOnSignal()
 {
-    runGuarded(this, [this] { m_recovery->sessionEnds([] { return false; }, [] { return false; }, [] {}); });
+    runGuarded(this, [this] {
+        finishSaveQuietly();
+        m_recovery->sessionEnds([] { return false; }, [] { return false; }, [] {});
+    });
     storeSettings();
+}
+
+void MainWindow::finishSaveQuietly()
+{
+    // The session ends: a save under way is waited for, so that the unsaved
+    // changes kept for recovery are those it left. No one can be told of a
+    // failure now; the log says it.
+    try {
+        m_document->finishSave();
+    } catch (const Exception& e) {
+        DebugLog1->Log(QStringLiteral("The list was not saved: ") + e.Message());
+    }
 }
 
 void MainWindow::storeSettings()
@@ -487,6 +509,7 @@ void MainWindow::storeSettings()
 
 void MainWindow::FormCommitData(const std::function<bool()>& AllowsInteraction, const std::function<void()>& Cancel)
 {
+    finishSaveQuietly();
     m_recovery->sessionEnds(
         AllowsInteraction, [this] { return confirmDiscard(); }, Cancel);
 }
@@ -955,10 +978,15 @@ void MainWindow::Open1Click()
     m_document->load(request.fileName);
 }
 
-void MainWindow::Save1Click()
+void MainWindow::Save1Click() { save(m_commands->actions.Save1); }
+
+void MainWindow::save(QObject* reporter)
 {
     lvMain->commitEdit();
-    m_document->save(sessionUi());
+    // Written on a worker while the window stays live; saveEnded tells the
+    // outcome, a failure reported as the command's that asked for the save.
+    m_saveReporter = reporter;
+    m_document->startSave(sessionUi());
     UpdateView(true);
 }
 

@@ -12,6 +12,7 @@
 #include "storage/LogFont.h"
 #include "widgets/MessageDialog.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -195,6 +196,11 @@ private:
     // Asks whether to save unsaved changes first; false when the user cancelled
     // or the save did not write the file.
     bool confirmDiscard();
+    // At a session end: waits for a save under way; a failure goes to the log.
+    void finishSaveQuietly();
+    // Save, asked for by `reporter` (the command, or the changed-file bar's button).
+    void save(QObject* reporter);
+    QPointer<QObject> m_saveReporter;
     // The questions and the Save as dialog the document's session asks through.
     DocumentSession::Ui sessionUi();
 

@@ -102,7 +102,8 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
                 }));
     }
     connect(&document.history(), &ItemHistory::changed, this, guarded(parent, [this] { showMergeState(); }));
-    connect(m_bar->btnSave, &QPushButton::clicked, this, guarded(m_bar->btnSave, [this] { m_window.save(); }));
+    connect(m_bar->btnSave, &QPushButton::clicked, this,
+            guarded(m_bar->btnSave, [this] { m_window.save(m_bar->btnSave); }));
     connect(m_bar->btnSaveAs, &QPushButton::clicked, this, guarded(m_bar->btnSaveAs, [this] { m_window.saveAs(); }));
 
     m_background = new BackgroundMerge(document, this);
@@ -133,7 +134,11 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     connect(m_watch, &DocumentWatcher::stateChanged, this, guarded(m_watch, [this](DiskState state) { show(state); }));
     connect(m_watch, &DocumentWatcher::looked, this, guarded(m_watch, [this] { lookForCopies(); }));
     // A reload under an open question would change the list the question is about.
-    m_watch->MayTell = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
+    // Nor is our own save, under way, another program's change: the look
+    // waits until the saved file is the known one.
+    m_watch->MayTell = [this] {
+        return !m_document.isSaving() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+    };
 
     // The watch follows the document's file. What fails here is reported as
     // the window's, whose document it is.
@@ -149,7 +154,7 @@ OutsideChange::OutsideChange(ChecklistDocument& document, ChecklistView* list, S
     connect(&document, &ChecklistDocument::saved, this, guarded(parent, [this](const QString& path) {
         trashCopies(path);
         forgetMerge();
-        m_watch->saved(path);
+        m_watch->saved(path, m_document.writtenFile());
     }));
     connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] {
         forgetMerge();

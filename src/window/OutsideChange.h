@@ -31,10 +31,10 @@ class OutsideChange : public QObject {
     Q_OBJECT
 public:
     struct Window {
-        std::function<bool()> mayDrop;   // asks about unsaved changes; false: keep the list
-        std::function<void()> save;      // the window's Save
-        std::function<void()> saveAs;    // the window's Save as
-        std::function<void()> showState; // the window shows the list's state anew (no sort)
+        std::function<bool()> mayDrop;               // asks about unsaved changes; false: keep the list
+        std::function<void(QObject* reporter)> save; // the window's Save; a failure is `reporter`'s
+        std::function<void()> saveAs;                // the window's Save as
+        std::function<void()> showState;             // the window shows the list's state anew (no sort)
     };
     // The bar goes into `window`'s layout, above `list`; the bar is the
     // window's widget, shown and hidden from here.

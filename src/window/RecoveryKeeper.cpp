@@ -60,7 +60,13 @@ RecoveryKeeper::RecoveryKeeper(ChecklistDocument& document, DebugLog* log, QObje
     // A load or New leaves nothing unsaved to keep; a save keeps it in the
     // file. What fails here is reported as the window's, whose document it is.
     connect(&document, &ChecklistDocument::loaded, this, guarded(parent, [this] { discard(); }));
-    connect(&document, &ChecklistDocument::saved, this, guarded(parent, [this] { saved(key()); }));
+    // Edits made while a save was written in the background are still
+    // unsaved: the wait for them starts afresh.
+    connect(&document, &ChecklistDocument::saved, this, guarded(parent, [this] {
+        saved(key());
+        if (m_document.isModified())
+            changed();
+    }));
     connect(&document, &ChecklistDocument::cleared, this, guarded(parent, [this] { discard(); }));
 }
 

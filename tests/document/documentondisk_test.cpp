@@ -100,6 +100,24 @@ TEST_F(OnDisk, OurOwnSaveIsNoChange)
     EXPECT_EQ(hashes, 0);
 }
 
+// A save written on a worker hands over the file as it left it: nothing is
+// read again, and the hash it brought tells the same bytes from others
+// under a new stamp.
+TEST_F(OnDisk, OurWriteAsItLeftTheFileIsNotReadAgain)
+{
+    doc.loaded(file, FileStamp::of(file));
+    replace("0Tea\r\n");
+    hashes = 0;
+    doc.saved(file, WrittenFile{FileStamp::of(file), hashFile(file)});
+    EXPECT_EQ(hashes, 0);
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    replace("0Tea\r\n"); // the same bytes, another stamp
+    EXPECT_EQ(doc.check(), DiskState::Unchanged);
+    replace("0Tee\r\n");
+    EXPECT_EQ(doc.check(), DiskState::Changed);
+    EXPECT_EQ(hashes, 2);
+}
+
 TEST_F(OnDisk, SameBytesRewrittenAreHashedOnceThenKnownByStamp)
 {
     doc.loaded(file, FileStamp::of(file));

@@ -58,6 +58,9 @@ protected:
     // The messages of the log's lines (time stamp cut off).
     QStringList logMessages() const;
     void clearLog();
+    // Save writes on a worker: waits for it (see WindowParts.h).
+    void waitForSave() const { ::waitForSave(*form); }
+    void saveNow() const { ::saveNow(*form); }
     // Closes the window as its close box does; true when it closed.
     bool closeWindow();
     // Writes bytes to a file in the temporary folder; gives its path.

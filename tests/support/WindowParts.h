@@ -37,6 +37,24 @@ inline QAction* actionOf(const MainWindow& window, const char* name) { return pa
 // without a sort; the menu is dismissed.
 inline void refreshShown(MainWindow& window) { QTest::keyClick(listOf(window), Qt::Key_Menu); }
 
+// Save writes on a worker: waits for the writes under way and lets the
+// window hear how each ended, as its event loop would.
+inline void waitForSave(MainWindow& window)
+{
+    ChecklistDocument& document = window.document();
+    while (document.isSaving()) {
+        document.waitForWrite();
+        QCoreApplication::sendPostedEvents(&document);
+    }
+}
+
+// Save as the user asks for it, once its write has ended.
+inline void saveNow(MainWindow& window)
+{
+    actionOf(window, "Save1")->trigger();
+    waitForSave(window);
+}
+
 // The refresh with a sort that choosing the sort mode shown makes.
 inline void refreshSorted(MainWindow& window)
 {

@@ -220,13 +220,13 @@ TEST_F(ChangedFile, ModifiedMergesTheirChangesAsOneStepToUndo)
 
     // Our list no longer holds theirs: Save asks before writing over it.
     dlg->answers = {mrNo};
-    action("Save1")->trigger();
+    saveNow();
     ASSERT_EQ(questionTexts(), QStringList{theirsQuestion()});
     EXPECT_EQ(dlg->questions[0].kind, dkConfirmation);
     EXPECT_EQ(dlg->questions[0].buttons, TDialogButtons(dbYes | dbNo));
     EXPECT_EQ(readFile(file), theirBytes());
     dlg->answers = {mrYes};
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n"));
     EXPECT_FALSE(document().isModified());
 }
@@ -244,6 +244,8 @@ TEST_F(ChangedFile, SaveAfterAMergeWritesTheMergedListWithoutAsking)
     EXPECT_TRUE(changeBar()->btnUndoMerge->isEnabled());
 
     press(Qt::Key_S, Qt::ControlModifier);
+
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty()) << "the file's version is part of the list";
     EXPECT_EQ(readFile(file), QByteArray("0Apples\r\n1Bread\r\n0Eggs\r\n1Milk\r\n0Tea\r\n"));
     EXPECT_FALSE(document().isModified());
@@ -287,7 +289,7 @@ TEST_F(ChangedFile, TheSameChangesOnBothSidesNeedNoMerge)
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Milk"}));
     EXPECT_EQ(action("Undo1")->text(), "&Undo Tick");
     EXPECT_TRUE(document().isModified());
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_TRUE(dlg->questions.empty()) << "the file holds what the list does";
 }
 
@@ -307,11 +309,11 @@ TEST_F(ChangedFile, WhileANameIsTypedTheBarAsksAndSaveAsks)
     EXPECT_TRUE(changeBar()->btnKeepMine->isVisible());
 
     dlg->answers = {mrNo};
-    action("Save1")->trigger();
+    saveNow();
     ASSERT_EQ(questionTexts(), QStringList{theirsQuestion()});
     EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Milk\r\n0Jam\r\n"));
     dlg->answers = {mrYes};
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(file), QByteArray("0Bread\r\n0Milk\r\n0Tea\r\n"));
     EXPECT_FALSE(document().isModified());
     settle();
@@ -325,7 +327,7 @@ TEST_F(ChangedFile, KeepMineDropsTheMergeAndTheNextSaveWritesWithoutAsking)
     EXPECT_FALSE(changeBar()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), list());
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Jam", "Milk"}));
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Jam\r\n0Milk\r\n"));
 
@@ -536,6 +538,7 @@ protected:
         press(Qt::Key_Down);
         press(Qt::Key_Space);
         press(Qt::Key_S, Qt::ControlModifier);
+        waitForSave();
         ASSERT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
         settle();
         press(Qt::Key_Insert);
@@ -561,6 +564,8 @@ TEST_F(ConflictCopyBeside, AtOpenItIsMergedAndTrashedOnceSaved)
     EXPECT_TRUE(QFile::exists(copy)) << "not before the merged list is saved";
 
     press(Qt::Key_S, Qt::ControlModifier);
+
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
     EXPECT_FALSE(QFile::exists(copy));
@@ -581,6 +586,7 @@ TEST_F(ConflictCopyBeside, WhileOpenItMergesFromTheVersionBothCameFrom)
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     ASSERT_EQ(readFile(file), QByteArray("1Bread\r\n0Milk\r\n"));
     settle();
 
@@ -597,6 +603,7 @@ TEST_F(ConflictCopyBeside, WhileOpenItMergesFromTheVersionBothCameFrom)
     press(Qt::Key_Down);
     press(Qt::Key_Space); // ticks Bread by hand
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_TRUE(QFile::exists(path(kCopy)));
     EXPECT_FALSE(inTrash(kCopy));
@@ -611,6 +618,7 @@ TEST_F(ConflictCopyBeside, WhenOursWonTheCopyMergesFromTheVersionOursCameFrom)
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     settle();
     writeFile(kCopy, "0Bread\r\n0Eggs\r\n0Milk\r\n");
     ASSERT_TRUE(barShows("Merged changes from the conflict copy " + kCopy + ": 1 added."));
@@ -636,6 +644,8 @@ TEST_F(ConflictCopyBeside, WithUnsavedChangesTheFileSetAsideIsNotItsBase)
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk", "Rice"}));
 
     press(Qt::Key_S, Qt::ControlModifier);
+
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n0Rice\r\n"));
     EXPECT_TRUE(inTrash(kCopy));
@@ -672,6 +682,7 @@ TEST_F(ConflictCopyBeside, ACopyOfTheListIsKeptWhileTheFileIsReplaced)
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Eggs", "Milk"}));
     EXPECT_FALSE(inTrash(kCopy));
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     EXPECT_EQ(readFile(file), QByteArray("1Bread\r\n0Eggs\r\n0Milk\r\n"));
     EXPECT_TRUE(inTrash(kCopy));
 }

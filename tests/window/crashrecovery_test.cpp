@@ -136,7 +136,7 @@ TEST_F(CrashRecovery, SavedOrDroppedChangesLeaveNoRecoveryFile)
         bool kept;
     };
     const Case cases[] = {
-        {"Save", {}, [this] { action("Save1")->trigger(); }, false},
+        {"Save", {}, [this] { saveNow(); }, false},
         {"New, not saving", {mrNo}, [this] { action("New1")->trigger(); }, false},
         {"Open, not saving",
          {mrNo},
@@ -188,7 +188,7 @@ TEST_F(CrashRecovery, YesRestoresTheChangesAsUnsavedChangesOfTheDocument)
     // Still kept for recovery, now as this window's; a save puts the changes
     // into the document and ends it.
     EXPECT_EQ(recoveryFiles().size(), 1);
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(doc), QByteArray("1a\r\n0b\r\n"));
     EXPECT_EQ(recoveryFiles(), QStringList());
 }
@@ -212,7 +212,7 @@ TEST_F(CrashRecovery, NoKeepsTheChangesAsideUntilTheDocumentIsSaved)
     EXPECT_EQ(dlg->questions.size(), 1u);
     EXPECT_EQ(recoveryFiles(), aside);
     tickFirst();
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(recoveryFiles(), QStringList());
 }
 
@@ -435,6 +435,7 @@ TEST_F(CrashRecovery, ARecoveryFolderThatCannotBeWrittenIsSaidOnce)
     EXPECT_EQ(told.count(), 1);
     EXPECT_GE(logMessages().filter("The unsaved changes were not written for recovery: ").size(), 2);
     QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     QApplication::processEvents();
     EXPECT_TRUE(dlg->questions.empty());
     EXPECT_EQ(readFile(doc), QByteArray("0a\r\n0b\r\n"));

@@ -3,12 +3,14 @@
 #include "WindowFixture.h"
 
 #include "TestFiles.h"
+#include "WriterGate.h"
 #include "settings/FormSettings.h"
 #include "settings/RecentFileList.h"
 #include "storage/Registry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
@@ -80,7 +82,7 @@ TEST_F(Documents, SaveWritesTheShownOrder)
     action("SortByChecked")->trigger();
     document().setFile(path("shop.tkr"));
     modify();
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(path("shop.tkr")), QByteArray("12 cups\r\n1Milk\r\n0Bread\r\n0\xc3\x9cn\xc3\xaf"
                                                      "c\xc3\xb6"
                                                      "d\xc3\xa9\r\n"));
@@ -92,7 +94,7 @@ TEST_F(Documents, SaveWritesTheShownOrder)
     EXPECT_EQ(shown(), (QStringList{"[x] 2 cups", "Bread", "[x] Milk", "Ünïcödé"}));
     list()->Items()->Clear();
     modify();
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(path("shop.tkr")), QByteArray());
     restart({path("shop.tkr")});
     EXPECT_EQ(shown(), QStringList{});
@@ -115,7 +117,7 @@ TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
     fill({"a"});
     modify();
     dlg->files = {std::nullopt};
-    action("Save1")->trigger();
+    saveNow();
     ASSERT_EQ(dlg->fileRequests.size(), 1u);
     EXPECT_EQ(dlg->fileRequests[0].fileName, "Untitled.tkr");
     EXPECT_EQ(dlg->fileRequests[0].filter, "Checklist files|*.tkr|All files|*.*");
@@ -124,7 +126,7 @@ TEST_F(Documents, SaveOnUntitledGoesThroughSaveAs)
     EXPECT_FALSE(QFile::exists(path("Untitled.tkr")));
 
     dlg->files = {path("named")}; // typed without extension
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(readFile(path("named.tkr")), "0a\r\n");
     EXPECT_EQ(document().file(), path("named.tkr"));
     EXPECT_FALSE(document().isModified());
@@ -164,7 +166,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileAndTheMark)
     document().setFile(path("gone/keep.tkr"));
     writeFile("gone", "not a folder");
     dlg->answers = {mrOk};
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_EQ(lastError(),
               "Cannot create file " + path("gone/keep.tkr") + " (not a directory) EFCreateError in Save1 in Tickora");
     EXPECT_TRUE(document().isModified());
@@ -471,7 +473,7 @@ TEST_F(Documents, SaveOnAFullDiskKeepsTheOldFileAndShowsTheError)
     const std::string result = onFullDisk(8, [&] {
         part<DebugLog>("DebugLog1")->setEnabled(false); // the log lives on the same full disk
         dlg->answers = {mrOk};
-        action("Save1")->trigger();
+        saveNow();
         return (lastError() + (document().isModified() ? " | modified | " : " | clean | ") + statusBar()->PanelText(0)
                 + " | " + shown().join(","))
             .toStdString();
@@ -510,6 +512,7 @@ TEST_P(FailedSave, SaysWhichFileAndWhy)
         part<DebugLog>("DebugLog1")->setEnabled(false);
         dlg->answers = {mrOk};
         QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        waitForSave();
         return (lastError() + (document().isModified() ? " | modified" : " | clean")).toStdString();
     });
     EXPECT_EQ(result, "Cannot create file " + file.toStdString() + " (" + c.reason
@@ -544,7 +547,7 @@ TEST_F(Documents, WritableDocumentInAReadOnlyFolderIsSavedInPlace)
     const std::string result = inChild([&] {
         part<DebugLog>("DebugLog1")->setEnabled(false);
         dlg->answers = {mrOk};
-        action("Save1")->trigger();
+        saveNow();
         return (lastError() + (document().isModified() ? "modified" : "clean")).toStdString();
     });
     QFile::setPermissions(path("shared"), QFile::Permissions(0x7755));
@@ -567,4 +570,94 @@ TEST_F(Documents, RecentFilesThatCannotBeStoredAreLogged)
             stored << m;
     EXPECT_EQ(stored, QStringList{"Recent files not stored: Failed to create key "
                                   "Software\\Quarvel Works\\Tickora_Manager\\Form1_MRU"});
+}
+
+// Save writes on a worker: meanwhile the window stays live, what is done
+// there is kept and leaves the list modified, and undone it shows the list
+// as saved; a second Save writes the last state after the first.
+TEST_F(Documents, TheWindowStaysLiveWhileSaveWritesAndKeepsWhatIsDoneMeanwhile)
+{
+    const QString file = writeFile("shop.tkr", "0Bread\r\n0Milk\r\n");
+    start({file});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Space); // ticks Bread
+    ASSERT_EQ(shown(), (QStringList{"[x] Bread", "Milk"}));
+    WriterGate gate(document());
+    QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(document().isSaving());
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified") << "until the file is written";
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Space); // ticks Milk while the file is written
+    EXPECT_EQ(shown(), (QStringList{"[x] Bread", "[x] Milk"}));
+    EXPECT_EQ(readFile(file), "0Bread\r\n0Milk\r\n");
+    gate.open();
+    waitForSave();
+    EXPECT_EQ(readFile(file), "1Bread\r\n0Milk\r\n");
+    EXPECT_TRUE(document().isModified());
+    EXPECT_EQ(statusBar()->PanelText(0), "Modified");
+    EXPECT_TRUE(action("Save1")->isEnabled());
+    action("Undo1")->trigger();
+    EXPECT_FALSE(document().isModified()) << "back at the state written";
+    EXPECT_EQ(statusBar()->PanelText(0), "");
+    action("Redo1")->trigger();
+    EXPECT_TRUE(document().isModified());
+    EXPECT_TRUE(dlg->questions.empty());
+}
+
+TEST_F(Documents, TwoSavesInARowWriteTheLastState)
+{
+    const QString file = writeFile("shop.tkr", "0Bread\r\n0Milk\r\n");
+    start({file});
+    WriterGate gate(document());
+    itemCalled("Bread")->setChecked(true);
+    action("Save1")->trigger();
+    itemCalled("Milk")->setChecked(true);
+    refresh();
+    action("Save1")->trigger();
+    action("Insertitem1")->trigger();
+    list()->commitEdit();
+    gate.open();
+    waitForSave();
+    EXPECT_EQ(readFile(file), "1Bread\r\n1Milk\r\n0New Item\r\n");
+    EXPECT_FALSE(document().isModified());
+    EXPECT_TRUE(dlg->questions.empty());
+}
+
+// Closed while its file is written, the window waits for the write: the
+// file is whole and nothing is left to ask about.
+TEST_F(Documents, ClosingDuringTheWriteWaitsForItAndTheFileIsWhole)
+{
+    QByteArray bytes;
+    QStringList entries;
+    for (int i = 0; i < 20000; ++i) {
+        entries << QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'));
+        bytes += "0" + entries.back().toUtf8() + "\r\n";
+    }
+    const QString file = writeFile("long.tkr", bytes);
+    start({file});
+    itemCalled("Item 00000")->setChecked(true);
+    bytes[0] = '1';
+    refresh();
+    // The write goes on only once the window has been asked to close.
+    struct OpenAtClose : QObject {
+        WriterGate* gate = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Close)
+                gate->open();
+            return false;
+        }
+    } openAtClose;
+    WriterGate gate(document());
+    openAtClose.gate = &gate;
+    form->installEventFilter(&openAtClose);
+    action("Save1")->trigger();
+    ASSERT_TRUE(document().isSaving());
+    EXPECT_TRUE(closeWindow());
+    form->removeEventFilter(&openAtClose);
+    EXPECT_FALSE(document().isSaving());
+    EXPECT_FALSE(document().isModified());
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_TRUE(dlg->questions.empty()) << "saved: no question at close";
 }

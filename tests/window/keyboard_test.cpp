@@ -331,6 +331,7 @@ TEST_F(Keyboard, ALogThatCannotBeWrittenStopsNoCommand)
     press(Qt::Key_Return);
     EXPECT_EQ(shown(), (QStringList{"b", "Tea"}));
     press(Qt::Key_S, Qt::ControlModifier);
+    waitForSave();
     EXPECT_TRUE(dlg->questions.empty()) << dlg->questions[0].message.toStdString();
     EXPECT_EQ(readFile(doc), QByteArray("0b\r\n0Tea\r\n"));
     EXPECT_FALSE(document().isModified());

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](MainWindow& w) {
                     w.document().setModified(true); // an earlier change: Save is enabled
                     refreshShown(w);
-                    actionOf(w, "Save1")->trigger();
+                    saveNow(w);
                 },
                 {},
                 "",

@@ -63,7 +63,7 @@ TEST_F(ScriptCommands, EachCommandIsAnUnsavedEditToUndo)
         action("Undo1")->trigger();
     EXPECT_EQ(shown(), (QStringList{"[x] Bread", "Milk"}));
     EXPECT_FALSE(document().isModified());
-    action("Save1")->trigger();
+    saveNow();
 }
 
 } // namespace

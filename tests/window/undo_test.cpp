@@ -230,7 +230,7 @@ TEST_F(Undo, ModifiedFollowsTheSavedStateAndDocumentsStartWithNothingToUndo)
     startActive({file});
     focus("a");
     press(Qt::Key_Space);
-    action("Save1")->trigger();
+    saveNow();
     EXPECT_FALSE(modifiedShown());
     focus("b");
     press(Qt::Key_Space);
