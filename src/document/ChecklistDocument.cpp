@@ -34,9 +34,9 @@ struct ChecklistDocument::Saving {
     quint64 generation = 0; // of the items as the copy began
     bool stale = false;     // the items were put in another order meanwhile
     int restarts = 0;
-    quint64 number = 0;               // of the saves of this document, counted up
-    bool ended = false;               // the worker has told that its write returned
-    ItemHistory::State state;         // the history as the copy was made
+    quint64 number = 0;       // of the saves of this document, counted up
+    bool ended = false;       // the worker has told that its write returned
+    ItemHistory::State state; // the history as the copy was made
     // The renames made since the base up to that state, kept with the version.
     std::vector<ItemHistory::Rename> renames;
     QTimer slice;                     // the next slice, once events have run
