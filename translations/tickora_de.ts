@@ -114,6 +114,14 @@
         <source>Keep the&amp;irs</source>
         <translation>&amp;Fremde behalten</translation>
     </message>
+    <message numerus="yes">
+        <source>%n kept as named here</source>
+        <extracomment>Items renamed both here and by another program, where the name given here was kept</extracomment>
+        <translation>
+            <numerusform>%n wie hier benannt behalten</numerusform>
+            <numerusform>%n wie hier benannt behalten</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

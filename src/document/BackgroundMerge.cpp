@@ -172,7 +172,7 @@ std::shared_ptr<BackgroundMerge::Outcome> BackgroundMerge::compute(const Work& w
     }
     ready->theirsKept = ready->theirs;
     if (work.settling) {
-        ready->result.account = work.settling->result.account;
+        ready->result.account = settledAccount(work.settling->result.account, *work.choice);
         ready->result.items = settleConflicts(work.settling->result, *work.choice, ours.mode);
         ready->plan = ChecklistDocument::planMerge(ours, ready->result.items);
         outcome->ready = std::move(ready);

@@ -1275,6 +1275,24 @@ MergeInPlace mergeInPlace(const MergeItems* base, const MergeItems& ours, const 
     return mergeAlike<2>({&ours, &theirs}, {}, {}, mode, ahead);
 }
 
+MergeAccount settledAccount(const MergeAccount& account, RenameConflict::Choice choice)
+{
+    MergeAccount settled = account;
+    const int n = int(account.conflicts.size());
+    switch (choice) {
+    case RenameConflict::Choice::KeepOurs:
+        settled.keptOurs += n;
+        break;
+    case RenameConflict::Choice::KeepTheirs:
+        settled.renamed += n;
+        break;
+    case RenameConflict::Choice::KeepBoth:
+        settled.added += n;
+        break;
+    }
+    return settled;
+}
+
 std::vector<DocumentLine> settleConflicts(const MergeResult& result, RenameConflict::Choice choice, SortMode mode)
 {
     std::vector<DocumentLine> items = result.items;

@@ -74,6 +74,7 @@ struct MergeAccount {
     int unticked = 0; // marks cleared that ours had set
     int removed = 0;  // items ours held that the other side removed
     int renamed = 0;  // items the other side renamed (known from its history)
+    int keptOurs = 0; // items renamed two ways whose rename here was kept (settleConflicts)
     std::vector<KeptEdit> keptEdits;
     // Captions the merge leaves that the duplicate rule calls equal (equal
     // without regard to letter case), where at least one came from the
@@ -162,6 +163,9 @@ MergeInPlace mergeInPlace(const MergeItems* base, const MergeItems& ours, const 
 // The merged list with every conflict of `result` settled as `choice`, in
 // `mode`'s order.
 std::vector<DocumentLine> settleConflicts(const MergeResult& result, RenameConflict::Choice choice, SortMode mode);
+// The account of that settled merge: what the choice takes from the other
+// side counted with the rest (its rename, or its caption beside ours).
+MergeAccount settledAccount(const MergeAccount& account, RenameConflict::Choice choice);
 
 // The list sorted as the program sorts it in `mode`: stable, so items that
 // compare equal keep their order.

@@ -3,7 +3,9 @@
 #include "controls/NoticeLabel.h"
 #include "document/ChecklistMerge.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 
 QString ChangedFileBar::changedText() { return tr("The file was changed by another program."); }
 QString ChangedFileBar::goneText() { return tr("The file was deleted or moved by another program."); }
@@ -23,6 +25,8 @@ QString mergedParts(const MergeAccount& account)
     count(account.unticked, ChangedFileBar::tr("%n unticked", nullptr, account.unticked));
     count(account.removed, ChangedFileBar::tr("%n removed", nullptr, account.removed));
     count(account.renamed, ChangedFileBar::tr("%n renamed", nullptr, account.renamed));
+    //: Items renamed both here and by another program, where the name given here was kept
+    count(account.keptOurs, ChangedFileBar::tr("%n kept as named here", nullptr, account.keptOurs));
     //: Between the parts of "3 added, 2 ticked, 1 removed"
     return parts.join(ChangedFileBar::tr(", "));
 }
@@ -47,8 +51,9 @@ ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
     // A long text (a conflict copy's name) takes more lines: on one it would
     // widen the window and push the buttons past its edge.
     m_label->setWordWrap(true);
+    m_buttons = new QWidget(this);
     auto button = [this](const QString& text) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new QPushButton(text, m_buttons);
         // Reached with Tab or its letter; a click leaves the keyboard in the list.
         b->setFocusPolicy(Qt::TabFocus);
         return b;
@@ -64,12 +69,17 @@ ChangedFileBar::ChangedFileBar(QWidget* parent) : QFrame(parent)
     btnKeepMine = button(tr("&Keep mine"));
     btnSave = button(tr("&Save"));
     btnSaveAs = button(tr("Save &as…"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 3, 6, 3);
-    layout->addWidget(m_label, 1);
+    auto* buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    // Below the text, the buttons keep to the far end, as beside it.
+    buttons->addStretch(1);
     for (QPushButton* b :
          {btnUndoMerge, btnShow, btnKeepOurs, btnKeepTheirs, btnKeepBoth, btnReload, btnKeepMine, btnSave, btnSaveAs})
-        layout->addWidget(b);
+        buttons->addWidget(b);
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(6, 3, 6, 3);
+    m_layout->addWidget(m_label, 1);
+    m_layout->addWidget(m_buttons);
     // The colours of a tool tip, which every theme makes stand out from the
     // window and readable, dark themes included.
     setBackgroundRole(QPalette::ToolTipBase);
@@ -104,6 +114,25 @@ void ChangedFileBar::showText(Kind kind, const QString& text)
     btnReload->setVisible(fileChanged);
     btnKeepMine->setVisible(fileChanged);
     btnSave->setVisible(gone);
+    arrange();
     // The bar takes no focus: a screen reader hears of it through its label.
     show();
+}
+
+void ChangedFileBar::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    arrange();
+}
+
+void ChangedFileBar::arrange()
+{
+    // Squeezed beside many buttons (a conflict's six) in a narrow window,
+    // the text would wrap a word to a line; above them it has the width.
+    const QMargins m = m_layout->contentsMargins();
+    const int room = width() - m.left() - m.right() - m_layout->spacing() - m_buttons->sizeHint().width();
+    const int text = m_label->fontMetrics().horizontalAdvance(m_label->text());
+    const QBoxLayout::Direction direction = text <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_layout->direction() != direction)
+        m_layout->setDirection(direction);
 }

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QPushButton>
 
+class QBoxLayout;
 struct MergeAccount;
 
 class ChangedFileBar : public QFrame {
@@ -43,8 +44,15 @@ public:
     // "Merged changes from the conflict copy NAME: 1 added."
     static QString mergedCopyText(const MergeAccount& account, const QString& copyName);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showText(Kind kind, const QString& text);
+    // The text beside the buttons where it fits on one line, else above them.
+    void arrange();
     NoticeLabel* m_label;
+    QBoxLayout* m_layout;
+    QWidget* m_buttons;
     Kind m_kind = Kind::Changed;
 };

@@ -258,6 +258,20 @@ TEST(ChecklistMerge, ARenameConflictKeepsBothUntilSomeoneChooses)
     EXPECT_EQ(describe(c.keep(Choice::KeepTheirs)), "+Brot");
     EXPECT_EQ(describe(c.keep(Choice::KeepBoth)), "-Bread|+Brot");
     EXPECT_FALSE(r.account.changesOurs()) << "a conflict is asked, not counted as merged";
+
+    // Once chosen, what the choice took from the other side is counted, for
+    // the bar to tell: its rename, its caption beside ours, or nothing.
+    const struct {
+        Choice choice;
+        int renamed, added, keptOurs;
+    } settled[] = {{Choice::KeepOurs, 0, 0, 1}, {Choice::KeepTheirs, 1, 0, 0}, {Choice::KeepBoth, 0, 1, 0}};
+    for (const auto& want : settled) {
+        const MergeAccount a = settledAccount(r.account, want.choice);
+        EXPECT_EQ(a.renamed, want.renamed) << int(want.choice);
+        EXPECT_EQ(a.added, want.added) << int(want.choice);
+        EXPECT_EQ(a.keptOurs, want.keptOurs) << int(want.choice);
+        EXPECT_EQ(a.conflicts.size(), 1u) << "still told as settled";
+    }
 }
 
 TEST(ChecklistMerge, WithoutABaseNothingIsLostAndTheCheckedMarkWins)

@@ -208,10 +208,13 @@ file_menu() {
     xdotool key "$1"
 }
 
-# exit_app <description>: File, Exit from the keyboard in the script's
-# main_window; the program must end by itself, with status 0.
+# exit_app <description>: File, Exit from the keyboard in the window of
+# APP_PID; the program must end by itself, with status 0.
 exit_app() {
-    focus "$(main_window)"
+    # The window of this instance, where another one's may lie on top.
+    local own
+    own=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '(^| - )Tickora$' 2>/dev/null | head -1)
+    focus "${own:-$(main_window)}"
     file_menu x
     if poll 15 app_gone; then
         wait "$APP_PID"

@@ -5,6 +5,8 @@
 # saves afterwards holds the second's items. Then the first has unsaved
 # changes when the second saves again: it keeps its list and merges the
 # other's changes into it, and its Save writes both without a question.
+# Last both rename one item, each its own way: the first asks on its bar
+# which to keep, and keeps the other's when told so.
 #
 # Usage: reload_e2e.sh <path to tickora>
 set -u
@@ -140,11 +142,53 @@ check_doc "the first saves both lists' changes" '1Bread\r\n0Eggs\r\n0Jam\r\n0Mil
 no_window_titled "Confirm" && pass "the first's Save asks nothing over the changes it merged" \
     || { fail "the first's Save asks nothing over the changes it merged"; answer alt+n; }
 
+# ------------------------ one item renamed two ways: the first asks, inline
+
+# rename <window> <caption>: the fourth item (Milk) renamed from the keyboard.
+rename_fourth() {
+    focus_on "$1"
+    sleep 0.3
+    xdotool key Home Down Down Down F2
+    sleep 0.5
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    sleep 0.3
+}
+TWO_WAYS="$DOC: 1 item(s) renamed differently here and by another program"
+
+# The second, with nothing unsaved, takes the first's save.
+poll 5 log_reaches "$READ_AGAIN" 3 || fail "the second reads the first's save"
+rename_fourth "$FIRST" "Oat milk"
+rename_fourth "$SECOND" "Soy milk"
+save "$SECOND"
+check_doc "the second saves its rename" '1Bread\r\n0Eggs\r\n0Jam\r\n0Soy milk\r\n0Tea\r\n'
+# Both renames are known, the other's from the version it kept: one item
+# renamed two ways, which the bar asks about instead of guessing.
+if poll 5 log_reaches "$TWO_WAYS" 1; then
+    pass "the first asks which rename to keep"
+else
+    fail "the first asks which rename to keep" "log: $(new_log | tail -3 | tr '\r\n' '  ')"
+fi
+no_window_titled "Confirm" && pass "the question is the bar's, not a dialog" \
+    || fail "the question is the bar's, not a dialog"
+# With SHOTS set to a folder, the bar as it asks is kept there.
+[ -n "${SHOTS:-}" ] && xdotool windowraise "$FIRST" && sleep 0.5 && import -silent -window "$FIRST" "$SHOTS/rename-question.png"
+# Keep theirs, from the keyboard (a merge that did not know both renames
+# would have kept both captions), then Save writes it and asks nothing.
+focus_on "$FIRST"
+sleep 0.3
+xdotool key alt+i
+sleep 0.5
+save "$FIRST"
+check_doc "Keep theirs keeps the other's rename" '1Bread\r\n0Eggs\r\n0Jam\r\n0Soy milk\r\n0Tea\r\n'
+check_eq "the choice is told as what came in" 1 "$(log_count "$DOC: Merged changes from another program: 1 renamed.")"
+no_window_titled "Confirm" && pass "the first's Save asks nothing after the choice" \
+    || { fail "the first's Save asks nothing after the choice"; answer alt+n; }
+
 # -------------------------------------------------------------------- the end
 
-# The second, with nothing unsaved, takes the first's last save and ends
-# without a question; so does the first.
-poll 5 log_reaches "$READ_AGAIN" 3 || fail "the second reads the first's last save"
+# The first's last save holds what the second has: both end without a question.
 exit_app "the first"
 APP_PID=$SECOND_PID
 SECOND_PID=

@@ -443,6 +443,7 @@ TEST_F(ChangedFile, TwoRenamesOfOneItemInTwoWindowsAreAskedAbout)
         },
         5000))
         << shown().join(", ").toStdString();
+    EXPECT_TRUE(barShows("Merged changes from another program: 1 renamed.")) << "the choice is told as what came in";
     EXPECT_TRUE(dlg->questions.empty());
 }
 
