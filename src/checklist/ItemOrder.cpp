@@ -86,6 +86,17 @@ int ItemOrder::rowOfOther(int other, const std::vector<int>& displacedRows) cons
     return other + int(before);
 }
 
+// In a group order, the row from which on the items in place are in the
+// second group.
+int ItemOrder::groupsBoundary() const
+{
+    const std::vector<int> rows = displacedRows();
+    const int grouped = groupedChecked();
+    const int others = int(m_items.size()) - int(rows.size());
+    const int firstGroup = m_orderMode == int(SortMode::CheckedFirst) ? grouped : others - grouped;
+    return firstGroup == 0 ? 0 : rowOfOther(firstGroup - 1, rows) + 1;
+}
+
 // The checked items that are in their group.
 int ItemOrder::groupedChecked() const
 {
@@ -170,13 +181,8 @@ std::vector<ListItem*> ItemOrder::uncheckAll()
     // the merge's result, and a million items need no merge.
     if (m_mergeAt < 0 && inGroups && m_byCaptionKept && !m_displaced.empty() && !displacedHaveEquals())
         placeDisplaced(SortMode(m_orderMode));
-    if (m_mergeAt < 0 && inGroups) {
-        const std::vector<int> rows = displacedRows();
-        const int grouped = groupedChecked();
-        const int others = int(m_items.size()) - int(rows.size());
-        const int firstGroup = m_orderMode == int(SortMode::CheckedFirst) ? grouped : others - grouped;
-        boundary = firstGroup == 0 ? 0 : rowOfOther(firstGroup - 1, rows) + 1;
-    }
+    if (m_mergeAt < 0 && inGroups)
+        boundary = groupsBoundary();
     const bool knownAlphabetical = m_orderMode == int(SortMode::Alphabetical) && m_mergeAt < 0;
     // Found and cleared in one pass: a second would read every item again.
     cleared.reserve(std::size_t(m_checkedCount));
@@ -460,7 +466,7 @@ void ItemOrder::placeDisplaced(SortMode mode)
         items.reserve(k);
         for (const Moved& m : moved)
             items.push_back(m.item);
-        captionOrderTake(std::move(items));
+        captionOrderTake(items);
     } else if (mode != SortMode::Alphabetical) {
         // Equal captions in the other group are not looked for.
         m_tiesMarked = false;
@@ -524,20 +530,26 @@ bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
         moved = true;
     }
     const SortMode from = SortMode(m_orderMode);
+    const bool split = m_checkedCount > 0 && m_checkedCount < int(m_items.size());
     if (from != mode && !m_displaced.empty()) {
-        // From a group order, where a changed item ends up among equal
-        // captions depends on where it stands now, which placing it first
-        // would forget: that is left to the full sort. A changed item with
-        // no equal has one place in either order, so it is put in its
-        // place first and the groups then move as they would without it.
-        // From alphabetical order a full sort brings the list into that
-        // order first anyway.
-        if (from != SortMode::Alphabetical && displacedHaveEquals())
-            return false;
+        // A full sort orders equal captions by where they stand now. Put in
+        // its place in the groups it is in, a changed item keeps that order
+        // with its equals in its own group, which is all a regrouping keeps;
+        // but it goes after every equal of the group before, wherever it
+        // stands, and going to alphabetical order would then join the groups
+        // in another order. Such items go straight into caption order, by
+        // where they stand; the others are placed first, and the groups then
+        // move as they would without them.
+        if (from != SortMode::Alphabetical && mode == SortMode::Alphabetical && split && displacedHaveEquals()) {
+            joinGroupsWithDisplaced();
+            setOrderMode(mode);
+            moved = true;
+            return true;
+        }
         placeDisplaced(from);
         moved = true;
     }
-    if (from != mode && m_checkedCount > 0 && m_checkedCount < int(m_items.size())) {
+    if (from != mode && split) {
         if (mode != SortMode::Alphabetical) {
             regroup(from, mode);
         } else if (m_byCaptionKept) {
@@ -569,6 +581,23 @@ bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
         moved = true;
     }
     return true;
+}
+
+// From a group order with items displaced into alphabetical order: every
+// item by caption, and among equal captions by where it stands now.
+void ItemOrder::joinGroupsWithDisplaced()
+{
+    if (m_byCaptionKept) {
+        // The kept caption order holds the others so already.
+        captionOrderTake(m_displaced);
+        m_displaced.clear();
+        leaveForCaptionOrder();
+    } else {
+        // The groups are two runs by caption, and the displaced items a
+        // third, which the merge orders by row.
+        m_mergeAt = groupsBoundary();
+        mergeRuns();
+    }
 }
 
 // With no item checked every mode shows the alphabetical order, and the
@@ -612,27 +641,75 @@ void ItemOrder::captionOrderRemove(ListItem* item)
     shifted(m_captionRows, 1);
 }
 
-// The items, each in its place by now, put in their places in the caption
-// order too: by caption, and among equal captions by row.
-void ItemOrder::captionOrderTake(std::vector<ListItem*> items)
+// The items put in their places in the caption order: by caption, and
+// among equal captions by where they stand in the list. All are taken out
+// in one pass and put in in another, each over the rows from the first it
+// touches to the end: one at a time, a long list would move that far for
+// each.
+void ItemOrder::captionOrderTake(const std::vector<ListItem*>& items)
 {
-    for (ListItem* item : items)
-        captionOrderRemove(item);
     const int slot = m_rowSlot ^ 1;
+    std::vector<int> held;
+    held.reserve(items.size());
+    for (ListItem* item : items)
+        if (m_byCaptionKept && item->m_row[slot] >= 0)
+            held.push_back(captionRowOf(item));
+    std::sort(held.begin(), held.end());
+    if (!held.empty()) {
+        std::size_t out = std::size_t(held.front());
+        for (std::size_t j = 0; j < held.size(); ++j) {
+            const std::size_t from = std::size_t(held[j]) + 1;
+            const std::size_t end = j + 1 < held.size() ? std::size_t(held[j + 1]) : m_byCaption.size();
+            std::copy(m_byCaption.begin() + std::ptrdiff_t(from), m_byCaption.begin() + std::ptrdiff_t(end),
+                      m_byCaption.begin() + std::ptrdiff_t(out));
+            out += end - from;
+        }
+        m_byCaption.resize(out);
+        shifted(m_captionRows, int(held.size()));
+    }
+    struct Taken {
+        ListItem* item;
+        int row; // in the list
+        int at;  // where it goes among the others
+    };
+    std::vector<Taken> taken;
+    taken.reserve(items.size());
+    const auto begin = m_byCaption.begin(), end = m_byCaption.end();
     for (ListItem* item : items) {
         const int row = rowOf(item);
-        const auto at = std::partition_point(m_byCaption.begin(), m_byCaption.end(), [&](ListItem* const& x) {
+        const auto at = std::partition_point(begin, end, [&](ListItem* const& x) {
             const int c = compareCaptionsOf(x, item);
             return c < 0 || (c == 0 && rowOf(x) < row);
         });
-        if (at != m_byCaption.begin() && compareCaptionsOf(at[-1], item) == 0)
+        if (at != begin && compareCaptionsOf(at[-1], item) == 0)
             markTwins(at[-1], item);
-        if (at != m_byCaption.end() && compareCaptionsOf(*at, item) == 0)
+        if (at != end && compareCaptionsOf(*at, item) == 0)
             markTwins(*at, item);
-        item->m_row[slot] = int(at - m_byCaption.begin());
-        m_byCaption.insert(at, item);
-        shifted(m_captionRows, 1);
+        taken.push_back({item, row, int(at - begin)});
     }
+    std::sort(taken.begin(), taken.end(), [this](const Taken& a, const Taken& b) {
+        if (a.at != b.at)
+            return a.at < b.at;
+        const int c = compareCaptionsOf(a.item, b.item);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    for (std::size_t j = 1; j < taken.size(); ++j)
+        if (taken[j].at == taken[j - 1].at && compareCaptionsOf(taken[j].item, taken[j - 1].item) == 0)
+            markTwins(taken[j].item, taken[j - 1].item);
+    // Opened up from the back, each at its place.
+    std::size_t read = m_byCaption.size();
+    m_byCaption.resize(read + taken.size());
+    std::size_t write = m_byCaption.size();
+    for (std::size_t j = taken.size(); j-- > 0;) {
+        const std::size_t to = std::size_t(taken[j].at);
+        std::copy_backward(m_byCaption.begin() + std::ptrdiff_t(to), m_byCaption.begin() + std::ptrdiff_t(read),
+                           m_byCaption.begin() + std::ptrdiff_t(write));
+        write -= read - to;
+        read = to;
+        m_byCaption[--write] = taken[j].item;
+        taken[j].item->m_row[slot] = int(write);
+    }
+    shifted(m_captionRows, int(taken.size()));
 }
 
 // Equal captions stand in the caption order as they stand in the list:

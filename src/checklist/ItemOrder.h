@@ -152,6 +152,7 @@ private:
     void displace(ListItem* item);
     std::vector<int> displacedRows() const;
     int rowOfOther(int other, const std::vector<int>& displacedRows) const;
+    int groupsBoundary() const;
     int groupedChecked() const;
     template <class Visit>
     void forEachChecked(Visit visit) const;
@@ -160,6 +161,7 @@ private:
     bool displacedHaveEquals() const;
     void mergeRuns();
     void regroup(SortMode from, SortMode to);
+    void joinGroupsWithDisplaced();
     void setOrderMode(SortMode mode);
     // The group an item goes in, in a mode's order: 0 first, 1 after.
     static int groupOf(SortMode mode, const ListItem* item)
@@ -174,7 +176,7 @@ private:
     int captionRowOf(const ListItem* item) const { return rowIn(m_byCaption, m_captionRows, m_rowSlot ^ 1, item); }
     void dropCaptionOrder() { m_byCaptionKept = false; }
     void leaveForCaptionOrder();
-    void captionOrderTake(std::vector<ListItem*> items);
+    void captionOrderTake(const std::vector<ListItem*>& items);
     void captionOrderRemove(ListItem* item);
     void partitionTies(std::vector<int> twins, SortMode mode);
     static void markTwins(ListItem* a, ListItem* b)
