@@ -1,6 +1,9 @@
 #include "checklist/ItemOrder.h"
 
 #include <algorithm>
+#include <exception>
+#include <limits>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -8,7 +11,47 @@ namespace {
 
 using Keyed = ItemSort::Keyed;
 
+constexpr std::size_t kMostParts = 8;
+
+// Calls work(part, begin, end) for `parts` consecutive parts of [0, n), each
+// on a thread of its own but the last, which this thread takes; returns once
+// all are done, throwing what any of them threw.
+template <class Work>
+void inParts(std::size_t n, std::size_t parts, const Work& work)
+{
+    if (parts <= 1) {
+        work(std::size_t(0), std::size_t(0), n);
+        return;
+    }
+    std::vector<std::exception_ptr> failed(parts);
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    const auto run = [&](std::size_t part) {
+        try {
+            work(part, n * part / parts, n * (part + 1) / parts);
+        } catch (...) {
+            failed[part] = std::current_exception();
+        }
+    };
+    for (std::size_t part = 0; part + 1 < parts; ++part)
+        threads.emplace_back(run, part);
+    run(parts - 1);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+}
+
 } // namespace
+
+std::size_t ItemOrder::s_partLength = std::size_t(1) << 18;
+
+std::size_t ItemOrder::partsFor(std::size_t n)
+{
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(n / s_partLength, std::size_t(1), std::min(threads, kMostParts));
+}
 
 void ItemOrder::displace(ListItem* item)
 {
@@ -318,65 +361,122 @@ void ItemOrder::regroup(SortMode from, SortMode to)
     // Either each group of alphabetical order keeps its order, or the
     // groups change places: the first group's size is known from the count
     // of checked items either way. The items that may have an equal caption
-    // are noted on the way, by their row in the caption order.
+    // are noted on the way, by their row in the caption order. Each pass
+    // goes over the list in parts at once (see inParts), each noting its
+    // own.
     const std::size_t n = m_items.size();
     const std::size_t checked = std::size_t(m_checkedCount);
     const std::size_t firstGroup = to == SortMode::CheckedFirst ? checked : n - checked;
+    const std::size_t parts = partsFor(n);
+    std::vector<std::vector<int>> noted(parts);
     std::vector<int> twins;
     if (from == SortMode::Alphabetical) {
         // The groups are built apart, with their rows in the other slot;
-        // the alphabetical order stays, as the caption order.
+        // the alphabetical order stays, as the caption order. Each part's
+        // items of the first group go after those of the parts before it.
         spareFor(n);
+        std::vector<std::size_t> firsts(parts + 1, 0);
+        inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i + 32 < end)
+                    __builtin_prefetch(m_items[i + 32]);
+                count += groupOf(to, m_items[i]) == 0 ? 1 : 0;
+            }
+            firsts[part + 1] = count;
+        });
+        for (std::size_t part = 0; part < parts; ++part)
+            firsts[part + 1] += firsts[part];
         const int slot = m_rowSlot ^ 1;
         const bool keep = m_tiesMarked;
-        std::size_t first = 0, second = firstGroup;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 32 < n)
-                __builtin_prefetch(m_items[i + 32], 1);
-            ListItem* item = m_items[i];
-            const std::size_t at = groupOf(to, item) == 0 ? first++ : second++;
-            item->m_row[slot] = int(at);
-            m_byCaption[at] = item;
-            if (keep && item->m_twin)
-                twins.push_back(twinAt(int(i), at < firstGroup));
-        }
+        inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::size_t first = firsts[part], second = firstGroup + (begin - firsts[part]);
+            std::vector<int>& twinsHere = noted[part];
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i + 32 < end)
+                    __builtin_prefetch(m_items[i + 32], 1);
+                ListItem* item = m_items[i];
+                const std::size_t at = groupOf(to, item) == 0 ? first++ : second++;
+                item->m_row[slot] = int(at);
+                m_byCaption[at] = item;
+                if (keep && item->m_twin)
+                    twinsHere.push_back(twinAt(int(i), at < firstGroup));
+            }
+        });
+        // In row order already.
+        for (const std::vector<int>& twinsHere : noted)
+            twins.insert(twins.end(), twinsHere.begin(), twinsHere.end());
         m_items.swap(m_byCaption);
         m_rowSlot = slot;
         m_captionRows = m_shownRows;
         m_shownRows = {};
         m_byCaptionKept = keep;
     } else {
-        // The other group first, each as it was.
+        // The other group first, each as it was: the list is copied aside
+        // and read back from where the other group starts.
         const std::size_t wasFirst = n - firstGroup;
-        std::rotate(m_items.begin(), m_items.begin() + std::ptrdiff_t(wasFirst), m_items.end());
+        m_sort.reserve(n);
+        Keyed* aside = m_sort.spare();
+        inParts(n, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                aside[i].tagged = reinterpret_cast<quintptr>(m_items[i]);
+        });
+        const auto itemAside = [aside](std::size_t i) { return reinterpret_cast<ListItem*>(aside[i].tagged); };
         const int slot = m_rowSlot;
-        std::vector<ListItem*> marked[2]; // by group, each in caption order
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 32 < n)
-                __builtin_prefetch(m_items[i + 32], 1);
-            ListItem* item = m_items[i];
-            item->m_row[slot] = int(i);
-            if (m_byCaptionKept && item->m_twin)
-                marked[i < firstGroup ? 0 : 1].push_back(item);
-        }
-        m_shownRows = {};
-        // Their rows in the caption order, where each group's are in order;
-        // the rows are checked where they were last seen, fetched ahead.
-        std::vector<int> rows[2];
-        for (int group = 0; group < 2; ++group) {
-            const std::vector<ListItem*>& items = marked[group];
-            rows[group].reserve(items.size());
-            for (std::size_t j = 0; j < items.size(); ++j) {
-                if (j + 8 < items.size()) {
-                    const int ahead = items[j + 8]->m_row[slot ^ 1];
-                    if (ahead >= 0 && std::size_t(ahead) < m_byCaption.size())
-                        __builtin_prefetch(&m_byCaption[std::size_t(ahead)]);
+        const bool kept = m_byCaptionKept;
+        // The rows of the caption order are read where they were last
+        // seen; those not found there are looked for afterwards (-1).
+        if (kept && !m_captionRows.valid)
+            renumber(m_byCaption, m_captionRows, slot ^ 1);
+        const int captions = int(m_byCaption.size());
+        const auto captionRowSeen = [&](const ListItem* item) {
+            const int row = item->m_row[slot ^ 1];
+            return row >= 0 && row < captions && m_byCaption[std::size_t(row)] == item ? row : -1;
+        };
+        // Each part notes its marked items of the first group, then a
+        // sentinel, then those of the second; each group's in caption order.
+        inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<int> rows[2];
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::size_t source = i + wasFirst < n ? i + wasFirst : i + wasFirst - n;
+                if (i + 32 < end) {
+                    const std::size_t ahead = source + 32 < n ? source + 32 : source + 32 - n;
+                    __builtin_prefetch(itemAside(ahead), 1);
                 }
-                rows[group].push_back(twinAt(captionRowOf(items[j]), group == 0));
+                ListItem* item = itemAside(source);
+                m_items[i] = item;
+                item->m_row[slot] = int(i);
+                if (kept && item->m_twin) {
+                    const int group = i < firstGroup ? 0 : 1;
+                    const int row = captionRowSeen(item);
+                    rows[group].push_back(row < 0 ? -1 - int(i) : twinAt(row, group == 0));
+                }
+            }
+            std::vector<int>& here = noted[part];
+            here.reserve(rows[0].size() + rows[1].size() + 1);
+            here = std::move(rows[0]);
+            here.push_back(std::numeric_limits<int>::min());
+            here.insert(here.end(), rows[1].begin(), rows[1].end());
+        });
+        m_shownRows = {};
+        // Rows not found where last seen, looked for now.
+        std::vector<int> groupRows[2];
+        for (std::vector<int>& here : noted) {
+            int group = 0;
+            for (int& row : here) {
+                if (row == std::numeric_limits<int>::min()) {
+                    group = 1;
+                    continue;
+                }
+                if (row < 0) {
+                    const std::size_t i = std::size_t(-1 - row);
+                    row = twinAt(captionRowOf(m_items[i]), group == 0);
+                }
+                groupRows[group].push_back(row);
             }
         }
-        twins.resize(rows[0].size() + rows[1].size());
-        std::merge(rows[0].begin(), rows[0].end(), rows[1].begin(), rows[1].end(), twins.begin());
+        twins.resize(groupRows[0].size() + groupRows[1].size());
+        std::merge(groupRows[0].begin(), groupRows[0].end(), groupRows[1].begin(), groupRows[1].end(), twins.begin());
     }
     if (m_byCaptionKept)
         partitionTies(std::move(twins), to);
@@ -725,37 +825,63 @@ void ItemOrder::partitionTies(std::vector<int> twins, SortMode mode)
     const int slot = m_rowSlot ^ 1;
     const auto at = [this](int row) { return m_byCaption[std::size_t(row)]; };
     const auto first = [mode](const ListItem* x) { return groupOf(mode, x) == 0; };
-    for (std::size_t i = 0; i < twins.size();) {
-        // Rows [lo, hi) are marked, and neither of their neighbours is.
-        bool firsts = twins[i] & 1, seconds = !firsts;
-        std::size_t j = i + 1;
-        for (; j < twins.size() && twins[j] >> 1 == (twins[j - 1] >> 1) + 1; ++j)
-            (twins[j] & 1 ? firsts : seconds) = true;
-        const int lo = twins[i] >> 1, hi = (twins[j - 1] >> 1) + 1;
-        i = j;
-        if (!firsts || !seconds)
-            continue;
-        for (int start = lo; start < hi;) {
-            int end = start + 1;
-            while (end < hi && compareCaptionsOf(at(end - 1), at(end)) == 0)
-                ++end;
-            const auto begin = m_byCaption.begin() + start;
-            if (!std::is_partitioned(begin, begin + (end - start), first)) {
-                std::stable_partition(begin, begin + (end - start), first);
-                for (int row = start; row < end; ++row)
-                    at(row)->m_row[slot] = row;
-            }
-            start = end;
-        }
+    // A marked row follows the one before it.
+    const auto follows = [&twins](std::size_t j) { return twins[j] >> 1 == (twins[j - 1] >> 1) + 1; };
+    // The runs touch only their own rows: the marked rows are cut in parts
+    // between runs, each part done on its own thread.
+    const std::size_t parts = partsFor(twins.size());
+    std::vector<std::size_t> cuts(parts + 1, twins.size());
+    cuts[0] = 0;
+    for (std::size_t part = 1; part < parts; ++part) {
+        std::size_t cut = std::max(cuts[part - 1], twins.size() * part / parts);
+        while (cut > 0 && cut < twins.size() && follows(cut))
+            ++cut;
+        cuts[part] = cut;
     }
+    inParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+        const std::size_t last = cuts[part + 1];
+        for (std::size_t i = cuts[part]; i < last;) {
+            // Rows [lo, hi) are marked, and neither of their neighbours is.
+            bool firsts = twins[i] & 1, seconds = !firsts;
+            std::size_t j = i + 1;
+            for (; j < last && follows(j); ++j)
+                (twins[j] & 1 ? firsts : seconds) = true;
+            const int lo = twins[i] >> 1, hi = (twins[j - 1] >> 1) + 1;
+            i = j;
+            if (!firsts || !seconds)
+                continue;
+            // The items of runs further on, fetched ahead.
+            if (i + 16 < last)
+                __builtin_prefetch(&m_byCaption[std::size_t(twins[i + 16] >> 1)]);
+            if (i + 8 < last)
+                __builtin_prefetch(at(twins[i + 8] >> 1));
+            for (int start = lo; start < hi;) {
+                int end = start + 1;
+                while (end < hi && compareCaptionsOf(at(end - 1), at(end)) == 0)
+                    ++end;
+                const auto begin = m_byCaption.begin() + start;
+                if (!std::is_partitioned(begin, begin + (end - start), first)) {
+                    std::stable_partition(begin, begin + (end - start), first);
+                    for (int row = start; row < end; ++row)
+                        at(row)->m_row[slot] = row;
+                }
+                start = end;
+            }
+        }
+    });
 }
 
 // -------------------------------------------------------------------- rows
 
 void ItemOrder::renumber(const Items& order, RowCache& cache, int slot)
 {
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i]->m_row[slot] = int(i);
+    inParts(order.size(), partsFor(order.size()), [&order, slot](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + 32 < end)
+                __builtin_prefetch(order[i + 32], 1);
+            order[i]->m_row[slot] = int(i);
+        }
+    });
     cache = {};
 }
 

@@ -128,6 +128,15 @@ struct Fixture {
     }
 };
 
+// Every pass over the list goes in parts of three items while this lives.
+struct ShortParts {
+    std::size_t was = ItemOrder::partLength();
+    ShortParts() { ItemOrder::setPartLength(3); }
+    ~ShortParts() { ItemOrder::setPartLength(was); }
+    ShortParts(const ShortParts&) = delete;
+    ShortParts& operator=(const ShortParts&) = delete;
+};
+
 struct Case {
     const char* name;
     QStringList list; // "+" marks a checked item
@@ -255,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 // Random lists and commands, with captions that tie in many ways.
-TEST(ItemOrder, RandomCommandsMatchFullResort)
+void randomCommands()
 {
     const QStringList pool{QStringLiteral("a"),
                            QStringLiteral("A"),
@@ -334,17 +343,27 @@ TEST(ItemOrder, RandomCommandsMatchFullResort)
                     f.expectResortOf("mode switch");
                     break;
                 }
-                if (HasFatalFailure())
+                if (::testing::Test::HasFatalFailure())
                     return;
             }
         }
     }
 }
 
+TEST(ItemOrder, RandomCommandsMatchFullResort) { randomCommands(); }
+
+// The same, with every pass over the list split in parts of a few items,
+// as those of a long list are.
+TEST(ItemOrder, RandomCommandsInPartsMatchFullResort)
+{
+    const ShortParts parts;
+    randomCommands();
+}
+
 // Steps undone and redone put items back into a kept order: after each, the
 // refresh gives the order of a full re-sort, whether the history puts an
 // item back at its place or at the end.
-TEST(ItemOrder, UndoAndRedoMatchFullResort)
+void undoAndRedo()
 {
     const QStringList pool{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"), QStringLiteral("b"),
                            QStringLiteral(""),  QStringLiteral("é"), QStringLiteral("É"),  QStringLiteral("z")};
@@ -438,6 +457,16 @@ TEST(ItemOrder, UndoAndRedoMatchFullResort)
             }
         }
     }
+}
+
+TEST(ItemOrder, UndoAndRedoMatchFullResort) { undoAndRedo(); }
+
+// The same, with every pass over the list split in parts of a few items,
+// as those of a long list are.
+TEST(ItemOrder, UndoAndRedoInPartsMatchFullResort)
+{
+    const ShortParts parts;
+    undoAndRedo();
 }
 
 // Uncheck All undone sets the marks again on an alphabetical list: the
@@ -578,7 +607,7 @@ TEST(ItemOrder, PendingTickJoinsItsEqualsByRow)
 // Ticks and renames not yet in place in a group order, then perhaps Uncheck
 // All, then a change of mode: the order is kept, and is that of a full sort
 // of the list as it stood, equal captions included.
-TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
+void changesPendingThenAModeSwitch()
 {
     std::mt19937 rng(36);
     int joined = 0; // rounds where a changed item's equals stood in both groups, joined
@@ -622,6 +651,16 @@ TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
             ASSERT_EQ(f.items.Item(i)->Index(), i) << "round " << round;
     }
     EXPECT_GT(joined, 0) << "no round joined the groups with a changed item that has an equal caption";
+}
+
+TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch) { changesPendingThenAModeSwitch(); }
+
+// The same, with every pass over the list split in parts of a few items,
+// as those of a long list are.
+TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitchInParts)
+{
+    const ShortParts parts;
+    changesPendingThenAModeSwitch();
 }
 
 } // namespace
