@@ -149,27 +149,43 @@ int ItemOrder::groupedChecked() const
     return grouped;
 }
 
-// Visits the checked items in display order. In a group order they are
-// found without reading the others; otherwise every item is read, for its
-// mark only.
-template <class Visit>
-void ItemOrder::forEachChecked(Visit visit) const
+// The checked items in display order, each unchecked on the way when
+// `clear`. In a group order they are found without reading the others
+// (but to clear them); otherwise every item is read, for its mark only.
+// The rows read whole are read in parts on several threads, each part's
+// finds kept apart and joined in order.
+std::vector<ListItem*> ItemOrder::collectChecked(bool clear) const
 {
+    std::vector<ListItem*> found;
     if (m_checkedCount == 0)
-        return;
+        return found;
+    found.reserve(std::size_t(m_checkedCount));
+    const auto scan = [&](std::size_t lo, std::size_t hi) {
+        const std::size_t parts = partsFor(hi - lo);
+        std::vector<std::vector<ListItem*>> inPart(parts);
+        inParts(hi - lo, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<ListItem*>& here = parts == 1 ? found : inPart[part];
+            for (std::size_t i = lo + begin; i < lo + end; ++i) {
+                if (i + 32 < lo + end)
+                    __builtin_prefetch(m_items[i + 32], 1);
+                if (ListItem* item = m_items[i]; item->m_checked) {
+                    here.push_back(item);
+                    if (clear)
+                        item->m_checked = false;
+                }
+            }
+        });
+        if (parts > 1)
+            for (const std::vector<ListItem*>& here : inPart)
+                found.insert(found.end(), here.begin(), here.end());
+    };
     const int n = int(m_items.size());
     const bool checkedFirst = m_orderMode == int(SortMode::CheckedFirst);
     const bool groups = m_mergeAt < 0 && (checkedFirst || m_orderMode == int(SortMode::UncheckedFirst));
     const int grouped = groups || m_mergeAt >= 0 ? groupedChecked() : 0;
     if (!groups && (m_mergeAt < 0 || grouped > 0)) {
-        const std::size_t size = m_items.size();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (i + 32 < size)
-                __builtin_prefetch(m_items[i + 32]);
-            if (m_items[i]->m_checked)
-                visit(m_items[i]);
-        }
-        return;
+        scan(0, m_items.size());
+        return found;
     }
     // The checked items in their group fill rows [lo, hi), but for the
     // displaced ones among them; displaced items are looked at one by one.
@@ -184,30 +200,35 @@ void ItemOrder::forEachChecked(Visit visit) const
     }
     std::size_t d = 0;
     const auto displacedBefore = [&](int row) {
-        for (; d < rows.size() && rows[d] < row; ++d)
-            if (ListItem* item = m_items[std::size_t(rows[d])]; item->m_checked)
-                visit(item);
+        for (; d < rows.size() && rows[d] < row; ++d) {
+            if (ListItem* item = m_items[std::size_t(rows[d])]; item->m_checked) {
+                found.push_back(item);
+                if (clear)
+                    item->m_checked = false;
+            }
+        }
     };
     displacedBefore(lo);
-    for (int row = lo; row < hi; ++row) {
-        if (d < rows.size() && rows[d] == row) {
-            if (ListItem* item = m_items[std::size_t(row)]; item->m_checked)
-                visit(item);
-            ++d;
-        } else {
-            visit(m_items[std::size_t(row)]);
+    if (clear) {
+        // Each item is written anyway: its mark tells.
+        scan(std::size_t(lo), std::size_t(hi));
+        d = std::size_t(std::lower_bound(rows.begin(), rows.end(), hi) - rows.begin());
+    } else {
+        for (int row = lo; row < hi; ++row) {
+            if (d < rows.size() && rows[d] == row) {
+                if (ListItem* item = m_items[std::size_t(row)]; item->m_checked)
+                    found.push_back(item);
+                ++d;
+            } else {
+                found.push_back(m_items[std::size_t(row)]);
+            }
         }
     }
     displacedBefore(n);
+    return found;
 }
 
-std::vector<ListItem*> ItemOrder::checkedItems() const
-{
-    std::vector<ListItem*> checked;
-    checked.reserve(std::size_t(m_checkedCount));
-    forEachChecked([&checked](ListItem* item) { checked.push_back(item); });
-    return checked;
-}
+std::vector<ListItem*> ItemOrder::checkedItems() const { return collectChecked(false); }
 
 std::vector<ListItem*> ItemOrder::uncheckAll()
 {
@@ -228,11 +249,7 @@ std::vector<ListItem*> ItemOrder::uncheckAll()
         boundary = groupsBoundary();
     const bool knownAlphabetical = m_orderMode == int(SortMode::Alphabetical) && m_mergeAt < 0;
     // Found and cleared in one pass: a second would read every item again.
-    cleared.reserve(std::size_t(m_checkedCount));
-    forEachChecked([&cleared](ListItem* item) {
-        cleared.push_back(item);
-        item->m_checked = false;
-    });
+    cleared = collectChecked(true);
     m_checkedCount = 0;
     m_sortedStamp = -1;
     if (boundary >= 0) {
@@ -412,16 +429,9 @@ void ItemOrder::regroup(SortMode from, SortMode to)
         m_shownRows = {};
         m_byCaptionKept = keep;
     } else {
-        // The other group first, each as it was: the list is copied aside
-        // and read back from where the other group starts.
+        // The other group first, each as it was.
         const std::size_t wasFirst = n - firstGroup;
-        m_sort.reserve(n);
-        Keyed* aside = m_sort.spare();
-        inParts(n, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i)
-                aside[i].tagged = reinterpret_cast<quintptr>(m_items[i]);
-        });
-        const auto itemAside = [aside](std::size_t i) { return reinterpret_cast<ListItem*>(aside[i].tagged); };
+        std::rotate(m_items.begin(), m_items.begin() + std::ptrdiff_t(wasFirst), m_items.end());
         const int slot = m_rowSlot;
         const bool kept = m_byCaptionKept;
         // The rows of the caption order are read where they were last
@@ -438,13 +448,9 @@ void ItemOrder::regroup(SortMode from, SortMode to)
         inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             std::vector<int> rows[2];
             for (std::size_t i = begin; i < end; ++i) {
-                const std::size_t source = i + wasFirst < n ? i + wasFirst : i + wasFirst - n;
-                if (i + 32 < end) {
-                    const std::size_t ahead = source + 32 < n ? source + 32 : source + 32 - n;
-                    __builtin_prefetch(itemAside(ahead), 1);
-                }
-                ListItem* item = itemAside(source);
-                m_items[i] = item;
+                if (i + 32 < end)
+                    __builtin_prefetch(m_items[i + 32], 1);
+                ListItem* item = m_items[i];
                 item->m_row[slot] = int(i);
                 if (kept && item->m_twin) {
                     const int group = i < firstGroup ? 0 : 1;

@@ -163,8 +163,7 @@ private:
     int rowOfOther(int other, const std::vector<int>& displacedRows) const;
     int groupsBoundary() const;
     int groupedChecked() const;
-    template <class Visit>
-    void forEachChecked(Visit visit) const;
+    std::vector<ListItem*> collectChecked(bool clear) const;
     void placeDisplaced(SortMode mode);
     // Whether an item displaced has a caption equal to another item's.
     bool displacedHaveEquals() const;
