@@ -11,6 +11,8 @@ namespace {
 
 using Keyed = ItemSort::Keyed;
 
+// The most threads a pass over the list takes: past a few, it is the
+// memory that waits.
 constexpr std::size_t kMostParts = 8;
 
 // Calls work(part, begin, end) for `parts` consecutive parts of [0, n), each
@@ -49,7 +51,7 @@ std::size_t ItemOrder::s_partLength = std::size_t(1) << 18;
 
 std::size_t ItemOrder::partsFor(std::size_t n)
 {
-    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    static const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     return std::clamp(n / s_partLength, std::size_t(1), std::min(threads, kMostParts));
 }
 
@@ -459,7 +461,6 @@ void ItemOrder::regroup(SortMode from, SortMode to)
                 }
             }
             std::vector<int>& here = noted[part];
-            here.reserve(rows[0].size() + rows[1].size() + 1);
             here = std::move(rows[0]);
             here.push_back(std::numeric_limits<int>::min());
             here.insert(here.end(), rows[1].begin(), rows[1].end());
