@@ -47,7 +47,9 @@ void inParts(std::size_t n, std::size_t parts, const Work& work)
 
 } // namespace
 
-std::size_t ItemOrder::s_partLength = std::size_t(1) << 18;
+// Up to a million items a pass takes a few milliseconds on one thread,
+// which is then not kept waiting for others the system may be slow to run.
+std::size_t ItemOrder::s_partLength = std::size_t(1) << 20;
 
 std::size_t ItemOrder::partsFor(std::size_t n)
 {
@@ -835,8 +837,9 @@ void ItemOrder::partitionTies(std::vector<int> twins, SortMode mode)
     // A marked row follows the one before it.
     const auto follows = [&twins](std::size_t j) { return twins[j] >> 1 == (twins[j - 1] >> 1) + 1; };
     // The runs touch only their own rows: the marked rows are cut in parts
-    // between runs, each part done on its own thread.
-    const std::size_t parts = partsFor(twins.size());
+    // between runs, each part done on its own thread. A marked row costs
+    // about what four items of a pass over the list do.
+    const std::size_t parts = partsFor(twins.size() * 4);
     std::vector<std::size_t> cuts(parts + 1, twins.size());
     cuts[0] = 0;
     for (std::size_t part = 1; part < parts; ++part) {
