@@ -1,8 +1,8 @@
 #include "checklist/ItemOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
-#include <limits>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -397,15 +397,17 @@ void ItemOrder::regroup(SortMode from, SortMode to)
         // items of the first group go after those of the parts before it.
         spareFor(n);
         std::vector<std::size_t> firsts(parts + 1, 0);
-        inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::size_t count = 0;
-            for (std::size_t i = begin; i < end; ++i) {
-                if (i + 32 < end)
-                    __builtin_prefetch(m_items[i + 32]);
-                count += groupOf(to, m_items[i]) == 0 ? 1 : 0;
-            }
-            firsts[part + 1] = count;
-        });
+        // On one thread the first group simply starts at row 0.
+        if (parts > 1)
+            inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+                std::size_t count = 0;
+                for (std::size_t i = begin; i < end; ++i) {
+                    if (i + 32 < end)
+                        __builtin_prefetch(m_items[i + 32]);
+                    count += groupOf(to, m_items[i]) == 0 ? 1 : 0;
+                }
+                firsts[part + 1] = count;
+            });
         for (std::size_t part = 0; part < parts; ++part)
             firsts[part + 1] += firsts[part];
         const int slot = m_rowSlot ^ 1;
@@ -425,8 +427,9 @@ void ItemOrder::regroup(SortMode from, SortMode to)
             }
         });
         // In row order already.
-        for (const std::vector<int>& twinsHere : noted)
-            twins.insert(twins.end(), twinsHere.begin(), twinsHere.end());
+        twins = std::move(noted[0]);
+        for (std::size_t part = 1; part < parts; ++part)
+            twins.insert(twins.end(), noted[part].begin(), noted[part].end());
         m_items.swap(m_byCaption);
         m_rowSlot = slot;
         m_captionRows = m_shownRows;
@@ -447,41 +450,47 @@ void ItemOrder::regroup(SortMode from, SortMode to)
             const int row = item->m_row[slot ^ 1];
             return row >= 0 && row < captions && m_byCaption[std::size_t(row)] == item ? row : -1;
         };
-        // Each part notes its marked items of the first group, then a
-        // sentinel, then those of the second; each group's in caption order.
+        // Each part notes its marked items by group, each group's in caption
+        // order; then finds their rows there, fetched ahead.
+        std::vector<std::array<std::vector<ListItem*>, 2>> marked(parts);
         inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            std::vector<int> rows[2];
             for (std::size_t i = begin; i < end; ++i) {
                 if (i + 32 < end)
                     __builtin_prefetch(m_items[i + 32], 1);
                 ListItem* item = m_items[i];
                 item->m_row[slot] = int(i);
-                if (kept && item->m_twin) {
-                    const int group = i < firstGroup ? 0 : 1;
-                    const int row = captionRowSeen(item);
-                    rows[group].push_back(row < 0 ? -1 - int(i) : twinAt(row, group == 0));
-                }
+                if (kept && item->m_twin)
+                    marked[part][i < firstGroup ? 0 : 1].push_back(item);
             }
-            std::vector<int>& here = noted[part];
-            here = std::move(rows[0]);
-            here.push_back(std::numeric_limits<int>::min());
-            here.insert(here.end(), rows[1].begin(), rows[1].end());
         });
         m_shownRows = {};
-        // Rows not found where last seen, looked for now.
+        std::vector<std::array<std::vector<int>, 2>> rows(parts);
+        inParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+            for (int group = 0; group < 2; ++group) {
+                const std::vector<ListItem*>& items = marked[part][std::size_t(group)];
+                std::vector<int>& found = rows[part][std::size_t(group)];
+                found.reserve(items.size());
+                for (std::size_t j = 0; j < items.size(); ++j) {
+                    if (j + 8 < items.size()) {
+                        const int ahead = items[j + 8]->m_row[slot ^ 1];
+                        if (ahead >= 0 && ahead < captions)
+                            __builtin_prefetch(&m_byCaption[std::size_t(ahead)]);
+                    }
+                    const int row = captionRowSeen(items[j]);
+                    found.push_back(row < 0 ? -1 : twinAt(row, group == 0));
+                }
+            }
+        });
+        // The rows not found where last seen, looked for now.
         std::vector<int> groupRows[2];
-        for (std::vector<int>& here : noted) {
-            int group = 0;
-            for (int& row : here) {
-                if (row == std::numeric_limits<int>::min()) {
-                    group = 1;
-                    continue;
+        for (std::size_t part = 0; part < parts; ++part) {
+            for (int group = 0; group < 2; ++group) {
+                const std::vector<int>& found = rows[part][std::size_t(group)];
+                for (std::size_t j = 0; j < found.size(); ++j) {
+                    const int row = found[j];
+                    groupRows[group].push_back(
+                        row >= 0 ? row : twinAt(captionRowOf(marked[part][std::size_t(group)][j]), group == 0));
                 }
-                if (row < 0) {
-                    const std::size_t i = std::size_t(-1 - row);
-                    row = twinAt(captionRowOf(m_items[i]), group == 0);
-                }
-                groupRows[group].push_back(row);
             }
         }
         twins.resize(groupRows[0].size() + groupRows[1].size());
