@@ -442,13 +442,24 @@ void ItemOrder::regroup(SortMode from, SortMode to)
         const int slot = m_rowSlot;
         const bool kept = m_byCaptionKept;
         // The rows of the caption order are read where they were last
-        // seen; those not found there are looked for afterwards (-1).
+        // seen, or a few places around (see rowIn), each item's by the part
+        // that has it; those not found are looked for afterwards (-1).
         if (kept && !m_captionRows.valid)
             renumber(m_byCaption, m_captionRows, slot ^ 1);
         const int captions = int(m_byCaption.size());
-        const auto captionRowSeen = [&](const ListItem* item) {
-            const int row = item->m_row[slot ^ 1];
-            return row >= 0 && row < captions && m_byCaption[std::size_t(row)] == item ? row : -1;
+        const int shifts = m_captionRows.shifts;
+        const auto captionRowSeen = [&](ListItem* item) {
+            const int last = item->m_row[slot ^ 1];
+            if (last >= 0 && last < captions && m_byCaption[std::size_t(last)] == item)
+                return last;
+            const int lo = std::max(0, last - shifts), hi = std::min(captions - 1, last + shifts);
+            for (int row = lo; row <= hi; ++row) {
+                if (m_byCaption[std::size_t(row)] == item) {
+                    item->m_row[slot ^ 1] = row;
+                    return row;
+                }
+            }
+            return -1;
         };
         // Each part notes its marked items by group, each group's in caption
         // order; then finds their rows there, fetched ahead.
