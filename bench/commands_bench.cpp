@@ -196,6 +196,27 @@ void BM_ModeSwitch(benchmark::State& state)
     state.SetLabel(std::string(kModes[from]) + " to " + kModes[to]);
 }
 
+// Unchecked first, three ticks on neighbours (each waits where it is for
+// the next re-sort), then checked first: the ticks are put in their places
+// on the way.
+void BM_SwitchAfterTicks(benchmark::State& state)
+{
+    Window w(int(state.range(0)), 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.setMode(1);
+        w.idle();
+        for (int t = 0; t < 3; ++t) {
+            w.key(Qt::Key_Space);
+            w.key(Qt::Key_Down);
+        }
+        w.idle();
+        state.ResumeTiming();
+        w.setMode(2);
+        w.idle();
+    }
+}
+
 // End, then Page Up back: moving through the list.
 void BM_EndPageUp(benchmark::State& state)
 {
@@ -222,16 +243,31 @@ BENCHMARK(BM_ModeSwitch)
     ->ArgsProduct({{1000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_SwitchAfterTicks)
+    ->Args({1000})
+    ->Args({100000})
+    ->Args({1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_EndPageUp)->Args({1000})->Args({100000})->Args({1000000})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv)
 {
     // Ten million items take most of a minute to fill for each row, and
-    // gigabytes: only when asked for (TICKORA_BENCH_10M=1), in alphabetical
-    // order, where a new name is looked for among every caption.
+    // gigabytes: only when asked for (TICKORA_BENCH_10M=1). Insert and Rename
+    // in alphabetical order, where a new name is looked for among every
+    // caption; each switch of mode, and one with ticks waiting.
     if (qEnvironmentVariableIntValue("TICKORA_BENCH_10M") == 1) {
         for (const auto& [name, bench] : {std::pair{"BM_Insert", &BM_Insert}, std::pair{"BM_Rename", &BM_Rename}})
             benchmark::RegisterBenchmark(name, bench)->Args({10000000, 0})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        benchmark::RegisterBenchmark("BM_ModeSwitch", &BM_ModeSwitch)
+            ->ArgsProduct({{10000000}, {0, 1, 2}})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark("BM_SwitchAfterTicks", &BM_SwitchAfterTicks)
+            ->Args({10000000})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
     }
     return runWindowBenchmarks(argc, argv, nullptr, &g_dialogs);
 }

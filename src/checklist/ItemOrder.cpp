@@ -1,6 +1,9 @@
 #include "checklist/ItemOrder.h"
 
 #include <algorithm>
+#include <array>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -8,7 +11,51 @@ namespace {
 
 using Keyed = ItemSort::Keyed;
 
+// The most threads a pass over the list takes: past a few, it is the
+// memory that waits.
+constexpr std::size_t kMostParts = 8;
+
+// Calls work(part, begin, end) for `parts` consecutive parts of [0, n), each
+// on a thread of its own but the last, which this thread takes; returns once
+// all are done, throwing what any of them threw.
+template <class Work>
+void inParts(std::size_t n, std::size_t parts, const Work& work)
+{
+    if (parts <= 1) {
+        work(std::size_t(0), std::size_t(0), n);
+        return;
+    }
+    std::vector<std::exception_ptr> failed(parts);
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    const auto run = [&](std::size_t part) {
+        try {
+            work(part, n * part / parts, n * (part + 1) / parts);
+        } catch (...) {
+            failed[part] = std::current_exception();
+        }
+    };
+    for (std::size_t part = 0; part + 1 < parts; ++part)
+        threads.emplace_back(run, part);
+    run(parts - 1);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+}
+
 } // namespace
+
+// Up to a million items a pass takes a few milliseconds on one thread,
+// which is then not kept waiting for others the system may be slow to run.
+std::size_t ItemOrder::s_partLength = std::size_t(1) << 20;
+
+std::size_t ItemOrder::partsFor(std::size_t n)
+{
+    static const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(n / s_partLength, std::size_t(1), std::min(threads, kMostParts));
+}
 
 void ItemOrder::displace(ListItem* item)
 {
@@ -86,6 +133,17 @@ int ItemOrder::rowOfOther(int other, const std::vector<int>& displacedRows) cons
     return other + int(before);
 }
 
+// In a group order, the row from which on the items in place are in the
+// second group.
+int ItemOrder::groupsBoundary() const
+{
+    const std::vector<int> rows = displacedRows();
+    const int grouped = groupedChecked();
+    const int others = int(m_items.size()) - int(rows.size());
+    const int firstGroup = m_orderMode == int(SortMode::CheckedFirst) ? grouped : others - grouped;
+    return firstGroup == 0 ? 0 : rowOfOther(firstGroup - 1, rows) + 1;
+}
+
 // The checked items that are in their group.
 int ItemOrder::groupedChecked() const
 {
@@ -95,27 +153,43 @@ int ItemOrder::groupedChecked() const
     return grouped;
 }
 
-// Visits the checked items in display order. In a group order they are
-// found without reading the others; otherwise every item is read, for its
-// mark only.
-template <class Visit>
-void ItemOrder::forEachChecked(Visit visit) const
+// The checked items in display order, each unchecked on the way when
+// `clear`. In a group order they are found without reading the others
+// (but to clear them); otherwise every item is read, for its mark only.
+// The rows read whole are read in parts on several threads, each part's
+// finds kept apart and joined in order.
+std::vector<ListItem*> ItemOrder::collectChecked(bool clear) const
 {
+    std::vector<ListItem*> found;
     if (m_checkedCount == 0)
-        return;
+        return found;
+    found.reserve(std::size_t(m_checkedCount));
+    const auto scan = [&](std::size_t lo, std::size_t hi) {
+        const std::size_t parts = partsFor(hi - lo);
+        std::vector<std::vector<ListItem*>> inPart(parts);
+        inParts(hi - lo, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::vector<ListItem*>& here = parts == 1 ? found : inPart[part];
+            for (std::size_t i = lo + begin; i < lo + end; ++i) {
+                if (i + 32 < lo + end)
+                    __builtin_prefetch(m_items[i + 32], 1);
+                if (ListItem* item = m_items[i]; item->m_checked) {
+                    here.push_back(item);
+                    if (clear)
+                        item->m_checked = false;
+                }
+            }
+        });
+        if (parts > 1)
+            for (const std::vector<ListItem*>& here : inPart)
+                found.insert(found.end(), here.begin(), here.end());
+    };
     const int n = int(m_items.size());
     const bool checkedFirst = m_orderMode == int(SortMode::CheckedFirst);
     const bool groups = m_mergeAt < 0 && (checkedFirst || m_orderMode == int(SortMode::UncheckedFirst));
     const int grouped = groups || m_mergeAt >= 0 ? groupedChecked() : 0;
     if (!groups && (m_mergeAt < 0 || grouped > 0)) {
-        const std::size_t size = m_items.size();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (i + 32 < size)
-                __builtin_prefetch(m_items[i + 32]);
-            if (m_items[i]->m_checked)
-                visit(m_items[i]);
-        }
-        return;
+        scan(0, m_items.size());
+        return found;
     }
     // The checked items in their group fill rows [lo, hi), but for the
     // displaced ones among them; displaced items are looked at one by one.
@@ -130,30 +204,35 @@ void ItemOrder::forEachChecked(Visit visit) const
     }
     std::size_t d = 0;
     const auto displacedBefore = [&](int row) {
-        for (; d < rows.size() && rows[d] < row; ++d)
-            if (ListItem* item = m_items[std::size_t(rows[d])]; item->m_checked)
-                visit(item);
+        for (; d < rows.size() && rows[d] < row; ++d) {
+            if (ListItem* item = m_items[std::size_t(rows[d])]; item->m_checked) {
+                found.push_back(item);
+                if (clear)
+                    item->m_checked = false;
+            }
+        }
     };
     displacedBefore(lo);
-    for (int row = lo; row < hi; ++row) {
-        if (d < rows.size() && rows[d] == row) {
-            if (ListItem* item = m_items[std::size_t(row)]; item->m_checked)
-                visit(item);
-            ++d;
-        } else {
-            visit(m_items[std::size_t(row)]);
+    if (clear) {
+        // Each item is written anyway: its mark tells.
+        scan(std::size_t(lo), std::size_t(hi));
+        d = std::size_t(std::lower_bound(rows.begin(), rows.end(), hi) - rows.begin());
+    } else {
+        for (int row = lo; row < hi; ++row) {
+            if (d < rows.size() && rows[d] == row) {
+                if (ListItem* item = m_items[std::size_t(row)]; item->m_checked)
+                    found.push_back(item);
+                ++d;
+            } else {
+                found.push_back(m_items[std::size_t(row)]);
+            }
         }
     }
     displacedBefore(n);
+    return found;
 }
 
-std::vector<ListItem*> ItemOrder::checkedItems() const
-{
-    std::vector<ListItem*> checked;
-    checked.reserve(std::size_t(m_checkedCount));
-    forEachChecked([&checked](ListItem* item) { checked.push_back(item); });
-    return checked;
-}
+std::vector<ListItem*> ItemOrder::checkedItems() const { return collectChecked(false); }
 
 std::vector<ListItem*> ItemOrder::uncheckAll()
 {
@@ -170,20 +249,11 @@ std::vector<ListItem*> ItemOrder::uncheckAll()
     // the merge's result, and a million items need no merge.
     if (m_mergeAt < 0 && inGroups && m_byCaptionKept && !m_displaced.empty() && !displacedHaveEquals())
         placeDisplaced(SortMode(m_orderMode));
-    if (m_mergeAt < 0 && inGroups) {
-        const std::vector<int> rows = displacedRows();
-        const int grouped = groupedChecked();
-        const int others = int(m_items.size()) - int(rows.size());
-        const int firstGroup = m_orderMode == int(SortMode::CheckedFirst) ? grouped : others - grouped;
-        boundary = firstGroup == 0 ? 0 : rowOfOther(firstGroup - 1, rows) + 1;
-    }
+    if (m_mergeAt < 0 && inGroups)
+        boundary = groupsBoundary();
     const bool knownAlphabetical = m_orderMode == int(SortMode::Alphabetical) && m_mergeAt < 0;
     // Found and cleared in one pass: a second would read every item again.
-    cleared.reserve(std::size_t(m_checkedCount));
-    forEachChecked([&cleared](ListItem* item) {
-        cleared.push_back(item);
-        item->m_checked = false;
-    });
+    cleared = collectChecked(true);
     m_checkedCount = 0;
     m_sortedStamp = -1;
     if (boundary >= 0) {
@@ -312,28 +382,54 @@ void ItemOrder::regroup(SortMode from, SortMode to)
     // Either each group of alphabetical order keeps its order, or the
     // groups change places: the first group's size is known from the count
     // of checked items either way. The items that may have an equal caption
-    // are noted on the way, by their row in the caption order.
+    // are noted on the way, by their row in the caption order. Each pass
+    // goes over the list in parts at once (see inParts), each noting its
+    // own.
     const std::size_t n = m_items.size();
     const std::size_t checked = std::size_t(m_checkedCount);
     const std::size_t firstGroup = to == SortMode::CheckedFirst ? checked : n - checked;
+    const std::size_t parts = partsFor(n);
+    std::vector<std::vector<int>> noted(parts);
     std::vector<int> twins;
     if (from == SortMode::Alphabetical) {
         // The groups are built apart, with their rows in the other slot;
-        // the alphabetical order stays, as the caption order.
+        // the alphabetical order stays, as the caption order. Each part's
+        // items of the first group go after those of the parts before it.
         spareFor(n);
+        std::vector<std::size_t> firsts(parts + 1, 0);
+        // On one thread the first group simply starts at row 0.
+        if (parts > 1)
+            inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+                std::size_t count = 0;
+                for (std::size_t i = begin; i < end; ++i) {
+                    if (i + 32 < end)
+                        __builtin_prefetch(m_items[i + 32]);
+                    count += groupOf(to, m_items[i]) == 0 ? 1 : 0;
+                }
+                firsts[part + 1] = count;
+            });
+        for (std::size_t part = 0; part < parts; ++part)
+            firsts[part + 1] += firsts[part];
         const int slot = m_rowSlot ^ 1;
         const bool keep = m_tiesMarked;
-        std::size_t first = 0, second = firstGroup;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 32 < n)
-                __builtin_prefetch(m_items[i + 32], 1);
-            ListItem* item = m_items[i];
-            const std::size_t at = groupOf(to, item) == 0 ? first++ : second++;
-            item->m_row[slot] = int(at);
-            m_byCaption[at] = item;
-            if (keep && item->m_twin)
-                twins.push_back(twinAt(int(i), at < firstGroup));
-        }
+        inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            std::size_t first = firsts[part], second = firstGroup + (begin - firsts[part]);
+            std::vector<int>& twinsHere = noted[part];
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i + 32 < end)
+                    __builtin_prefetch(m_items[i + 32], 1);
+                ListItem* item = m_items[i];
+                const std::size_t at = groupOf(to, item) == 0 ? first++ : second++;
+                item->m_row[slot] = int(at);
+                m_byCaption[at] = item;
+                if (keep && item->m_twin)
+                    twinsHere.push_back(twinAt(int(i), at < firstGroup));
+            }
+        });
+        // In row order already.
+        twins = std::move(noted[0]);
+        for (std::size_t part = 1; part < parts; ++part)
+            twins.insert(twins.end(), noted[part].begin(), noted[part].end());
         m_items.swap(m_byCaption);
         m_rowSlot = slot;
         m_captionRows = m_shownRows;
@@ -344,33 +440,72 @@ void ItemOrder::regroup(SortMode from, SortMode to)
         const std::size_t wasFirst = n - firstGroup;
         std::rotate(m_items.begin(), m_items.begin() + std::ptrdiff_t(wasFirst), m_items.end());
         const int slot = m_rowSlot;
-        std::vector<ListItem*> marked[2]; // by group, each in caption order
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 32 < n)
-                __builtin_prefetch(m_items[i + 32], 1);
-            ListItem* item = m_items[i];
-            item->m_row[slot] = int(i);
-            if (m_byCaptionKept && item->m_twin)
-                marked[i < firstGroup ? 0 : 1].push_back(item);
-        }
-        m_shownRows = {};
-        // Their rows in the caption order, where each group's are in order;
-        // the rows are checked where they were last seen, fetched ahead.
-        std::vector<int> rows[2];
-        for (int group = 0; group < 2; ++group) {
-            const std::vector<ListItem*>& items = marked[group];
-            rows[group].reserve(items.size());
-            for (std::size_t j = 0; j < items.size(); ++j) {
-                if (j + 8 < items.size()) {
-                    const int ahead = items[j + 8]->m_row[slot ^ 1];
-                    if (ahead >= 0 && std::size_t(ahead) < m_byCaption.size())
-                        __builtin_prefetch(&m_byCaption[std::size_t(ahead)]);
+        const bool kept = m_byCaptionKept;
+        // The rows of the caption order are read where they were last
+        // seen, or a few places around (see rowIn), each item's by the part
+        // that has it; those not found are looked for afterwards (-1).
+        if (kept && !m_captionRows.valid)
+            renumber(m_byCaption, m_captionRows, slot ^ 1);
+        const int captions = int(m_byCaption.size());
+        const int shifts = m_captionRows.shifts;
+        const auto captionRowSeen = [&](ListItem* item) {
+            const int last = item->m_row[slot ^ 1];
+            if (last >= 0 && last < captions && m_byCaption[std::size_t(last)] == item)
+                return last;
+            const int lo = std::max(0, last - shifts), hi = std::min(captions - 1, last + shifts);
+            for (int row = lo; row <= hi; ++row) {
+                if (m_byCaption[std::size_t(row)] == item) {
+                    item->m_row[slot ^ 1] = row;
+                    return row;
                 }
-                rows[group].push_back(twinAt(captionRowOf(items[j]), group == 0));
+            }
+            return -1;
+        };
+        // Each part notes its marked items by group, each group's in caption
+        // order; then finds their rows there, fetched ahead.
+        std::vector<std::array<std::vector<ListItem*>, 2>> marked(parts);
+        inParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i + 32 < end)
+                    __builtin_prefetch(m_items[i + 32], 1);
+                ListItem* item = m_items[i];
+                item->m_row[slot] = int(i);
+                if (kept && item->m_twin)
+                    marked[part][i < firstGroup ? 0 : 1].push_back(item);
+            }
+        });
+        m_shownRows = {};
+        std::vector<std::array<std::vector<int>, 2>> rows(parts);
+        inParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+            for (int group = 0; group < 2; ++group) {
+                const std::vector<ListItem*>& items = marked[part][std::size_t(group)];
+                std::vector<int>& found = rows[part][std::size_t(group)];
+                found.reserve(items.size());
+                for (std::size_t j = 0; j < items.size(); ++j) {
+                    if (j + 8 < items.size()) {
+                        const int ahead = items[j + 8]->m_row[slot ^ 1];
+                        if (ahead >= 0 && ahead < captions)
+                            __builtin_prefetch(&m_byCaption[std::size_t(ahead)]);
+                    }
+                    const int row = captionRowSeen(items[j]);
+                    found.push_back(row < 0 ? -1 : twinAt(row, group == 0));
+                }
+            }
+        });
+        // The rows not found where last seen, looked for now.
+        std::vector<int> groupRows[2];
+        for (std::size_t part = 0; part < parts; ++part) {
+            for (int group = 0; group < 2; ++group) {
+                const std::vector<int>& found = rows[part][std::size_t(group)];
+                for (std::size_t j = 0; j < found.size(); ++j) {
+                    const int row = found[j];
+                    groupRows[group].push_back(
+                        row >= 0 ? row : twinAt(captionRowOf(marked[part][std::size_t(group)][j]), group == 0));
+                }
             }
         }
-        twins.resize(rows[0].size() + rows[1].size());
-        std::merge(rows[0].begin(), rows[0].end(), rows[1].begin(), rows[1].end(), twins.begin());
+        twins.resize(groupRows[0].size() + groupRows[1].size());
+        std::merge(groupRows[0].begin(), groupRows[0].end(), groupRows[1].begin(), groupRows[1].end(), twins.begin());
     }
     if (m_byCaptionKept)
         partitionTies(std::move(twins), to);
@@ -460,7 +595,7 @@ void ItemOrder::placeDisplaced(SortMode mode)
         items.reserve(k);
         for (const Moved& m : moved)
             items.push_back(m.item);
-        captionOrderTake(std::move(items));
+        captionOrderTake(items);
     } else if (mode != SortMode::Alphabetical) {
         // Equal captions in the other group are not looked for.
         m_tiesMarked = false;
@@ -524,20 +659,26 @@ bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
         moved = true;
     }
     const SortMode from = SortMode(m_orderMode);
+    const bool split = m_checkedCount > 0 && m_checkedCount < int(m_items.size());
     if (from != mode && !m_displaced.empty()) {
-        // From a group order, where a changed item ends up among equal
-        // captions depends on where it stands now, which placing it first
-        // would forget: that is left to the full sort. A changed item with
-        // no equal has one place in either order, so it is put in its
-        // place first and the groups then move as they would without it.
-        // From alphabetical order a full sort brings the list into that
-        // order first anyway.
-        if (from != SortMode::Alphabetical && displacedHaveEquals())
-            return false;
+        // A full sort orders equal captions by where they stand now. Put in
+        // its place in the groups it is in, a changed item keeps that order
+        // with its equals in its own group, which is all a regrouping keeps;
+        // but it goes after every equal of the group before, wherever it
+        // stands, and going to alphabetical order would then join the groups
+        // in another order. Such items go straight into caption order, by
+        // where they stand; the others are placed first, and the groups then
+        // move as they would without them.
+        if (from != SortMode::Alphabetical && mode == SortMode::Alphabetical && split && displacedHaveEquals()) {
+            joinGroupsWithDisplaced();
+            setOrderMode(mode);
+            moved = true;
+            return true;
+        }
         placeDisplaced(from);
         moved = true;
     }
-    if (from != mode && m_checkedCount > 0 && m_checkedCount < int(m_items.size())) {
+    if (from != mode && split) {
         if (mode != SortMode::Alphabetical) {
             regroup(from, mode);
         } else if (m_byCaptionKept) {
@@ -569,6 +710,23 @@ bool ItemOrder::reorder(SortMode mode, bool keyed, bool& moved)
         moved = true;
     }
     return true;
+}
+
+// From a group order with items displaced into alphabetical order: every
+// item by caption, and among equal captions by where it stands now.
+void ItemOrder::joinGroupsWithDisplaced()
+{
+    if (m_byCaptionKept) {
+        // The kept caption order holds the others so already.
+        captionOrderTake(m_displaced);
+        m_displaced.clear();
+        leaveForCaptionOrder();
+    } else {
+        // The groups are two runs by caption, and the displaced items a
+        // third, which the merge orders by row.
+        m_mergeAt = groupsBoundary();
+        mergeRuns();
+    }
 }
 
 // With no item checked every mode shows the alphabetical order, and the
@@ -612,27 +770,75 @@ void ItemOrder::captionOrderRemove(ListItem* item)
     shifted(m_captionRows, 1);
 }
 
-// The items, each in its place by now, put in their places in the caption
-// order too: by caption, and among equal captions by row.
-void ItemOrder::captionOrderTake(std::vector<ListItem*> items)
+// The items put in their places in the caption order: by caption, and
+// among equal captions by where they stand in the list. All are taken out
+// in one pass and put in in another, each over the rows from the first it
+// touches to the end: one at a time, a long list would move that far for
+// each.
+void ItemOrder::captionOrderTake(const std::vector<ListItem*>& items)
 {
-    for (ListItem* item : items)
-        captionOrderRemove(item);
     const int slot = m_rowSlot ^ 1;
+    std::vector<int> held;
+    held.reserve(items.size());
+    for (ListItem* item : items)
+        if (m_byCaptionKept && item->m_row[slot] >= 0)
+            held.push_back(captionRowOf(item));
+    std::sort(held.begin(), held.end());
+    if (!held.empty()) {
+        std::size_t out = std::size_t(held.front());
+        for (std::size_t j = 0; j < held.size(); ++j) {
+            const std::size_t from = std::size_t(held[j]) + 1;
+            const std::size_t end = j + 1 < held.size() ? std::size_t(held[j + 1]) : m_byCaption.size();
+            std::copy(m_byCaption.begin() + std::ptrdiff_t(from), m_byCaption.begin() + std::ptrdiff_t(end),
+                      m_byCaption.begin() + std::ptrdiff_t(out));
+            out += end - from;
+        }
+        m_byCaption.resize(out);
+        shifted(m_captionRows, int(held.size()));
+    }
+    struct Taken {
+        ListItem* item;
+        int row; // in the list
+        int at;  // where it goes among the others
+    };
+    std::vector<Taken> taken;
+    taken.reserve(items.size());
+    const auto begin = m_byCaption.begin(), end = m_byCaption.end();
     for (ListItem* item : items) {
         const int row = rowOf(item);
-        const auto at = std::partition_point(m_byCaption.begin(), m_byCaption.end(), [&](ListItem* const& x) {
+        const auto at = std::partition_point(begin, end, [&](ListItem* const& x) {
             const int c = compareCaptionsOf(x, item);
             return c < 0 || (c == 0 && rowOf(x) < row);
         });
-        if (at != m_byCaption.begin() && compareCaptionsOf(at[-1], item) == 0)
+        if (at != begin && compareCaptionsOf(at[-1], item) == 0)
             markTwins(at[-1], item);
-        if (at != m_byCaption.end() && compareCaptionsOf(*at, item) == 0)
+        if (at != end && compareCaptionsOf(*at, item) == 0)
             markTwins(*at, item);
-        item->m_row[slot] = int(at - m_byCaption.begin());
-        m_byCaption.insert(at, item);
-        shifted(m_captionRows, 1);
+        taken.push_back({item, row, int(at - begin)});
     }
+    std::sort(taken.begin(), taken.end(), [this](const Taken& a, const Taken& b) {
+        if (a.at != b.at)
+            return a.at < b.at;
+        const int c = compareCaptionsOf(a.item, b.item);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    for (std::size_t j = 1; j < taken.size(); ++j)
+        if (taken[j].at == taken[j - 1].at && compareCaptionsOf(taken[j].item, taken[j - 1].item) == 0)
+            markTwins(taken[j].item, taken[j - 1].item);
+    // Opened up from the back, each at its place.
+    std::size_t read = m_byCaption.size();
+    m_byCaption.resize(read + taken.size());
+    std::size_t write = m_byCaption.size();
+    for (std::size_t j = taken.size(); j-- > 0;) {
+        const std::size_t to = std::size_t(taken[j].at);
+        std::copy_backward(m_byCaption.begin() + std::ptrdiff_t(to), m_byCaption.begin() + std::ptrdiff_t(read),
+                           m_byCaption.begin() + std::ptrdiff_t(write));
+        write -= read - to;
+        read = to;
+        m_byCaption[--write] = taken[j].item;
+        taken[j].item->m_row[slot] = int(write);
+    }
+    shifted(m_captionRows, int(taken.size()));
 }
 
 // Equal captions stand in the caption order as they stand in the list:
@@ -648,37 +854,64 @@ void ItemOrder::partitionTies(std::vector<int> twins, SortMode mode)
     const int slot = m_rowSlot ^ 1;
     const auto at = [this](int row) { return m_byCaption[std::size_t(row)]; };
     const auto first = [mode](const ListItem* x) { return groupOf(mode, x) == 0; };
-    for (std::size_t i = 0; i < twins.size();) {
-        // Rows [lo, hi) are marked, and neither of their neighbours is.
-        bool firsts = twins[i] & 1, seconds = !firsts;
-        std::size_t j = i + 1;
-        for (; j < twins.size() && twins[j] >> 1 == (twins[j - 1] >> 1) + 1; ++j)
-            (twins[j] & 1 ? firsts : seconds) = true;
-        const int lo = twins[i] >> 1, hi = (twins[j - 1] >> 1) + 1;
-        i = j;
-        if (!firsts || !seconds)
-            continue;
-        for (int start = lo; start < hi;) {
-            int end = start + 1;
-            while (end < hi && compareCaptionsOf(at(end - 1), at(end)) == 0)
-                ++end;
-            const auto begin = m_byCaption.begin() + start;
-            if (!std::is_partitioned(begin, begin + (end - start), first)) {
-                std::stable_partition(begin, begin + (end - start), first);
-                for (int row = start; row < end; ++row)
-                    at(row)->m_row[slot] = row;
-            }
-            start = end;
-        }
+    // A marked row follows the one before it.
+    const auto follows = [&twins](std::size_t j) { return twins[j] >> 1 == (twins[j - 1] >> 1) + 1; };
+    // The runs touch only their own rows: the marked rows are cut in parts
+    // between runs, each part done on its own thread. A marked row costs
+    // about what four items of a pass over the list do.
+    const std::size_t parts = partsFor(twins.size() * 4);
+    std::vector<std::size_t> cuts(parts + 1, twins.size());
+    cuts[0] = 0;
+    for (std::size_t part = 1; part < parts; ++part) {
+        std::size_t cut = std::max(cuts[part - 1], twins.size() * part / parts);
+        while (cut > 0 && cut < twins.size() && follows(cut))
+            ++cut;
+        cuts[part] = cut;
     }
+    inParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+        const std::size_t last = cuts[part + 1];
+        for (std::size_t i = cuts[part]; i < last;) {
+            // Rows [lo, hi) are marked, and neither of their neighbours is.
+            bool firsts = twins[i] & 1, seconds = !firsts;
+            std::size_t j = i + 1;
+            for (; j < last && follows(j); ++j)
+                (twins[j] & 1 ? firsts : seconds) = true;
+            const int lo = twins[i] >> 1, hi = (twins[j - 1] >> 1) + 1;
+            i = j;
+            if (!firsts || !seconds)
+                continue;
+            // The items of runs further on, fetched ahead.
+            if (i + 16 < last)
+                __builtin_prefetch(&m_byCaption[std::size_t(twins[i + 16] >> 1)]);
+            if (i + 8 < last)
+                __builtin_prefetch(at(twins[i + 8] >> 1));
+            for (int start = lo; start < hi;) {
+                int end = start + 1;
+                while (end < hi && compareCaptionsOf(at(end - 1), at(end)) == 0)
+                    ++end;
+                const auto begin = m_byCaption.begin() + start;
+                if (!std::is_partitioned(begin, begin + (end - start), first)) {
+                    std::stable_partition(begin, begin + (end - start), first);
+                    for (int row = start; row < end; ++row)
+                        at(row)->m_row[slot] = row;
+                }
+                start = end;
+            }
+        }
+    });
 }
 
 // -------------------------------------------------------------------- rows
 
 void ItemOrder::renumber(const Items& order, RowCache& cache, int slot)
 {
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i]->m_row[slot] = int(i);
+    inParts(order.size(), partsFor(order.size()), [&order, slot](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + 32 < end)
+                __builtin_prefetch(order[i + 32], 1);
+            order[i]->m_row[slot] = int(i);
+        }
+    });
     cache = {};
 }
 

@@ -48,6 +48,7 @@
 #include "checklist/SortOrder.h"
 #include "core/LargeBlock.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -127,6 +128,12 @@ public:
     std::vector<ListItem*> uncheckAll();
     std::vector<ListItem*> checkedItems() const;
 
+    // A pass over every item of a long list waits on memory for each: split
+    // in parts, several threads wait at once. Parts are this long at least;
+    // shorter ones let a short list go through the same passes (for tests).
+    static void setPartLength(std::size_t length) { s_partLength = std::max<std::size_t>(length, 1); }
+    static std::size_t partLength() { return s_partLength; }
+
 #if !defined(NDEBUG) || defined(TICKORA_CHECK_INVARIANTS)
     // The first clause of the invariant above that does not hold, or
     // nullptr. It walks and sorts the whole list: for tests.
@@ -134,6 +141,8 @@ public:
 #endif
 
 private:
+    static std::size_t s_partLength;
+    static std::size_t partsFor(std::size_t n);
     // Lists longer than this know only that their order is lost.
     static constexpr std::size_t kMaxDisplaced = 64;
     // Rows kept in the items, one slot for each order: an item's row is found
@@ -152,14 +161,15 @@ private:
     void displace(ListItem* item);
     std::vector<int> displacedRows() const;
     int rowOfOther(int other, const std::vector<int>& displacedRows) const;
+    int groupsBoundary() const;
     int groupedChecked() const;
-    template <class Visit>
-    void forEachChecked(Visit visit) const;
+    std::vector<ListItem*> collectChecked(bool clear) const;
     void placeDisplaced(SortMode mode);
     // Whether an item displaced has a caption equal to another item's.
     bool displacedHaveEquals() const;
     void mergeRuns();
     void regroup(SortMode from, SortMode to);
+    void joinGroupsWithDisplaced();
     void setOrderMode(SortMode mode);
     // The group an item goes in, in a mode's order: 0 first, 1 after.
     static int groupOf(SortMode mode, const ListItem* item)
@@ -174,7 +184,7 @@ private:
     int captionRowOf(const ListItem* item) const { return rowIn(m_byCaption, m_captionRows, m_rowSlot ^ 1, item); }
     void dropCaptionOrder() { m_byCaptionKept = false; }
     void leaveForCaptionOrder();
-    void captionOrderTake(std::vector<ListItem*> items);
+    void captionOrderTake(const std::vector<ListItem*>& items);
     void captionOrderRemove(ListItem* item);
     void partitionTies(std::vector<int> twins, SortMode mode);
     static void markTwins(ListItem* a, ListItem* b)

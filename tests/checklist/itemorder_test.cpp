@@ -128,6 +128,15 @@ struct Fixture {
     }
 };
 
+// Every pass over the list goes in parts of three items while this lives.
+struct ShortParts {
+    std::size_t was = ItemOrder::partLength();
+    ShortParts() { ItemOrder::setPartLength(3); }
+    ~ShortParts() { ItemOrder::setPartLength(was); }
+    ShortParts(const ShortParts&) = delete;
+    ShortParts& operator=(const ShortParts&) = delete;
+};
+
 struct Case {
     const char* name;
     QStringList list; // "+" marks a checked item
@@ -255,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 // Random lists and commands, with captions that tie in many ways.
-TEST(ItemOrder, RandomCommandsMatchFullResort)
+void randomCommands()
 {
     const QStringList pool{QStringLiteral("a"),
                            QStringLiteral("A"),
@@ -334,17 +343,27 @@ TEST(ItemOrder, RandomCommandsMatchFullResort)
                     f.expectResortOf("mode switch");
                     break;
                 }
-                if (HasFatalFailure())
+                if (::testing::Test::HasFatalFailure())
                     return;
             }
         }
     }
 }
 
+TEST(ItemOrder, RandomCommandsMatchFullResort) { randomCommands(); }
+
+// The same, with every pass over the list split in parts of a few items,
+// as those of a long list are.
+TEST(ItemOrder, RandomCommandsInPartsMatchFullResort)
+{
+    const ShortParts parts;
+    randomCommands();
+}
+
 // Steps undone and redone put items back into a kept order: after each, the
 // refresh gives the order of a full re-sort, whether the history puts an
 // item back at its place or at the end.
-TEST(ItemOrder, UndoAndRedoMatchFullResort)
+void undoAndRedo()
 {
     const QStringList pool{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"), QStringLiteral("b"),
                            QStringLiteral(""),  QStringLiteral("é"), QStringLiteral("É"),  QStringLiteral("z")};
@@ -438,6 +457,16 @@ TEST(ItemOrder, UndoAndRedoMatchFullResort)
             }
         }
     }
+}
+
+TEST(ItemOrder, UndoAndRedoMatchFullResort) { undoAndRedo(); }
+
+// The same, with every pass over the list split in parts of a few items,
+// as those of a long list are.
+TEST(ItemOrder, UndoAndRedoInPartsMatchFullResort)
+{
+    const ShortParts parts;
+    undoAndRedo();
 }
 
 // Uncheck All undone sets the marks again on an alphabetical list: the
@@ -553,29 +582,35 @@ TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
     f.items.checkInvariant();
     EXPECT_FALSE(f.items.Reorder(SortMode::CheckedFirst));
     f.items.checkInvariant();
+}
 
-    // A tick not yet in place, of an item whose caption another item has,
-    // then another mode: where the two end up depends on where the ticked
-    // one stands now.
-    Fixture g;
-    g.fill({QStringLiteral("+b"), QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
-    ASSERT_EQ(g.items.Item(2)->Caption(), QStringLiteral("b"));
-    g.items.Item(2)->setChecked(true);
-    g.items.checkInvariant();
-    const Order before = orderOf(g.items);
-    EXPECT_FALSE(g.items.Reorder(SortMode::Alphabetical));
-    g.items.checkInvariant();
-    EXPECT_TRUE(orderOf(g.items) == before);
+// A tick not yet in place, of an item whose caption an item of the other
+// group has, then alphabetical order: the two end up by where they stand
+// now, the ticked one last, not by the groups they are in.
+TEST(ItemOrder, PendingTickJoinsItsEqualsByRow)
+{
+    for (const bool keep : {true, false}) {
+        Fixture g;
+        // Sorted with a comparison that tells nothing of equal captions,
+        // the groups keep no caption order beside them.
+        g.stamped = keep;
+        g.fill({QStringLiteral("+b"), QStringLiteral("b"), QStringLiteral("a")}, SortMode::CheckedFirst);
+        ASSERT_EQ(g.items.Item(2)->Caption(), QStringLiteral("b"));
+        ListItem* ticked = g.items.Item(2);
+        ticked->setChecked(true);
+        g.mode = SortMode::Alphabetical;
+        g.expectResortOf("tick, then alphabetical order");
+        EXPECT_EQ(g.items.Item(g.items.Count() - 1), ticked);
+    }
 }
 
 // Ticks and renames not yet in place in a group order, then perhaps Uncheck
 // All, then a change of mode: the order is kept, and is that of a full sort
-// of the list as it stood, unless a changed item has a caption another item
-// has and the mode changes; then it is left untouched for the full sort.
-TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
+// of the list as it stood, equal captions included.
+void changesPendingThenAModeSwitch()
 {
     std::mt19937 rng(36);
-    int left = 0;
+    int joined = 0; // rounds where a changed item's equals stood in both groups, joined
     for (int round = 0; round < 300; ++round) {
         Fixture f;
         // Few captions now and then, so that some changed item has an equal.
@@ -599,29 +634,33 @@ TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch)
         for (const ListItem* item : changed)
             for (int i = 0; i < f.items.Count(); ++i)
                 equals |= f.items.Item(i) != item && f.items.Item(i)->Caption() == item->Caption();
-        const Order before = orderOf(f.items);
+        const SortMode from = f.mode;
         const bool uncheckAll = rng() % 4 == 0;
         if (uncheckAll)
             f.items.UncheckAll();
         f.mode = SortMode(rng() % 3);
-        const Order expected = fullResort(before, f.mode);
-        if (f.items.Reorder(f.mode)) {
-            f.items.checkInvariant();
-            ASSERT_EQ(captionsOf(orderOf(f.items)), captionsOf(expected)) << "round " << round;
-            ASSERT_TRUE(orderOf(f.items) == expected) << "round " << round << ": equal captions in another order";
-            for (int i = 0; i < f.items.Count(); ++i)
-                ASSERT_EQ(f.items.Item(i)->Index(), i) << "round " << round;
-        } else {
-            ASSERT_FALSE(uncheckAll) << "round " << round << ": the order is lost by Uncheck All";
-            ASSERT_TRUE(equals) << "round " << round << ": the order is lost with no equal caption changed";
-            ASSERT_TRUE(orderOf(f.items) == before) << "round " << round << ": left for the full sort, untouched";
-            ++left;
-            f.resortInFull();
-            if (HasFatalFailure())
-                return;
-        }
+        const int checked = int(f.items.CheckedItems().size());
+        joined += equals && !uncheckAll && f.mode == A && checked > 0 && checked < f.items.Count() ? 1 : 0;
+        // Whatever changed, the order is kept: never left to a full sort.
+        const Order expected = fullResort(orderOf(f.items), f.mode);
+        ASSERT_TRUE(f.items.Reorder(f.mode)) << "round " << round << ": the order is lost, from mode " << int(from);
+        f.items.checkInvariant();
+        ASSERT_EQ(captionsOf(orderOf(f.items)), captionsOf(expected)) << "round " << round;
+        ASSERT_TRUE(orderOf(f.items) == expected) << "round " << round << ": equal captions in another order";
+        for (int i = 0; i < f.items.Count(); ++i)
+            ASSERT_EQ(f.items.Item(i)->Index(), i) << "round " << round;
     }
-    EXPECT_GT(left, 0) << "no round had a changed item with an equal caption";
+    EXPECT_GT(joined, 0) << "no round joined the groups with a changed item that has an equal caption";
+}
+
+TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitch) { changesPendingThenAModeSwitch(); }
+
+// The same, with every pass over the list split in parts of a few items,
+// as those of a long list are.
+TEST(ItemOrder, ChangesPendingInAGroupOrderThenAModeSwitchInParts)
+{
+    const ShortParts parts;
+    changesPendingThenAModeSwitch();
 }
 
 } // namespace
