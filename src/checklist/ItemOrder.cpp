@@ -22,6 +22,17 @@ void ItemOrder::displace(ListItem* item)
         return;
     }
     m_displaced.push_back(item);
+    m_displacedUntied = true;
+}
+
+// The displaced items count as in place from now on: where no sort by
+// caption compared theirs with the others since they changed, their equals
+// are not known. Left displaced, they are placed, ties and all, later.
+void ItemOrder::untieDisplaced()
+{
+    if (!m_displaced.empty() && m_displacedUntied)
+        m_tiesMarked = false;
+    m_displaced.clear();
 }
 
 // The spare list becomes the list: it keeps the room an insert needs, so
@@ -37,7 +48,7 @@ void ItemOrder::ordered(SortMode mode, bool keyed)
 {
     m_keyed = keyed;
     m_mergeAt = -1;
-    m_displaced.clear();
+    untieDisplaced();
     dropCaptionOrder();
     if (m_byCaptionSorted && m_sortedStamp == int(mode) && m_tiesMarked && mode != SortMode::Alphabetical) {
         // Sorted into these groups from caption order, which is kept, with
@@ -744,11 +755,6 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
     }
     if (m_orderMode < 0 && stamp >= 0 && stamp <= int(SortMode::CheckedFirst) && knowInFull(SortMode(stamp), keyed))
         return false;
-    // The captions of items displaced since the last sort in caption order
-    // were not compared with the others, and a sort in another order does
-    // not either.
-    if (!byCaption && !m_displaced.empty() && m_sortedStamp != int(SortMode::Alphabetical))
-        m_tiesMarked = false;
     m_byCaptionSorted = false;
     m_sortedStamp = stamp;
     m_sort.reserve(n);
@@ -793,11 +799,13 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
             m_items[i] = v[i].item();
         m_orderMode = -1; // until the caller says which order this is
         m_mergeAt = -1;
-        m_displaced.clear();
+        untieDisplaced();
         dropCaptionOrder();
     }
-    if (byCaption)
+    if (byCaption) {
         m_tiesMarked = true;
+        m_displacedUntied = false;
+    }
     if (intoGroups) {
         m_captionRows = {};
         m_byCaptionSorted = true;

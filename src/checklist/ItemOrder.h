@@ -150,6 +150,7 @@ private:
     static void shifted(RowCache& cache, int distance);
     void shifted(int distance) { shifted(m_shownRows, distance); }
     void displace(ListItem* item);
+    void untieDisplaced();
     std::vector<int> displacedRows() const;
     int rowOfOther(int other, const std::vector<int>& displacedRows) const;
     int groupedChecked() const;
@@ -201,6 +202,9 @@ private:
     // unchecked.
     int m_orderMode = -1;
     std::vector<ListItem*> m_displaced;
+    // Some displaced item's caption was not compared with the others by a
+    // sort in caption order since it changed.
+    bool m_displacedUntied = false;
     // The order being built by a regrouping or a merge. In a group order,
     // while m_byCaptionKept, it is instead the order the list would take in
     // alphabetical mode: every item by caption and among equal captions by
