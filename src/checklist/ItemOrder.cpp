@@ -938,14 +938,14 @@ void ItemOrder::erase(int row)
     m_items.erase(m_items.begin() + row);
 }
 
-void ItemOrder::arrange(const Items& order, const std::vector<ListItem*>& fresh, SortMode mode, int stamp)
+void ItemOrder::arrange(const Items& order, const std::vector<ListItem*>& fresh, int mode, int stamp)
 {
     // Into the memory the order has, where it is enough.
     m_items.resize(order.size());
     std::size_t next = 0;
     for (std::size_t i = 0; i < order.size(); ++i)
         m_items[i] = order[i] ? order[i] : fresh[next++];
-    Q_ASSERT(next == fresh.size());
+    Q_ASSERT(next == fresh.size() || next == 0);
     m_mergeAt = -1;
     m_displaced.clear();
     dropCaptionOrder();
@@ -953,8 +953,13 @@ void ItemOrder::arrange(const Items& order, const std::vector<ListItem*>& fresh,
     // Equal captions among the items that came in are not looked for.
     m_tiesMarked = false;
     m_shownRows.valid = false;
-    setOrderMode(mode);
-    m_sortedStamp = stamp;
+    if (mode >= 0) {
+        setOrderMode(SortMode(mode));
+        m_sortedStamp = stamp;
+    } else {
+        m_orderMode = -1;
+        m_sortedStamp = -1;
+    }
 }
 
 void ItemOrder::clear()

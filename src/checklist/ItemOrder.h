@@ -76,12 +76,16 @@ public:
         shifted(1);
     }
     void clear();
-    // The shown order becomes `order`, its nulls taken by the items of
-    // `fresh` in turn: the list's items, each once, in `mode`'s order (a
+    // The shown order becomes `order`, its nulls, if any, taken by the
+    // items of `fresh` in turn: the list's items, each once, in `mode`'s order (a
     // merge worked out elsewhere). It is known from then on, stamped
     // `stamp`, with nothing displaced and no caption order or ties known
     // beside it.
-    void arrange(const Items& order, const std::vector<ListItem*>& fresh, SortMode mode, int stamp);
+    // `mode` -1: an order not known, to be sorted.
+    void arrange(const Items& order, const std::vector<ListItem*>& fresh, int mode, int stamp);
+    // The mode whose order the list is known to be in, with nothing
+    // displaced or pending, or -1.
+    int knownMode() const { return m_displaced.empty() && m_mergeAt < 0 ? m_orderMode : -1; }
     void captionSet(ListItem* item)
     {
         displace(item);
