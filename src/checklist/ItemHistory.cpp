@@ -231,12 +231,23 @@ public:
             update.end();
             return;
         }
+        if (m_arranged) {
+            // Both orders are known: the list takes the merged one whole.
+            takeLines();
+            flip();
+            m_items->PutBack(m_removed, m_addedItems, *m_after, m_afterMode, [this](std::size_t k, ListItem* item) {
+                item->setChecked(m_added[k].checked);
+                item->setCaption(m_added[k].caption);
+            });
+            applied();
+            update.end();
+            return;
+        }
         for (ListItem* item : m_removed) {
             m_removedLines.push_back({item->Caption(), item->Checked()});
             m_items->Detach(item->Index());
         }
-        for (ListItem* item : m_flipped)
-            item->setChecked(!item->Checked());
+        flip();
         const bool first = m_addedItems.empty();
         for (std::size_t i = 0; i < m_added.size(); ++i) {
             const ItemHistory::Added& a = m_added[i];
@@ -251,21 +262,27 @@ public:
                 putBack(item, a.caption, a.checked);
             }
         }
-        m_state->applied = true;
-        m_state->changed = m_addedItems;
-        m_state->changed.insert(m_state->changed.end(), m_flipped.begin(), m_flipped.end());
+        applied();
         update.end();
-        shown = m_state->changed.empty() ? nullptr : m_state->changed.front();
     }
     void undo() override
     {
         BulkUpdate update(m_items);
-        for (ListItem* item : m_addedItems)
-            m_items->Detach(item->Index());
-        for (ListItem* item : m_flipped)
-            item->setChecked(!item->Checked());
-        for (std::size_t i = 0; i < m_removed.size(); ++i)
-            putBack(m_removed[i], m_removedLines[i].caption, m_removedLines[i].checked);
+        if (m_arranged) {
+            // The list as it stood, equal captions in the order they had,
+            // set whole instead of each item put back in its place.
+            flip();
+            m_items->PutBack(m_addedItems, m_removed, *m_before, m_beforeMode, [this](std::size_t k, ListItem* item) {
+                item->setChecked(m_removedLines[k].checked);
+                item->setCaption(m_removedLines[k].caption);
+            });
+        } else {
+            for (ListItem* item : m_addedItems)
+                m_items->Detach(item->Index());
+            flip();
+            for (std::size_t i = 0; i < m_removed.size(); ++i)
+                putBack(m_removed[i], m_removedLines[i].caption, m_removedLines[i].checked);
+        }
         m_removedLines.clear();
         m_state->applied = false;
         m_state->changed.clear();
@@ -276,20 +293,48 @@ public:
 private:
     // The first time, with the order the list takes known: every change
     // made, then the whole order set in one pass, with no item moved or
-    // placed one by one. A million items take a few milliseconds.
+    // placed one by one. A million items take a few milliseconds. The
+    // orders before and after are kept, so that Undo and Redo set theirs
+    // the same way.
     void arrange()
     {
-        for (ListItem* item : m_removed)
-            m_removedLines.push_back({item->Caption(), item->Checked()});
-        for (ListItem* item : m_flipped)
-            item->setChecked(!item->Checked());
+        // The order before, from the plan where the list still stands in it:
+        // a copy of a million rows made here would fault in its pages
+        // while the UI waits.
+        const ItemOrder::Items& now = m_items->Items();
+        if (m_order->before && *m_order->before == now)
+            m_before = m_order->before;
+        else
+            m_before = std::make_shared<const ItemOrder::Items>(now);
+        m_beforeMode = m_items->KnownMode();
+        takeLines();
+        flip();
         m_addedItems = m_items->Rearrange(m_removed, *m_order->items, m_added.size(), m_order->mode,
                                           [this](std::size_t k, ListItem* item) {
                                               item->setChecked(m_added[k].checked);
                                               item->setCaption(m_added[k].caption);
                                           });
         Q_ASSERT(m_addedItems.size() == m_added.size());
-        m_order.reset(); // a redo after an undo puts each item back in its place
+        // The order after is the plan's, its nulls taken by the added items.
+        m_after = m_order->items;
+        m_afterMode = m_items->KnownMode();
+        m_arranged = true;
+        m_order.reset();
+        applied();
+    }
+    // What the removed items hold, for them to come back with.
+    void takeLines()
+    {
+        for (ListItem* item : m_removed)
+            m_removedLines.push_back({item->Caption(), item->Checked()});
+    }
+    void flip()
+    {
+        for (ListItem* item : m_flipped)
+            item->setChecked(!item->Checked());
+    }
+    void applied()
+    {
         m_state->applied = true;
         m_state->changed = m_addedItems;
         m_state->changed.insert(m_state->changed.end(), m_flipped.begin(), m_flipped.end());
@@ -299,6 +344,12 @@ private:
     std::vector<ListItem*> m_removed, m_flipped, m_addedItems;
     std::vector<ItemHistory::Added> m_added;
     ItemHistory::MergedOrder m_order;
+    // Once arranged: the list's order before the step and after it (a null
+    // for each added item, in turn), and the modes each is known to be in
+    // (-1: none).
+    bool m_arranged = false;
+    std::shared_ptr<const ItemOrder::Items> m_before, m_after;
+    int m_beforeMode = -1, m_afterMode = -1;
     std::vector<ItemHistory::Added> m_removedLines; // while detached: what they held
     std::shared_ptr<ItemHistory::MergeState> m_state;
 };

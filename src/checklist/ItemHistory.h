@@ -68,9 +68,13 @@ public:
     };
     // Where known, the order the list takes, in `mode`'s order: each item
     // that stays, and a null for each added one, in the order of `added`.
+    // `before`, where given, is the list's order as the merge was worked
+    // out, made away from the UI thread: taken as the order to undo to
+    // where the list still stands so, instead of copying it.
     struct Order {
         std::shared_ptr<const ItemOrder::Items> items;
         SortMode mode = SortMode::Alphabetical;
+        std::shared_ptr<const ItemOrder::Items> before;
     };
     using MergedOrder = std::optional<Order>;
     std::shared_ptr<const MergeState> merge(const std::vector<ListItem*>& removed,

@@ -69,6 +69,17 @@ void ItemOrder::displace(ListItem* item)
         return;
     }
     m_displaced.push_back(item);
+    m_displacedUntied = true;
+}
+
+// The displaced items count as in place from now on: where no sort by
+// caption compared theirs with the others since they changed, their equals
+// are not known. Left displaced, they are placed, ties and all, later.
+void ItemOrder::untieDisplaced()
+{
+    if (!m_displaced.empty() && m_displacedUntied)
+        m_tiesMarked = false;
+    m_displaced.clear();
 }
 
 // The spare list becomes the list: it keeps the room an insert needs, so
@@ -84,7 +95,7 @@ void ItemOrder::ordered(SortMode mode, bool keyed)
 {
     m_keyed = keyed;
     m_mergeAt = -1;
-    m_displaced.clear();
+    untieDisplaced();
     dropCaptionOrder();
     if (m_byCaptionSorted && m_sortedStamp == int(mode) && m_tiesMarked && mode != SortMode::Alphabetical) {
         // Sorted into these groups from caption order, which is kept, with
@@ -977,11 +988,6 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
     }
     if (m_orderMode < 0 && stamp >= 0 && stamp <= int(SortMode::CheckedFirst) && knowInFull(SortMode(stamp), keyed))
         return false;
-    // The captions of items displaced since the last sort in caption order
-    // were not compared with the others, and a sort in another order does
-    // not either.
-    if (!byCaption && !m_displaced.empty() && m_sortedStamp != int(SortMode::Alphabetical))
-        m_tiesMarked = false;
     m_byCaptionSorted = false;
     m_sortedStamp = stamp;
     m_sort.reserve(n);
@@ -1026,11 +1032,13 @@ bool ItemOrder::sort(const ItemSort::Compare& compare, const ItemSort::KeyOf& ke
             m_items[i] = v[i].item();
         m_orderMode = -1; // until the caller says which order this is
         m_mergeAt = -1;
-        m_displaced.clear();
+        untieDisplaced();
         dropCaptionOrder();
     }
-    if (byCaption)
+    if (byCaption) {
         m_tiesMarked = true;
+        m_displacedUntied = false;
+    }
     if (intoGroups) {
         m_captionRows = {};
         m_byCaptionSorted = true;
@@ -1163,14 +1171,14 @@ void ItemOrder::erase(int row)
     m_items.erase(m_items.begin() + row);
 }
 
-void ItemOrder::arrange(const Items& order, const std::vector<ListItem*>& fresh, SortMode mode, int stamp)
+void ItemOrder::arrange(const Items& order, const std::vector<ListItem*>& fresh, int mode, int stamp)
 {
     // Into the memory the order has, where it is enough.
     m_items.resize(order.size());
     std::size_t next = 0;
     for (std::size_t i = 0; i < order.size(); ++i)
         m_items[i] = order[i] ? order[i] : fresh[next++];
-    Q_ASSERT(next == fresh.size());
+    Q_ASSERT(next == fresh.size() || next == 0);
     m_mergeAt = -1;
     m_displaced.clear();
     dropCaptionOrder();
@@ -1178,8 +1186,13 @@ void ItemOrder::arrange(const Items& order, const std::vector<ListItem*>& fresh,
     // Equal captions among the items that came in are not looked for.
     m_tiesMarked = false;
     m_shownRows.valid = false;
-    setOrderMode(mode);
-    m_sortedStamp = stamp;
+    if (mode >= 0) {
+        setOrderMode(SortMode(mode));
+        m_sortedStamp = stamp;
+    } else {
+        m_orderMode = -1;
+        m_sortedStamp = -1;
+    }
 }
 
 void ItemOrder::clear()

@@ -77,12 +77,16 @@ public:
         shifted(1);
     }
     void clear();
-    // The shown order becomes `order`, its nulls taken by the items of
-    // `fresh` in turn: the list's items, each once, in `mode`'s order (a
+    // The shown order becomes `order`, its nulls, if any, taken by the
+    // items of `fresh` in turn: the list's items, each once, in `mode`'s order (a
     // merge worked out elsewhere). It is known from then on, stamped
     // `stamp`, with nothing displaced and no caption order or ties known
     // beside it.
-    void arrange(const Items& order, const std::vector<ListItem*>& fresh, SortMode mode, int stamp);
+    // `mode` -1: an order not known, to be sorted.
+    void arrange(const Items& order, const std::vector<ListItem*>& fresh, int mode, int stamp);
+    // The mode whose order the list is known to be in, with nothing
+    // displaced or pending, or -1.
+    int knownMode() const { return m_displaced.empty() && m_mergeAt < 0 ? m_orderMode : -1; }
     void captionSet(ListItem* item)
     {
         displace(item);
@@ -159,6 +163,7 @@ private:
     static void shifted(RowCache& cache, int distance);
     void shifted(int distance) { shifted(m_shownRows, distance); }
     void displace(ListItem* item);
+    void untieDisplaced();
     std::vector<int> displacedRows() const;
     int rowOfOther(int other, const std::vector<int>& displacedRows) const;
     int groupsBoundary() const;
@@ -211,6 +216,9 @@ private:
     // unchecked.
     int m_orderMode = -1;
     std::vector<ListItem*> m_displaced;
+    // Some displaced item's caption was not compared with the others by a
+    // sort in caption order since it changed.
+    bool m_displacedUntied = false;
     // The order being built by a regrouping or a merge. In a group order,
     // while m_byCaptionKept, it is instead the order the list would take in
     // alphabetical mode: every item by caption and among equal captions by

@@ -138,6 +138,37 @@ std::vector<ListItem*> ListItems::Rearrange(const std::vector<ListItem*>& remove
 {
     Q_ASSERT(Updating());
     Q_ASSERT(order.size() + removed.size() == m_order.size() + added);
+    leave(removed);
+    // The new ones are made and filled outside the order, which is set whole below.
+    std::vector<ListItem*> fresh;
+    fresh.reserve(added);
+    for (std::size_t k = 0; k < added; ++k) {
+        fresh.push_back(allocate());
+        fill(k, fresh.back());
+    }
+    m_order.arrange(order, fresh, int(mode), OnCompare && OnSortStamp ? OnSortStamp() : -1);
+    arranged();
+    return fresh;
+}
+
+void ListItems::PutBack(const std::vector<ListItem*>& removed, const std::vector<ListItem*>& back,
+                        const ItemOrder::Items& order, int mode,
+                        const std::function<void(std::size_t, ListItem*)>& fill)
+{
+    Q_ASSERT(Updating());
+    Q_ASSERT(order.size() + removed.size() == m_order.size() + back.size());
+    leave(removed);
+    for (std::size_t k = 0; k < back.size(); ++k)
+        fill(k, back[k]);
+    // The stamp says the list is sorted in the order it names: so it is
+    // only where that is the order it is known to be in.
+    const int stamp = OnCompare && OnSortStamp ? OnSortStamp() : -1;
+    m_order.arrange(order, back, mode, stamp == mode ? stamp : -1);
+    arranged();
+}
+
+void ListItems::leave(const std::vector<ListItem*>& removed)
+{
     for (ListItem* item : removed) {
         emit itemAboutToBeDeleted(item);
         m_order.erased(item);
@@ -146,19 +177,14 @@ std::vector<ListItem*> ListItems::Rearrange(const std::vector<ListItem*>& remove
         item->~ListItem();
         new (item) ListItem;
     }
-    // The new ones are made and filled outside the order, which is set whole below.
-    std::vector<ListItem*> fresh;
-    fresh.reserve(added);
-    for (std::size_t k = 0; k < added; ++k) {
-        fresh.push_back(allocate());
-        fill(k, fresh.back());
-    }
-    m_order.arrange(order, fresh, mode, OnCompare && OnSortStamp ? OnSortStamp() : -1);
+}
+
+void ListItems::arranged()
+{
     ++m_captionGeneration;
     ++m_changeGeneration;
     m_dirty = true;
     m_rowsKept = false;
-    return fresh;
 }
 
 void ListItems::Clear()

@@ -56,6 +56,22 @@ public:
     std::vector<ListItem*> Rearrange(const std::vector<ListItem*>& removed, const ItemOrder::Items& order,
                                      std::size_t added, SortMode mode,
                                      const std::function<void(std::size_t k, ListItem* item)>& fill);
+    // Detached items back in one pass, inside a bulk update: `removed`
+    // leave the list as in Rearrange, each of `back` (detached, as Detach
+    // or Rearrange left it) is given to `fill` in turn, before it is in the
+    // list, and the list becomes `order`, every item of it once: `back`'s
+    // items stand in it themselves, or else each of its nulls stands for
+    // the next of them, as in Rearrange. `mode` is
+    // the SortMode whose order `order` is known to be (see Reorder), or -1
+    // when it is not known: then the list is sorted as the update closes.
+    // A history puts back the items its steps refer to this way.
+    void PutBack(const std::vector<ListItem*>& removed, const std::vector<ListItem*>& back,
+                 const ItemOrder::Items& order, int mode,
+                 const std::function<void(std::size_t k, ListItem* item)>& fill);
+    // The items in the order shown, and the mode whose order that is known
+    // to be, with nothing left to place, or -1.
+    const ItemOrder::Items& Items() const { return m_order.items(); }
+    int KnownMode() const { return m_order.knownMode(); }
     void Clear();
 
     // Bulk update: while open the view is not told of changes and nothing
@@ -156,6 +172,9 @@ private:
     friend class ListItem;
     void itemChanged(ListItem* item, TItemChange change);
     ListItem* insertAt(ListItem* item, int row);
+    // Rearrange and PutBack: the items out of the list, and the list set whole.
+    void leave(const std::vector<ListItem*>& removed);
+    void arranged();
     void publish();
     int indexOf(const ListItem* item) const { return m_order.rowOf(item); }
     bool sortWith(const Compare& compare, const KeyOf& keyOf, int stamp);

@@ -826,7 +826,8 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
         for (std::size_t k = 0; k < mergedRest.size(); ++k)
             if (!added[k])
                 (*order)[std::size_t(mergedRest[k] - merged.data())] = ours.items[std::size_t(mine[k])];
-        plan.order = ItemHistory::Order{std::move(order), mode};
+        plan.order = ItemHistory::Order{std::move(order), mode,
+                                        std::make_shared<ItemOrder::Items>(ours.items.begin(), ours.items.end())};
     }
     return plan;
 }
@@ -855,7 +856,8 @@ ChecklistDocument::MergePlan ChecklistDocument::planMerge(const MergeSnapshot& o
         else if (const std::size_t rest = r++; !added[rest])
             (*order)[at] = ours.items[std::size_t(mine[rest])];
     }
-    plan.order = ItemHistory::Order{std::move(order), ours.mode};
+    plan.order = ItemHistory::Order{std::move(order), ours.mode,
+                                    std::make_shared<ItemOrder::Items>(ours.items.begin(), ours.items.end())};
     return plan;
 }
 

@@ -571,6 +571,33 @@ TEST(ItemOrder, RenamesBeforeAnUnstampedSortLeaveTiesUnknown)
     }
 }
 
+// A bulk update closed in a group order sorts by the groups alone: an item
+// renamed within its group is left where it stands, to be put in its place
+// later, and the caption order kept beside the groups stays, ties and all.
+TEST(ItemOrder, ASortByGroupsKeepsTheCaptionOrderBesideThem)
+{
+    for (SortMode mode : {C, U}) {
+        Fixture f;
+        f.fill({QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("+b"), QStringLiteral("+B"),
+                QStringLiteral("c")},
+               mode);
+        f.items.OnCompare = [mode](const ListItem* a, const ListItem* b) {
+            return compareItems(mode, false, a->Text(), a->Checked(), b->Text(), b->Checked());
+        };
+        f.items.OnSortStamp = [mode] { return int(mode); };
+        BulkUpdate update(&f.items);
+        f.find(QStringLiteral("c"))->setCaption(QStringLiteral("a"));
+        update.end();
+        f.items.OnCompare = nullptr;
+        f.items.OnSortStamp = nullptr;
+        f.expectResortOf("a rename within its group");
+        f.mode = A;
+        f.expectResortOf("to alphabetical");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Where the order cannot be kept, nothing changes and the caller sorts.
 TEST(ItemOrder, UnknownOrderIsLeftToTheFullSort)
 {

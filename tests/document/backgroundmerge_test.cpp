@@ -168,6 +168,118 @@ INSTANTIATE_TEST_SUITE_P(Modes, BackgroundMergeInMode,
                              return std::string("UncheckedFirst");
                          });
 
+// Equal captions, letter-case twins and non-ASCII ones, through the
+// window's merge: the list shows the merge's order at once and keeps it
+// known; Undo brings back ours exactly as it stood, twins in their order,
+// and Redo the merged list.
+struct TwinsCase {
+    const char* name;
+    SortMode mode;
+    std::vector<DocumentLine> ours, theirs;
+};
+
+class BackgroundMergeTwins : public ::testing::TestWithParam<TwinsCase> {};
+
+TEST_P(BackgroundMergeTwins, KeepsTheOrdersThroughUndoAndRedo)
+{
+    const TwinsCase& c = GetParam();
+    const auto asShown = [](const std::vector<DocumentLine>& lines) {
+        QStringList out;
+        for (const DocumentLine& line : lines)
+            out << (line.checked ? QStringLiteral("[x] ") : QString()) + line.caption;
+        return out;
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list.tkr");
+    writeDocument(file, c.ours);
+    ChecklistDocument doc;
+    doc.setSortMode(c.mode);
+    doc.load(file);
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    const QStringList ours = shown(doc);
+    writeDocument(file, c.theirs);
+    const MergeResult full = doc.mergeWith(readDocument(file));
+    BackgroundMerge merge(doc);
+    std::shared_ptr<const BackgroundMerge::Ready> got;
+    QObject::connect(&merge, &BackgroundMerge::ready,
+                     [&got](const std::shared_ptr<const BackgroundMerge::Ready>& r) { got = r; });
+    merge.start(file);
+    const QDeadlineTimer deadline(10000);
+    while (!got && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(got && got->plan);
+    merge.apply(*got);
+    EXPECT_EQ(shown(doc), asShown(full.items)) << "the merge's order";
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), asShown(full.items)) << "nothing to move";
+    doc.undo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), ours) << "undone";
+    doc.redo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), asShown(full.items)) << "redone";
+
+    // In another mode, Undo and Redo come to the same lists in its order.
+    const SortMode other = SortMode((int(c.mode) + 1) % 3);
+    const auto inOther = [&](std::vector<DocumentLine> lines) {
+        sortChecklist(lines, other);
+        return asShown(lines);
+    };
+    doc.setSortMode(other);
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), inOther(full.items)) << "in another mode";
+    doc.undo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    std::vector<DocumentLine> before;
+    for (const QString& line : ours)
+        before.push_back({line.startsWith("[x] ") ? line.mid(4) : line, line.startsWith("[x] ")});
+    EXPECT_EQ(shown(doc), inOther(before)) << "undone in another mode";
+    doc.redo();
+    doc.putInOrder();
+    doc.items()->checkInvariant();
+    EXPECT_EQ(shown(doc), inOther(full.items)) << "redone in another mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackgroundMergeTwins,
+    ::testing::Values(TwinsCase{"NonAsciiTwinsUncheckedFirst",
+                                SortMode::UncheckedFirst,
+                                {{"", false},
+                                 {"", false},
+                                 {"Bread", false},
+                                 {"Milk", false},
+                                 {"Çay", false},
+                                 {"çay", false},
+                                 {"Bread", true}},
+                                {{"Çay", false}, {"Çay", false}, {"", false}, {"Bread", true}, {"çay", true}}},
+                      TwinsCase{"CaseTwinsAlphabetical",
+                                SortMode::Alphabetical,
+                                {{"Bread", true}, {"Bread", true}, {"bread", true}},
+                                {{"bread", true}}},
+                      TwinsCase{"CaseTwinsOtherwiseInTheirFile",
+                                SortMode::Alphabetical,
+                                {{"Bread", true}, {"Bread", true}, {"bread", true}},
+                                {{"bread", true}, {"Bread", true}, {"Bread", true}, {"Milk", false}}},
+                      TwinsCase{"CaseTwinsTheirsRemovesOne",
+                                SortMode::Alphabetical,
+                                {{"Bread", true}, {"Bread", true}, {"bread", true}},
+                                {{"Bread", true}, {"bread", true}}},
+                      TwinsCase{"CaseTwinAddedAlphabetical",
+                                SortMode::Alphabetical,
+                                {{"Bread", true}, {"bread", true}},
+                                {{"Bread", true}, {"Bread", true}, {"bread", true}}},
+                      TwinsCase{"CaseTwinsTickedCheckedFirst",
+                                SortMode::CheckedFirst,
+                                {{"bread", true}, {"Bread", false}, {"bread", false}},
+                                {{"Bread", true}, {"bread", true}, {"bread", false}, {"Milk", false}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // Random lists with equal captions and letter-case twins, changed on both
 // sides: what the window carries out leaves the list as the full merge of
 // the two carried out as a whole list does, and one step takes it back and
@@ -238,7 +350,9 @@ TEST(BackgroundMergeRandom, CarriesOutTheFullMergeAndUndoesIt)
         EXPECT_EQ(got->result.account.removed, full.account.removed) << where;
         merge.apply(*got);
         const QStringList merged = shown(doc);
+        EXPECT_EQ(merged, asShown(full.items)) << where << ": the merge's order";
         doc.putInOrder();
+        doc.items()->checkInvariant();
         whole.applyMerge(full.items, theirs);
         whole.putInOrder();
         const QStringList expected = shown(whole);
@@ -252,7 +366,9 @@ TEST(BackgroundMergeRandom, CarriesOutTheFullMergeAndUndoesIt)
             d->undo();
             d->putInOrder();
         }
+        doc.items()->checkInvariant();
         ASSERT_EQ(shown(doc), shown(whole)) << where << " (undone)";
+        EXPECT_EQ(shown(doc), ours) << where << " (undone)";
         QStringList undone = shown(doc), oursSorted = ours;
         undone.sort();
         oursSorted.sort();
@@ -261,7 +377,9 @@ TEST(BackgroundMergeRandom, CarriesOutTheFullMergeAndUndoesIt)
             d->redo();
             d->putInOrder();
         }
+        doc.items()->checkInvariant();
         ASSERT_EQ(shown(doc), shown(whole)) << where << " (redone)";
+        EXPECT_EQ(shown(doc), expected) << where << " (redone)";
         QStringList redone = shown(doc);
         redone.sort();
         ASSERT_EQ(redone, sorted) << where << " (redone)";
