@@ -1,6 +1,7 @@
 // The merge of a file changed outside, worked out on another thread: what
 // comes back always fits the document as it is then, whatever changed
 // meanwhile, and nothing comes back once it was dropped.
+#include "ShownItems.h"
 #include "TestFiles.h"
 #include "document/BackgroundMerge.h"
 
@@ -17,15 +18,7 @@
 
 namespace {
 
-QStringList shown(const ChecklistDocument& doc)
-{
-    QStringList out;
-    for (int i = 0; i < doc.items()->Count(); ++i) {
-        const ListItem* item = doc.items()->Item(i);
-        out << (item->Checked() ? QStringLiteral("[x] ") : QString()) + item->Caption();
-    }
-    return out;
-}
+using testsupport::shown;
 
 class BackgroundMergeTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // write that fails keeps the old file and the mark and says why; a second
 // Save during the write is written after it, with the items as they are
 // then. The worker is held before each write until the test lets it go.
+#include "ShownItems.h"
 #include "TestFiles.h"
 #include "WriterGate.h"
 #include "core/Exceptions.h"
@@ -17,15 +18,7 @@
 
 namespace {
 
-QStringList shown(const ChecklistDocument& doc)
-{
-    QStringList out;
-    for (int i = 0; i < doc.items()->Count(); ++i) {
-        const ListItem* item = doc.items()->Item(i);
-        out << (item->Checked() ? QStringLiteral("[x] ") : QString()) + item->Caption();
-    }
-    return out;
-}
+using testsupport::shown;
 
 ListItem* called(ChecklistDocument& doc, const QString& caption)
 {

@@ -1,6 +1,7 @@
 // The document without a window: load, save and New replace what they
 // should as one step and announce it; the mark and the sort mode are
 // announced once per change; the order follows the mode.
+#include "ShownItems.h"
 #include "TestFiles.h"
 #include "document/ChecklistDocument.h"
 #include "document/RecoveryFormat.h"
@@ -13,15 +14,7 @@
 
 namespace {
 
-QStringList shown(const ChecklistDocument& doc)
-{
-    QStringList out;
-    for (int i = 0; i < doc.items()->Count(); ++i) {
-        const ListItem* item = doc.items()->Item(i);
-        out << (item->Checked() ? QStringLiteral("[x] ") : QString()) + item->Caption();
-    }
-    return out;
-}
+using testsupport::shown;
 
 void fill(ChecklistDocument& doc, const QStringList& entries)
 {

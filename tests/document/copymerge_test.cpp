@@ -3,6 +3,7 @@
 // it was, what comes back fitting the document as it is then; a copy that
 // cannot be read is told, and nothing comes back once dropped. Also the
 // look beside the file for our last write set aside as a copy.
+#include "ShownItems.h"
 #include "TestFiles.h"
 #include "document/CopyMerge.h"
 
@@ -15,15 +16,7 @@
 
 namespace {
 
-QStringList shown(const ChecklistDocument& doc)
-{
-    QStringList out;
-    for (int i = 0; i < doc.items()->Count(); ++i) {
-        const ListItem* item = doc.items()->Item(i);
-        out << (item->Checked() ? QStringLiteral("[x] ") : QString()) + item->Caption();
-    }
-    return out;
-}
+using testsupport::shown;
 
 QStringList shown(const std::vector<DocumentLine>& lines)
 {
