@@ -1,63 +1,19 @@
 // Finding and counting on a worker: the outcome is that of the list as it
 // is when it comes back, whatever changed while the worker read the copy,
 // and only the last search started has one.
+#include "FindGate.h"
 #include "checklist/BackgroundFind.h"
 #include "checklist/ListItems.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThreadPool>
-#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace {
 
 constexpr auto CI = Qt::CaseInsensitive;
-
-// Holds every worker at its start until opened, and counts them.
-class WorkerGate {
-public:
-    WorkerGate()
-    {
-        BackgroundFind::setWorkerHook([this] {
-            std::unique_lock lock(m_lock);
-            ++m_arrived;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_open; });
-        });
-    }
-    ~WorkerGate()
-    {
-        open();
-        QThreadPool::globalInstance()->waitForDone();
-        BackgroundFind::setWorkerHook({});
-    }
-    void open()
-    {
-        const std::lock_guard lock(m_lock);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    // Waits for the n-th worker to be held (or to pass, once open).
-    bool arrived(int n)
-    {
-        std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_arrived >= n; });
-    }
-    int count()
-    {
-        const std::lock_guard lock(m_lock);
-        return m_arrived;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    int m_arrived = 0;
-    bool m_open = false;
-};
 
 class BackgroundFindList : public ::testing::Test {
 protected:
@@ -110,7 +66,7 @@ TEST_F(BackgroundFindList, AListChangedWhileTheWorkerSearchesIsSearchedAgain)
         finished = 0;
         fill({"a", "b", "c", "d pass", "e pass"});
         const CaptionMatcher pass(u"pass", CI);
-        WorkerGate gate;
+        FindGate gate;
         find.start(pass, 1, true, true);
         ASSERT_TRUE(find.running());
         ASSERT_TRUE(gate.arrived(1));
@@ -133,7 +89,7 @@ TEST_F(BackgroundFindList, AListChangedWhileTheWorkerSearchesIsSearchedAgain)
 TEST_F(BackgroundFindList, ASecondSearchReplacesTheFirst)
 {
     fill({"milk", "Passport", "bread", "eggs", "bypass", "eggs again"});
-    WorkerGate gate;
+    FindGate gate;
     find.start(CaptionMatcher(u"pass", CI), 0, true, true);
     ASSERT_TRUE(gate.arrived(1));
     find.start(CaptionMatcher(u"eggs", CI), 5, false, true);
@@ -152,7 +108,7 @@ TEST_F(BackgroundFindList, ASecondSearchReplacesTheFirst)
 TEST_F(BackgroundFindList, ACancelledSearchTellsNothing)
 {
     fill({"a pass", "b pass"});
-    WorkerGate gate;
+    FindGate gate;
     find.start(CaptionMatcher(u"b pass", CI), 0, true, false);
     ASSERT_TRUE(gate.arrived(1));
     find.cancel();
