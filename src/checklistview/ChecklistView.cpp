@@ -452,7 +452,7 @@ void ChecklistView::startTypeAhead(const TypedLetters& letters)
     // Up to this many items are read here in a slice or two; beyond, copying
     // the captions' views costs this thread less than reading them.
     constexpr int kHereItems = 32768;
-    if (count > std::min(kHereItems, m_typeAheadSliceItems))
+    if (!matcher.isEmpty() && count > std::min(kHereItems, m_typeAheadSliceItems))
         m_typeAheadFind->start(matcher, from, true, false);
     else
         m_typeAhead = FindJob(matcher, from, true);
