@@ -3,6 +3,7 @@
 #include "checklist/ListItems.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
@@ -43,8 +44,10 @@ BackgroundFind::BackgroundFind(ListItems* items, QObject* parent) : QObject(pare
     m_release.setSingleShot(true);
     m_release.setInterval(10'000);
     connect(&m_release, &QTimer::timeout, this, [this] {
-        if (!m_running)
+        if (!m_running) {
             m_captions.reset();
+            m_copy.reset();
+        }
     });
     m_deferred.setSingleShot(true);
     m_deferred.setInterval(0);
@@ -66,6 +69,7 @@ void BackgroundFind::start(const CaptionMatcher& matcher, int from, bool forward
 void BackgroundFind::cancel()
 {
     m_running = false;
+    m_release.start(); // a copy begun is let go in a while, unless a search goes on with it
     m_deferred.stop();
     ++m_run;
 }
@@ -76,25 +80,40 @@ bool BackgroundFind::current(const Captions& copy) const
         && copy.generation == m_items->CaptionGeneration() && copy.order == m_order;
 }
 
-auto BackgroundFind::captions() -> std::shared_ptr<const Captions>
+bool BackgroundFind::copyCaptions()
 {
     if (m_captions && current(*m_captions))
-        return m_captions;
-    m_captions.reset(); // its memory first, before the next copy's
-    auto copy = std::make_shared<Captions>();
-    const int count = m_items->Count();
-    copy->held = m_items->HoldTexts();
-    copy->generation = m_items->CaptionGeneration();
-    copy->order = m_order;
-    copy->texts.resize(std::size_t(count));
-    CaptionStore::Text* out = copy->texts.data();
-    for (int i = 0; i < count; ++i) {
-        if (i + 16 < count)
-            __builtin_prefetch(m_items->Item(i + 16));
-        out[i] = m_items->Item(i)->StoredText();
+        return true;
+    if (!m_copy || !current(*m_copy)) {
+        m_captions.reset(); // its memory first, before the next copy's
+        m_copy = std::make_shared<Captions>();
+        m_copy->held = m_items->HoldTexts();
+        m_copy->generation = m_items->CaptionGeneration();
+        m_copy->order = m_order;
+        m_copy->texts.resize(std::size_t(m_items->Count()));
+        m_copied = 0;
     }
-    m_captions = std::move(copy);
-    return m_captions;
+    // A slice at a time: ten million items take longer than a frame. The
+    // list stays as it was between slices, or the copy starts over.
+    constexpr int kStep = 16384;
+    constexpr qint64 kSliceNs = 4'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    const int count = int(m_copy->texts.size());
+    CaptionStore::Text* out = m_copy->texts.data();
+    while (m_copied < count && clock.nsecsElapsed() < kSliceNs) {
+        const int end = std::min(count, m_copied + kStep);
+        for (int i = m_copied; i < end; ++i) {
+            if (i + 16 < count)
+                __builtin_prefetch(m_items->Item(i + 16));
+            out[i] = m_items->Item(i)->StoredText();
+        }
+        m_copied = end;
+    }
+    if (m_copied < count)
+        return false;
+    m_captions = std::move(m_copy);
+    return true;
 }
 
 void BackgroundFind::launch()
@@ -105,8 +124,12 @@ void BackgroundFind::launch()
         m_deferred.start();
         return;
     }
+    if (!copyCaptions()) {
+        m_deferred.start(); // the rest of the copy on the next turn of the event loop
+        return;
+    }
     const quint64 run = ++m_run;
-    const std::shared_ptr<const Captions> copy = captions();
+    const std::shared_ptr<const Captions> copy = m_captions;
     m_release.start();
     const QPointer<BackgroundFind> self(this);
     QThreadPool::globalInstance()->start([self, run, copy, matcher = m_matcher, from = m_from, forward = m_forward,

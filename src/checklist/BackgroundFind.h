@@ -45,7 +45,9 @@ private:
     void launch();
     void take(quint64 run, FindHit hit, MatchCount count, const std::shared_ptr<const Captions>& copy);
     bool current(const Captions& copy) const;
-    std::shared_ptr<const Captions> captions();
+    // True once m_captions is a copy of the list as it is now; else a
+    // slice more of it was copied.
+    bool copyCaptions();
 
     ListItems* m_items;
     CaptionMatcher m_matcher{QStringView(), Qt::CaseInsensitive};
@@ -56,8 +58,10 @@ private:
     quint64 m_run = 0;                          // the search whose outcome is awaited
     quint64 m_order = 0;                        // changes with any change the list tells its views of
     std::shared_ptr<const Captions> m_captions; // kept for the next search while the list stays as it is
-    QTimer m_release;                           // a copy no search asked for in a while is let go
-    QTimer m_deferred;                          // the list is inside an update: the copy waits for its end
+    std::shared_ptr<Captions> m_copy;           // the copy being taken, up to m_copied
+    int m_copied = 0;
+    QTimer m_release;  // a copy no search asked for in a while is let go
+    QTimer m_deferred; // the list is inside an update: the copy waits for its end
     FindHit m_hit;
     MatchCount m_count;
 };
