@@ -132,6 +132,11 @@ measure "sort: checked, after ticks" "alt+v u space Down space Down space alt+v"
 # A letter typed in the list that no caption starts with: the whole list
 # searched, a slice at a time.
 measure "type-ahead, no match (q)" - key:q
+# A letter more in the find bar: with "zz" already not found, the whole list
+# searched again; with "pas", "pass" found and every match counted. Esc
+# after each run gives the list the keyboard again.
+AFTER=Escape measure "find bar, no match (zzz)" "ctrl+f z z" key:z
+AFTER=Escape measure "find bar, found and counted" "ctrl+f p a s" key:s
 # The question alone: from the menu item's key until the dialog is shown and
 # idle; answered No after each run, not measured. Then the whole of it: the
 # menu, the question and the answer No, which changes nothing.

@@ -23,6 +23,10 @@ public:
     bool done() const { return m_phase == Done; }
     FindHit hit() const { return m_hit; }
     MatchCount count() const { return m_count; }
+    // What the job was made with.
+    const CaptionMatcher& matcher() const { return m_matcher; }
+    int from() const { return m_from; }
+    bool forward() const { return m_forward; }
 
 private:
     enum Phase { Searching, Counting, Done };

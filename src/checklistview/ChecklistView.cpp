@@ -44,6 +44,8 @@ ChecklistView::ChecklistView(ListItems* items, QWidget* parent)
     : QAbstractItemView(parent), m_items(items ? items : new ListItems(this)), m_delegate(new ChecklistDelegate(this)),
       m_known(new KnownCaptions(m_items, this))
 {
+    m_typeAheadFind = new BackgroundFind(m_items, this);
+    connect(m_typeAheadFind, &BackgroundFind::finished, this, [this] { typeAheadFound(); });
     installAccessibility();
     setModel(m_items);
     setItemDelegate(m_delegate);
@@ -446,7 +448,29 @@ void ChecklistView::startTypeAhead(const TypedLetters& letters)
     int from = current.isValid() ? current.row() : 0;
     if (skipCurrent)
         from = from + 1 < count ? from + 1 : 0;
-    m_typeAhead = FindJob(CaptionMatcher(text, Qt::CaseInsensitive, CaptionMatcher::StartsWith), from, true);
+    const CaptionMatcher matcher(text, Qt::CaseInsensitive, CaptionMatcher::StartsWith);
+    // Up to this many items are read here in a slice or two; beyond, copying
+    // the captions' views costs this thread less than reading them.
+    constexpr int kHereItems = 32768;
+    if (!matcher.isEmpty() && count > std::min(kHereItems, m_typeAheadSliceItems))
+        m_typeAheadFind->start(matcher, from, true, false);
+    else
+        m_typeAhead = FindJob(matcher, from, true);
+}
+
+void ChecklistView::typeAheadFound()
+{
+    const ListItem* selected = m_selected;
+    const FindHit hit = m_typeAheadFind->hit();
+    if (hit.index >= 0) {
+        m_typeAheadSelecting = true;
+        setCurrentIndex(m_items->index(hit.index));
+        m_typeAheadSelecting = false;
+    }
+    if (m_selected != selected)
+        emit keyChanged();
+    if (!m_typedLetters.empty())
+        typeAheadSlice(false);
 }
 
 void ChecklistView::typeAheadSlice(bool inKeyPress)
@@ -463,6 +487,10 @@ void ChecklistView::typeAheadSlice(bool inKeyPress)
     while (more) {
         if (m_items->Updating())
             break; // the items are not where the view shows them: later
+        if (m_typeAheadFind->running()) {
+            more = false; // the worker tells when it is done
+            break;
+        }
         if (m_typeAhead.done()) {
             if (m_typedLetters.empty()) {
                 more = false;
@@ -511,6 +539,7 @@ void ChecklistView::typeAheadSlice(bool inKeyPress)
 void ChecklistView::cancelTypeAhead()
 {
     m_typeAhead = {};
+    m_typeAheadFind->cancel();
     m_typedLetters.clear();
 }
 

@@ -3,6 +3,7 @@
 // columns of items all of one size, scrolled sideways. The view lays them
 // out itself (ColumnLayout), so a row more or less costs the same at any
 // length of list; Qt's own list view lays out every row each time.
+#include "checklist/BackgroundFind.h"
 #include "checklist/FindJob.h"
 #include "checklist/ListItems.h"
 #include "checklistview/ColumnLayout.h"
@@ -72,14 +73,19 @@ public:
     // Typing in the list goes to the next item whose caption starts with
     // what was typed, as QAbstractItemView's does, but over the packed
     // captions: the model's match() would make a string of every caption.
-    // A long list is searched a slice at a time, between events, so a
-    // letter never holds up the window: letters typed meanwhile wait their
-    // turn, and another item made current in between ends the search.
+    // A long list is searched on a worker, a shorter one a slice at a time
+    // between events, so a letter never holds up the window: letters typed
+    // meanwhile wait their turn, and another item made current in between
+    // ends the search.
     void keyboardSearch(const QString& search) override;
     // Whether letters typed are still being looked for.
-    bool isTypeAheadPending() const { return !m_typeAhead.done() || !m_typedLetters.empty(); }
+    bool isTypeAheadPending() const
+    {
+        return !m_typeAhead.done() || m_typeAheadFind->running() || !m_typedLetters.empty();
+    }
     // The most items one slice of that search looks at (a slice also ends
-    // after a few milliseconds): tests make it small.
+    // after a few milliseconds); a list longer than that is searched on the
+    // worker: tests make it small.
     void setTypeAheadSliceItems(int items) { m_typeAheadSliceItems = std::max(1, items); }
 
     QMenu* PopupMenu = nullptr;
@@ -161,7 +167,9 @@ private:
     void typeAheadSlice(bool inKeyPress);
     void cancelTypeAhead();
     std::deque<TypedLetters> m_typedLetters;
-    FindJob m_typeAhead; // done() while no search is on
+    FindJob m_typeAhead;                       // done() while no search is on here
+    BackgroundFind* m_typeAheadFind = nullptr; // the search of a long list
+    void typeAheadFound();
     int m_typeAheadSliceItems = 1 << 24;
     bool m_typeAheadSelecting = false;
     bool m_typeAheadPosted = false; // the next slice is on its way

@@ -15,7 +15,7 @@ QString wrappedBackward() { return FindBar::tr("Reached the top, continued from 
 QString notFound() { return FindBar::tr("Not found"); }
 } // namespace
 
-FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list(list)
+FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list(list), m_search(list->Items())
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -56,6 +56,11 @@ FindBar::FindBar(ChecklistView* list, QWidget* parent) : QWidget(parent), m_list
     m_changed.setSingleShot(true);
     m_changed.setInterval(0);
     connect(&m_changed, &QTimer::timeout, this, guarded(this, [this] { recount(); }));
+    connect(&m_search, &BackgroundFind::finished, this, guarded(this, [this] {
+        if (!m_recounting && m_selected != m_search.hit().index && m_search.hit().index >= 0)
+            select(m_search.hit());
+        showFound(m_search.hit(), m_search.count());
+    }));
     ListItems* items = m_list->Items();
     const auto changed = [this] { listChanged(); };
     connect(items, &QAbstractItemModel::dataChanged, this, changed);
@@ -93,16 +98,18 @@ void FindBar::listChanged()
 void FindBar::recount()
 {
     // A search of the user's still running counts the list as it is now.
-    if (!isVisible() || edtFind->text().isEmpty() || (m_slices.isActive() && !m_recounting))
+    if (!isVisible() || edtFind->text().isEmpty() || ((m_slices.isActive() || m_search.running()) && !m_recounting))
         return;
     m_slices.stop();
+    m_search.cancel();
     const int from = selectedIndex();
     m_job =
         FindJob(CaptionMatcher(edtFind->text(), chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive),
                 from < 0 ? 0 : from, true);
     m_forward = true;
     m_recounting = true;
-    work();
+    if (!searchElsewhere())
+        work();
 }
 
 int FindBar::selectedIndex() const
@@ -151,6 +158,7 @@ void FindBar::FindPrevious()
 void FindBar::find(int from, bool forward)
 {
     m_slices.stop();
+    m_search.cancel();
     const QString text = edtFind->text();
     if (text.isEmpty()) {
         m_job = {};
@@ -164,7 +172,23 @@ void FindBar::find(int from, bool forward)
     m_forward = forward;
     m_selected = -1;
     m_recounting = false;
-    work();
+    if (!searchElsewhere())
+        work();
+}
+
+bool FindBar::searchElsewhere()
+{
+    // Up to this many items are read here in a few slices; beyond, copying
+    // the captions' views costs the window's thread less than reading them.
+    constexpr int kHereItems = 32768;
+    if (m_list->Items()->Count() <= kHereItems)
+        return false;
+    m_search.start(m_job.matcher(), m_job.from(), m_job.forward(), true);
+    m_job = {};
+    // The last search's count and note would stand beside this one's item.
+    if (!m_recounting && (!lblFindCount->text().isEmpty() || !lblFindNote->text().isEmpty()))
+        showOutcome(QString(), QString(), false);
+    return true;
 }
 
 void FindBar::work()
@@ -194,14 +218,17 @@ void FindBar::work()
         m_slices.start();
         return;
     }
+    showFound(m_job.hit(), m_job.count());
+}
+
+void FindBar::showFound(const FindHit& hit, const MatchCount& count)
+{
     const bool recounted = m_recounting;
     m_recounting = false;
-    const FindHit hit = m_job.hit();
     if (hit.index < 0) {
         showOutcome(notFound(), QString(), true, !recounted);
         return;
     }
-    const MatchCount count = m_job.count();
     if (recounted) {
         // The selected item is no match any more: how many there are.
         if (hit.index != selectedIndex()) {

@@ -2,6 +2,7 @@
 // The find bar under the list, as in the desktop's editors: what is typed
 // selects the next item whose caption holds it; Enter and F3 go on, Shift
 // with them goes back; Esc closes the bar and gives the list the keyboard.
+#include "checklist/BackgroundFind.h"
 #include "checklist/ItemFinder.h"
 #include "checklistview/ChecklistView.h"
 #include "controls/NoticeLabel.h"
@@ -49,11 +50,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Searches from item `from` (see findItem) and shows the outcome. In a
-    // large list the search and the count go on in slices between events:
-    // the item is selected once it is found, its count follows.
+    // Searches from item `from` (see findItem) and shows the outcome. A
+    // long list is searched and counted on a worker, a short one in slices
+    // between events: the item is selected once it is found, its count follows.
     void find(int from, bool forward);
+    // The job's search is made on a worker if the list is long: true then.
+    bool searchElsewhere();
     void work();
+    void showFound(const FindHit& hit, const MatchCount& count);
     void select(const FindHit& hit);
     int selectedIndex() const;
     // A screen reader is told each text shown; with `again` false (a
@@ -68,6 +72,7 @@ private:
 
     ChecklistView* m_list;
     FindJob m_job;
+    BackgroundFind m_search; // the job's search of a long list
     bool m_forward = true;
     int m_selected = -1;       // the item this search selected
     bool m_recounting = false; // the job only counts again

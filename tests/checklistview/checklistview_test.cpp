@@ -1,5 +1,6 @@
 // The list view over its items: column width and what reaches the screen.
 #include "EventCounter.h"
+#include "FindGate.h"
 #include "checklistview/ChecklistDelegate.h"
 #include "checklistview/ChecklistView.h"
 #include "checklistview/KnownCaptions.h"
@@ -566,6 +567,26 @@ TEST(ListViewTypeAhead, AKeyThatMovesOnEndsTheSearch)
     EXPECT_FALSE(view.isTypeAheadPending());
     QApplication::processEvents();
     EXPECT_EQ(view.currentIndex().row(), 1);
+}
+
+// A long list is searched on the worker; a caption set while it reads the
+// list as it was is found: the list is searched again as it is now.
+TEST(ListViewTypeAhead, ACaptionSetWhileTheWorkerSearchesIsFound)
+{
+    ChecklistView view;
+    ASSERT_TRUE(showFilled(view, 20000));
+    view.setTypeAheadSliceItems(1000);
+    ListItems* items = view.Items();
+    items->Item(15000)->setCaption(QStringLiteral("zebra"));
+    view.setCurrentIndex(items->index(0));
+    FindGate gate;
+    QTest::keyClicks(&view, "z");
+    ASSERT_TRUE(gate.arrived(1));
+    items->Item(500)->setCaption(QStringLiteral("zoo"));
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isTypeAheadPending(); }, 5000));
+    EXPECT_EQ(view.currentIndex().row(), 500);
+    EXPECT_EQ(gate.count(), 2);
 }
 
 } // namespace

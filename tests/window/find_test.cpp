@@ -1,5 +1,6 @@
 // Finding items from the keyboard: the find bar, typing in the list, and
 // the desktop's standard keys on the menu commands.
+#include "FindGate.h"
 #include "WindowFixture.h"
 #include "core/Contrast.h"
 #include "window/FindBar.h"
@@ -196,6 +197,29 @@ TEST_F(Find, ALongListIsSearchedAndCountedInSlices)
         QTest::qWait(25);
     EXPECT_EQ(count(), "Not found");
     EXPECT_EQ(selected(), "zz passport");
+}
+
+// Each letter typed while the worker still searches a long list replaces
+// its search; an item renamed while the last one reads the list as it was
+// is found and counted: the list is searched again as it is now.
+TEST_F(Find, ALongListChangedWhileItIsSearchedIsSearchedAgain)
+{
+    QStringList entries;
+    for (int i = 0; i < 50000; ++i)
+        entries << QStringLiteral("item %1").arg(i, 6, 10, QLatin1Char('0'));
+    entries << "zz passport";
+    startWith(entries);
+    press(Qt::Key_F, Qt::ControlModifier);
+    FindGate gate;
+    type("zz pass");
+    ASSERT_TRUE(gate.arrived(1));
+    EXPECT_EQ(count(), "");
+    list()->Items()->Item(7)->setCaption(QStringLiteral("zz passes"));
+    gate.open();
+    for (int i = 0; i < 400 && count().isEmpty(); ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(selected(), "zz passes");
+    EXPECT_EQ(count(), "1 of 2");
 }
 
 // The colour comes from the palette: red on a light base and on a dark one,
