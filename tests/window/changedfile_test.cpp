@@ -47,6 +47,20 @@ protected:
         QTest::keyClick(form->windowHandle(), key, modifiers);
         QApplication::processEvents();
     }
+    // The focused item renamed from the keyboard: F2, all selected, the
+    // caption typed, Enter. False when no editor opened.
+    bool renameFocusedTo(const QString& caption)
+    {
+        press(Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        if (!qobject_cast<QLineEdit*>(editor))
+            return false;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, caption);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        return true;
+    }
     bool barShows(const QString& text)
     {
         return QTest::qWaitFor([&] { return changeBar()->isVisible() && changeBar()->Text() == text; }, 5000);
@@ -365,13 +379,7 @@ TEST_F(ChangedFile, OurRenameTakesTheirTickOfTheItem)
     list()->setSelected(itemCalled("Milk"));
     list()->setItemFocused(itemCalled("Milk"));
     refresh();
-    press(Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "no editor open";
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, "Oat milk");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    ASSERT_TRUE(renameFocusedTo("Oat milk")) << "no editor open";
     ASSERT_EQ(shown(), (QStringList{"Bread", "Oat milk"}));
 
     writeFromOutside("0Bread\r\n1Milk\r\n0Tea\r\n");
@@ -387,13 +395,7 @@ TEST_F(ChangedFile, TwoRenamesOfOneItemKeepBothCaptions)
     startWith("0Bread\r\n0Milk\r\n");
     press(Qt::Key_Down);
     press(Qt::Key_Down); // Milk
-    press(Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "no editor open";
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, "Oat milk");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    ASSERT_TRUE(renameFocusedTo("Oat milk")) << "no editor open";
     ASSERT_EQ(shown(), (QStringList{"Bread", "Oat milk"}));
 
     writeFromOutside("0Bread\r\n0Soy milk\r\n");
@@ -417,13 +419,7 @@ TEST_F(ChangedFile, TwoRenamesOfOneItemInTwoWindowsAreAskedAbout)
 
     press(Qt::Key_Down);
     press(Qt::Key_Down); // Milk
-    press(Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << "no editor open";
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, "Oat milk");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    ASSERT_TRUE(renameFocusedTo("Oat milk")) << "no editor open";
     ASSERT_EQ(shown(), (QStringList{"Bread", "Oat milk"}));
 
     ListItem* milk = other.items()->Item(1);
